@@ -33,6 +33,7 @@
 #include "sim/qzsim_startup.h"
 #include "sim/qzsim_userfolders.h"
 #include "sim/settings/qzsim_settings.h"
+#include "system/qzsysvr_holder.h"
 #include "world/qzscenery_shaderfactory.h"
 
 #include <new>
@@ -117,6 +118,16 @@ void rcsim_services::SetMenuPainter()
 void rcsim_services::SetMenuFocusHighlight()
 {
     menu_focus_highlight = 1;
+}
+
+bool rcsim_services::IsHeadsetPresent()
+{
+    return qzsysvr_holder::IsHeadsetPresent();
+}
+
+iorvinel_vrholder* rcsim_services::CreateVrHolder()
+{
+    return new qzsysvr_holder();
 }
 
 qzprogrammodule* rcsim_services::CreateMenu(const iorvinel_menu_request& request)

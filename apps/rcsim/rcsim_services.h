@@ -41,6 +41,10 @@ public:
 
     qzshell_simulator* GetSimulator() override { return &m_Simulator; }
 
+    // The VR system's presence query (every registered back end asked) and its holder. Window thread.
+    bool IsHeadsetPresent() override;
+    iorvinel_vrholder* CreateVrHolder() override;
+
 private:
     qzsim_shellsimulator m_Simulator;
     std::unique_ptr<qzsim_sceneryhost> m_SceneryHost;     // installed from preparation to shutdown

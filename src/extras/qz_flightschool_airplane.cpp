@@ -242,10 +242,6 @@ void qz_flightschool_airplane::Update(int32_t pilot, double /*dt*/)
     }
     const bool aligned = shared.align_to_viewer != 0;
     block->ApplyTorqueTrainer(heightError, aligned ? align : 0.0, aligned ? rollRate : 0.0);
-    // The law and the hold command the elevator with +1 as down elevator, the controller's "Dn" end; our models
-    // raise the nose at +1, so the command changes sides before it is blended with the pilot's own stick.
-    qz_autopilot::channel_state& elevator = block->GetChannel(qz_autopilot::kElevator);
-    elevator.target = -elevator.target;
 
     // Faster still, the trainer hands the sticks back in proportion.
     if (2.0 * speed > reference)

@@ -10,7 +10,9 @@
 #include "renderer/qzfrustum.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_records.h"
+#include "renderer/qzrenderer_resource.h"
 #include "renderer/qzrenderer_state.h"
+#include "renderer/qzrenderer_texturebuffer.h"
 #include "renderer/qzxglvertexformat.h"
 #include "scene/qzscene_texturearray.h"
 #include "xgl/qzxglshader_uniformwriter.h"
@@ -18,8 +20,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <numbers>
 
 namespace
@@ -29,6 +33,15 @@ constexpr double kCumulusPuffSize = 0.15;
 constexpr double kCumulusLeastPuffGap = 0.04;
 constexpr double kCumulusTileRadius = 19940.41122946064; // 10000 sqrt(2) x 1.41
 constexpr uint32_t kCumulusSpriteSampler = 33;           // the diffuse array slot of the cloud shaders
+constexpr uint32_t kCumulusInfoSampler = 28;             // the buffer slot of the indirect cloud shader
+constexpr int32_t kCumulusInfoFormat = 2;                // four 32-bit floats a texel
+
+// The commands go to the driver as they lie in memory: the standard indexed indirect layout.
+static_assert(offsetof(qzrenderer_indirectdraw, count) == 0);
+static_assert(offsetof(qzrenderer_indirectdraw, instance_count) == 4);
+static_assert(offsetof(qzrenderer_indirectdraw, first_index) == 8);
+static_assert(offsetof(qzrenderer_indirectdraw, base_vertex) == 12);
+static_assert(offsetof(qzrenderer_indirectdraw, base_instance) == 16);
 constexpr uint8_t kCumulusTriangles = 1;
 constexpr uint8_t kCumulusCullBack = 2;
 constexpr uint8_t kCumulusDepthDefault = 0;
@@ -43,11 +56,11 @@ double CumulusDraw(qzrandomgenerator& random)
     return random.NextUniform();
 }
 
-void CumulusDestroyRing(qzlist<qzrenderer_mesh*>& ring)
+template <typename T> void CumulusDestroyRing(qzlist<T*>& ring)
 {
-    for (qzrenderer_mesh* mesh : ring)
+    for (T* entry : ring)
     {
-        delete mesh;
+        delete entry;
     }
     ring.FreeAll();
 }
@@ -60,6 +73,8 @@ qzscene_cloud_cumulus::qzscene_cloud_cumulus()
 
 qzscene_cloud_cumulus::~qzscene_cloud_cumulus()
 {
+    CumulusDestroyRing(indirect_ring);
+    CumulusDestroyRing(info_ring);
     CumulusDestroyRing(index_ring);
     scumulus.GetProgram().Release();
     mcumulus.GetProgram().Release();
@@ -147,12 +162,60 @@ bool qzscene_cloud_cumulus::Build(qzrenderer_state* ctx, double layerAltitude, d
         stat_index_bytes = uint64_t(zeros.count) * sizeof(uint16_t);
     }
 
+    if (mcumulus_loaded && renderer != nullptr)
+    {
+        BuildIndirectRings(*renderer);
+    }
+
     ResetTiles();
     if (renderer != nullptr && ctx != nullptr)
     {
         renderer->ProcessPendingTextures(renderer->GetSharedObject(), ctx);
     }
     return true;
+}
+
+void qzscene_cloud_cumulus::BuildIndirectRings(qzrenderer& renderer)
+{
+    bool made = true;
+    if (commands.count == 0 && indirect_ring.count == 0)
+    {
+        commands.Reserve(kMostVisible);
+        for (uint32_t i = 0; i < ring_size && made; ++i)
+        {
+            std::unique_ptr<qzrenderer_resource> buffer;
+            made = renderer.gl_IndirectBufferCreate(qzstring_u8("bi_clouds"), buffer, kMostVisible, true) && buffer;
+            if (made)
+            {
+                indirect_ring.PushBack(buffer.release());
+            }
+        }
+    }
+    if (made && (info_ring.count == 0 || info_ring.count != ring_size))
+    {
+        cloud_infos.Clear();
+        cloud_infos.Reserve(uint64_t(kInfoBufferTexels) * 4u);
+        CumulusDestroyRing(info_ring);
+        for (uint32_t i = 0; i < ring_size && made; ++i)
+        {
+            std::unique_ptr<qzrenderer_texturebuffer> buffer;
+            made = renderer.gl_TextureBufferCreate(qzstring_u8("tb_cloud_infos"), kInfoBufferTexels, kCumulusInfoFormat,
+                                                   buffer, true) &&
+                   buffer && buffer->GetSamplerTexture() != nullptr;
+            if (made)
+            {
+                info_ring.PushBack(buffer.release());
+            }
+        }
+    }
+    if (!made)
+    {
+        // A back end without indirect draws or texture buffers still draws every cloud on its own.
+        CumulusDestroyRing(indirect_ring);
+        CumulusDestroyRing(info_ring);
+        commands.FreeAll();
+        CumulusLogLine(true, "(no indirect cloud buffers, clouds drawn one by one)\n");
+    }
 }
 
 void qzscene_cloud_cumulus::ResetTiles()
@@ -629,9 +692,49 @@ void qzscene_cloud_cumulus::Draw(qzrenderer_state* ctx, const qzcamera& camera, 
     renderer->gl_PipelineStateSetParts(ctx, qzrenderer_blendstate::Alpha(), kCumulusCullBack, false, true,
                                        kCumulusDepthDefault);
     renderer->SetProjectionMatrix(ctx, camera.projection);
+    const qzmatrix3d identity;
+    if (HasIndirectPath())
+    {
+        cloud_infos.Clear();
+        for (const qzcumulus_instance* instance : visible)
+        {
+            AppendCloudInfo(cloud_infos, *instance, camera.position, visibility_distance, mainView);
+        }
+        if (cloud_infos.count / 4u > kInfoBufferTexels)
+        {
+            return;
+        }
+        qzrenderer_texturebuffer& infoBuffer = *info_ring[ring_index % uint32_t(info_ring.count)];
+        renderer->gl_TextureBufferUpdate(ctx, infoBuffer, cloud_infos.data, uint32_t(cloud_infos.count), 0);
+        commands.Clear();
+        for (const qzcumulus_instance* instance : visible)
+        {
+            qzrenderer_indirectdraw command;
+            command.count = uint32_t(instance->index_count);
+            command.instance_count = 1;
+            command.first_index = uint32_t(instance->first_index);
+            command.base_vertex = instance->shape->first_vertex;
+            command.base_instance = 0;
+            commands.PushBack(command);
+        }
+        qzrenderer_resource& commandBuffer = *indirect_ring[ring_index % uint32_t(indirect_ring.count)];
+        renderer->gl_IndirectBufferUpdate(ctx, commandBuffer, commands);
+        qzxgltexture_set both;
+        both.Add(kCumulusInfoSampler, infoBuffer.GetSamplerTexture());
+        both.Add(kCumulusSpriteSampler, sprites.Get());
+        mcumulus.ApplyTextures(nullptr, both);
+        qzxglshader_uniformwriter writer(mcumulus);
+        writer.Mat3(0, identity);
+        // The clouds' positions are camera-relative: the view turns them and nothing moves them.
+        qzmatrix4d rotation = camera.view;
+        rotation.m[12] = rotation.m[13] = rotation.m[14] = 0.0;
+        ctx->SetModelviewMatrix(rotation);
+        renderer->gl_DrawIndirect(ctx, mcumulus, kCumulusTriangles, vertex_buffer, indexBuffer, commandBuffer,
+                                  uint32_t(commands.count));
+        return;
+    }
     qzxgltexture_set textures;
     textures.Add(kCumulusSpriteSampler, sprites.Get());
-    const qzmatrix3d identity;
     for (qzcumulus_instance* instance : visible)
     {
         scumulus.ApplyTextures(nullptr, textures);
@@ -656,5 +759,26 @@ void qzscene_cloud_cumulus::Draw(qzrenderer_state* ctx, const qzcamera& camera, 
         renderer->gl_DrawMeshIndexedBaseVertex(ctx, scumulus, kCumulusTriangles, vertex_buffer, indexBuffer,
                                                uint32_t(instance->index_count), uint32_t(instance->first_index),
                                                instance->shape->first_vertex);
+    }
+}
+
+void qzscene_cloud_cumulus::AppendCloudInfo(qzlist<float>& infos, const qzcumulus_instance& instance,
+                                            const qzvector3d& camera, double visibilityDistance, uint8_t mainView)
+{
+    const float texels[kInfoTexels * 4] = {float(instance.position_x - camera.x),
+                                           float(instance.position_y - camera.y),
+                                           float(instance.position_z - camera.z),
+                                           1.0f,
+                                           float(instance.scale_x),
+                                           float(instance.scale_y),
+                                           float(instance.scale_z),
+                                           float(instance.voxel_size),
+                                           float(instance.altitude),
+                                           float(visibilityDistance),
+                                           mainView != 0 ? 1.0f : 0.0f,
+                                           0.0f};
+    for (float value : texels)
+    {
+        infos.PushBack(value);
     }
 }

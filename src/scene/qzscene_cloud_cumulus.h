@@ -2,7 +2,9 @@
 #include "core/qzlist.h"
 #include "core/qzmatrix4d.h"
 #include "core/qzrandomgenerator.h"
+#include "core/qzvector3d.h"
 #include "renderer/qzrenderer_mesh.h"
+#include "renderer/qzrenderer_records.h"
 #include "xgl/qztexture_ref.h"
 #include "xgl/qzxglshader_sky_cloud_mcumulus.h"
 #include "xgl/qzxglshader_sky_cloud_scumulus.h"
@@ -11,7 +13,10 @@
 
 class qzcamera;
 class qzfrustum;
+class qzrenderer;
+class qzrenderer_resource;
 class qzrenderer_state;
+class qzrenderer_texturebuffer;
 
 // One camera-facing sprite of a cloud shape, in template units (z up, 0 to 0.5).
 struct qzcumulus_puff
@@ -99,6 +104,8 @@ public:
     static constexpr uint32_t kVertexFloats = 15; // 60 bytes
     static constexpr uint32_t kLowerSprites = 16;
     static constexpr uint32_t kUpperSprites = 2;
+    static constexpr uint32_t kInfoTexels = 3;                       // of four floats, per visible cloud
+    static constexpr uint32_t kInfoBufferTexels = kMostVisible * 3u; // 6,144
 
     qzscene_cloud_cumulus();
     ~qzscene_cloud_cumulus();
@@ -108,6 +115,9 @@ public:
     // Loads the shaders and the sprite array, generates the templates once and makes the buffers; every call
     // reseeds the generator and frees all tiles. False, logged, without the scumulus shader or the sprites.
     bool Build(qzrenderer_state* ctx, double altitude, double density, uint32_t quality);
+    // The indirect-command and cloud-info rings for the mcumulus shader; without them (logged) the clouds are drawn
+    // one by one.
+    void BuildIndirectRings(qzrenderer& renderer);
     // Makes the pool of 72 tiles when there is none; empties the active tiles and frees every tile.
     void ResetTiles();
     // The templates from the generator's current state, their vertices (15 floats each) appended to vertices.
@@ -124,8 +134,16 @@ public:
     // 2,048 nearest, without frustum test when none is given), sorts them far to near, re-sorts puffs and builds
     // the index list. False when nothing is to be drawn.
     bool PrepareFrame(const qzvector3d& camera, const qzfrustum* frustum);
-    // PrepareFrame, then the clouds into the current pass, blended without depth writes.
+    // PrepareFrame, then the clouds into the current pass, blended without depth writes: one indirect draw when
+    // the indirect rings exist, else one draw a cloud.
     void Draw(qzrenderer_state* ctx, const qzcamera& camera, uint8_t mainView);
+    // The three texels of one visible cloud: camera-relative position and 1, sizes and voxel size, altitude,
+    // visibility distance, the pass flag as 0 or 1 and 0.
+    static void AppendCloudInfo(qzlist<float>& infos, const qzcumulus_instance& instance, const qzvector3d& camera,
+                                double visibilityDistance, uint8_t mainView);
+
+    // Whether the clouds go out in one indirect draw.
+    bool HasIndirectPath() const { return indirect_ring.count > 0 && info_ring.count > 0; }
 
     uint64_t stat_instances = 0;
     uint64_t stat_visible = 0;
@@ -146,6 +164,8 @@ public:
     qzrenderer_mesh vertex_buffer;       // "vb_clouds_cumulus"
     qzlist<qzrenderer_mesh*> index_ring; // "ib_clouds_cumulus"
     qzlist<uint16_t> frame_indices;
+    qzlist<qzrenderer_resource*> indirect_ring; // "bi_clouds", owned
+    qzlist<qzrenderer_indirectdraw> commands;
     qztexture_ref sprites; // "cloud_cumulus_bb"
     uint32_t lower_sprites = 0;
     uint32_t upper_sprites = 0;
@@ -153,6 +173,8 @@ public:
     qzxglshader_sky_cloud_mcumulus mcumulus;
     bool mcumulus_loaded = false;
     qzlist<qzcumulus_template> templates;
+    qzlist<float> cloud_infos;
+    qzlist<qzrenderer_texturebuffer*> info_ring; // "tb_cloud_infos", owned
     qzlist<qzcumulus_tile> pool;
     qzlist<qzcumulus_tile*> active_tiles;
     qzlist<qzcumulus_tile*> free_tiles;

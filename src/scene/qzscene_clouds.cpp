@@ -44,6 +44,7 @@ bool qzscene_cumulusholder::Build(qzrenderer_state* ctx, const qzvector3d& centr
     {
         delete field;
         field = nullptr;
+        return false;
     }
     return true;
 }

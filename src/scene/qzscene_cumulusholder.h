@@ -7,8 +7,7 @@ class qzrenderer_state;
 class qzscene_cloud_cumulus;
 
 // The scene's slot for its cumulus field: made by the cloud update for a cumulus layer and deleted when no
-// cumulus layer builds. It keeps what it was built for and the field, which exists only while the field's
-// shader and sprites could be had.
+// cumulus layer builds or the field fails to build. It keeps what it was built for and the field.
 class qzscene_cumulusholder
 {
 public:
@@ -18,7 +17,8 @@ public:
     qzscene_cumulusholder& operator=(const qzscene_cumulusholder&) = delete;
 
     // Takes the layer's values and builds the field (made on first use, kept across builds so that its templates
-    // are generated once); a field that fails to build is deleted, the holder stays. True.
+    // are generated once). False, the field deleted, when it fails to build (no shader or sprites): the caller
+    // then deletes the holder.
     bool Build(qzrenderer_state* ctx, const qzvector3d& centre, double layerHeight, double layerScale,
                double layerDensity, int32_t layerQuality);
 
@@ -27,5 +27,5 @@ public:
     double scale = 0.0;
     double density = 0.0;
     int32_t quality = 0;
-    qzscene_cloud_cumulus* field = nullptr; // owned; none when its build failed
+    qzscene_cloud_cumulus* field = nullptr; // owned
 };

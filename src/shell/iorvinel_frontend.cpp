@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -331,6 +332,11 @@ void iorvinel_frontend::DestroyVrHolder()
     m_VrHolder.reset();
 }
 
+void iorvinel_frontend::SetVrHolder(std::unique_ptr<iorvinel_vrholder> holder)
+{
+    m_VrHolder = std::move(holder);
+}
+
 qzshell_windowsettings iorvinel_frontend::GetWindowSettings() const
 {
     return m_Config != nullptr ? m_Config->GetWindowSettings() : qzshell_windowsettings();
@@ -500,6 +506,56 @@ void iorvinel_frontend::StartVR()
     qzsyswin::GetWindowState().mouse_captured = true;
     // Switching screens in the headset fades out and in instead of jumping.
     m_Modules.SetFadeSpeed(kVrFadeSpeed);
+}
+
+bool iorvinel_frontend::IsSimulationPaused() const
+{
+    qzshell_simulator* simulator = m_Services->GetSimulator();
+    return simulator != nullptr && simulator->IsPaused();
+}
+
+void iorvinel_frontend::DrawVrMirror(qzrenderer_state* ctx)
+{
+    if (m_VrHolder == nullptr || IsSimulationPaused())
+    {
+        return;
+    }
+    bool nativeView = false;
+    if (m_Config != nullptr)
+    {
+        m_Config->Read([&nativeView](const qzsettings_sim& settings)
+                       { nativeView = settings.vr_render_native_view_on_screen; });
+    }
+    if (!nativeView)
+    {
+        m_VrHolder->DrawMirror(ctx);
+    }
+}
+
+void iorvinel_frontend::RunVrFrame(qzrenderer_state* ctx, double time, double dt, bool flightFrame)
+{
+    if (m_VrHolder == nullptr)
+    {
+        return;
+    }
+    // In flight frames the simulator begins the headset's frame itself, before it draws the eyes.
+    if (!flightFrame)
+    {
+        m_VrHolder->BeginFrame(time, dt);
+    }
+    if (!flightFrame || IsSimulationPaused())
+    {
+        const float brightness =
+            m_Modules.GetFadeSpeed() > 0.0f ? std::clamp(m_Modules.GetFadeLevel(), 0.0f, 1.0f) : 1.01f;
+        double handsAlpha = 0.5;
+        if (m_Config != nullptr)
+        {
+            m_Config->Read([&handsAlpha](const qzsettings_sim& settings) { handsAlpha = settings.vr_hands_alpha; });
+        }
+        m_VrHolder->RenderEyes(ctx, m_ScreenFramebuffer.GetColorTexture(), brightness, static_cast<float>(handsAlpha));
+    }
+    m_VrHolder->Submit(ctx);
+    m_VrHolder->EndFrame();
 }
 
 qzprogrammodule* iorvinel_frontend::CreateFlightModule()

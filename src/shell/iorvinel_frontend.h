@@ -76,6 +76,9 @@ public:
 
     iorvinel_vrholder* GetVrHolder() const { return m_VrHolder.get(); }
 
+    // A session started elsewhere (a tool, a test rig) in place of the constructor's; null ends the current one.
+    void SetVrHolder(std::unique_ptr<iorvinel_vrholder> holder);
+
     qzsysasm_stickmover* GetStickMover() const { return m_StickMover.get(); }
 
     int32_t GetVrKind() const { return m_VrKind; }
@@ -216,10 +219,10 @@ protected:
     // (line shows zeros and "-") when there are none.
     virtual bool GetSimStatistics(iorvinel_statistics::sim_values& values);
 
-    // Only with a VR system: the eye image mirrored into a flight frame, and the headset's frame after the pass.
-    virtual void DrawVrMirror(qzrenderer_state* /*ctx*/) {}
-
-    virtual void RunVrFrame(qzrenderer_state* /*ctx*/, double /*time*/, double /*dt*/, bool /*flightFrame*/) {}
+    // Only with a VR system: the eye image mirrored into a flight frame (unpaused, unless the settings keep the
+    // native view on the window), and the headset's frame after the pass.
+    virtual void DrawVrMirror(qzrenderer_state* ctx);
+    virtual void RunVrFrame(qzrenderer_state* ctx, double time, double dt, bool flightFrame);
 
     // The simulator saves the whole frame with the tag "all"; nothing without a simulator.
     virtual void SaveScreenshot(qzrenderer_framebuffer& framebuffer);
@@ -228,6 +231,7 @@ private:
     void LoadLanguageTexts(const qzstring_u8& language);
     void StartVrSession(int32_t kind);
     void DestroyVrHolder();
+    bool IsSimulationPaused() const;
     qzprogrammodule* CreateMenu(iorvinel_menu_request& request);
     void BuildScreenQuad(bool topLeftOrigin);
     void SetOpaqueState(qzrenderer_state* ctx);

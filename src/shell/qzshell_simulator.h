@@ -27,6 +27,9 @@ public:
     // modifiers: 1024 ctrl + 512 shift.
     virtual void HandleKey(int32_t key, int32_t modifiers, int32_t character) = 0;
 
+    // The simulation stands still (the headset then shows the panel instead of the simulator's eyes).
+    virtual bool IsPaused() const { return false; }
+
     // True once after a command asked to leave the flight module for the previous screen.
     virtual bool TakeLeaveRequest() { return false; }
 

@@ -48,6 +48,11 @@ void qzsim_shellsimulator::RenderFrame(double time, double frameTime, iorvinel_v
     m_RenderDuration = qzsim::RenderFrame(time, frameTime, vr);
 }
 
+bool qzsim_shellsimulator::IsPaused() const
+{
+    return qzsim_frame::Get().paused;
+}
+
 void qzsim_shellsimulator::HandleKey(int32_t key, int32_t modifiers, int32_t character)
 {
     qzsim::HandleKey(key, modifiers, character);

@@ -12,6 +12,7 @@ public:
     void ComputeStep(double time) override;
     void FrameStep(double time, double frameTime, iorvinel_vrholder* vr) override;
     void RenderFrame(double time, double frameTime, iorvinel_vrholder* vr) override;
+    bool IsPaused() const override;
     void HandleKey(int32_t key, int32_t modifiers, int32_t character) override;
     bool TakeLeaveRequest() override;
     const char* TakeScreenRequest() override;

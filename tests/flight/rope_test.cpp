@@ -234,7 +234,7 @@ TEST(rope, WinchLaunchClimbsAndReleasesAndTheEnergyBalances)
     ASSERT_EQ(line->IsConnected(), 1.0);
     const double maxDragSpeed = 1.2 * 7.0 * 1.5;
     winch->SetValue(qzstring("TheWinchRope.SetSwitchedOn"), 1.0);
-    flight.controller.Set("Elevator", 0.3f);
+    flight.controller.Set("Elevator", -0.3f); // up elevator
 
     work_meter meter(body, *line);
     flight.AddObserver(meter);
@@ -411,12 +411,12 @@ TEST(rope, TowedClimbRopePullEqualsGliderDragPlusWeightAlongTheClimb)
         const qzvector3d gr = qzbodymath_MultiplyTransposed(gliderBody->GetAxes(), gliderBody->GetAngularVelocity());
         flight.controller.Set("Throttle", 1.0f);
         flight.controller.Set("Elevator",
-                              float(std::clamp(3.0 * (kClimbPitch - PitchOf(trainer)) + 0.5 * tr.y, -1.0, 1.0)));
+                              float(std::clamp(-3.0 * (kClimbPitch - PitchOf(trainer)) - 0.5 * tr.y, -1.0, 1.0)));
         flight.controller.Set("Aileron", float(std::clamp(-2.0 * RollOf(trainer) - 0.3 * tr.x, -1.0, 1.0)));
         const double above = gliderBody->GetPosition().z - trainer.GetPosition().z;
         const double pitchTarget = PitchOf(trainer) - std::clamp(0.05 * above, -0.2, 0.2);
         gliderStick.Set("Elevator",
-                        float(std::clamp(3.0 * (pitchTarget - PitchOf(*gliderBody)) + 0.5 * gr.y, -1.0, 1.0)));
+                        float(std::clamp(-3.0 * (pitchTarget - PitchOf(*gliderBody)) - 0.5 * gr.y, -1.0, 1.0)));
         gliderStick.Set("Aileron", float(std::clamp(-2.0 * RollOf(*gliderBody) - 0.3 * gr.x, -1.0, 1.0)));
     };
     const auto fly = [&](double seconds, std::vector<double>* speeds, std::vector<double>* climbs)

@@ -195,7 +195,7 @@ TEST(trainer40floats, TakesOffFromTheWaterRunningStraight)
     EXPECT_EQ(InWaterEvents(flight), 2);
     const double heading = Heading(flight);
     flight.controller.Set("Throttle", 1.0f);
-    flight.controller.Set("Elevator", 0.3f);
+    flight.controller.Set("Elevator", -0.3f);
     double airborne = -1.0;
     double worstHeading = 0.0;
     for (int i = 0; i < 60 * 30 && airborne < 0.0; ++i)

@@ -266,7 +266,7 @@ TEST(trainer40, TakesOffAndAnswersTheControls)
         const char* function;
         int axis;
         double sign;
-    } inputs[] = {{"Elevator", 1, -1.0}, {"Aileron", 0, 1.0}, {"Rudder", 2, -1.0}};
+    } inputs[] = {{"Elevator", 1, 1.0}, {"Aileron", 0, 1.0}, {"Rudder", 2, -1.0}};
 
     for (const auto& input : inputs)
     {

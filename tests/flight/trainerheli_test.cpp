@@ -190,8 +190,8 @@ TEST(trainerheli, SameInputsGiveBitIdenticalStates)
         ASSERT_TRUE(stand.loaded);
         stand.flight.Fly(1.0);
         stand.flight.Body().SetHeld(false);
-        stand.flight.controller.Set("Aileron", 0.1f);
-        stand.flight.controller.Set("Rudder", -0.2f);
+        stand.flight.controller.Set("Roll", 0.1f);
+        stand.flight.controller.Set("TailRotor", -0.2f);
         stand.flight.Fly(0.3);
         states = stand.flight.States();
     }
@@ -257,7 +257,7 @@ TEST(trainerheli, MoreCollectiveLiftsMoreAndSlowsTheRotor)
 }
 
 // On the held frame, the cyclic's mean moment over a second (the rotor precesses on its shaft joint meanwhile):
-// right aileron rolls right, up elevator raises the nose, each with little of the other axis.
+// right roll rolls right, nick forward (+1) lowers the nose, each with little of the other axis.
 TEST(trainerheli, CyclicRollsAndPitchesTheFrameTheConventionalWay)
 {
     const struct
@@ -265,7 +265,7 @@ TEST(trainerheli, CyclicRollsAndPitchesTheFrameTheConventionalWay)
         const char* input;
         double roll;  // sign of the moment about the frame's x (right side down)
         double pitch; // sign about y (nose down)
-    } cases[] = {{"Aileron", 1.0, 0.0}, {"Elevator", 0.0, -1.0}};
+    } cases[] = {{"Roll", 1.0, 0.0}, {"Nick", 0.0, 1.0}};
 
     for (const auto& c : cases)
     {
@@ -317,9 +317,9 @@ public:
         const double roll = std::asin(std::clamp(body.GetAxisY().z, -1.0, 1.0)) - kDrift * drift.y;
         const double pitch = -std::asin(std::clamp(body.GetAxisX().z, -1.0, 1.0)) + kDrift * drift.x;
         const double rudder = kYawRate * rates.z + kHeading * (Heading(body) - m_Heading);
-        flight.controller.Set("Aileron", Stick(-(kAttitude * roll + kRate * rates.x)));
-        flight.controller.Set("Elevator", Stick(kAttitude * pitch + kRate * rates.y));
-        flight.controller.Set("Rudder", m_Tail ? Stick(rudder) : 0.0f);
+        flight.controller.Set("Roll", Stick(-(kAttitude * roll + kRate * rates.x)));
+        flight.controller.Set("Nick", Stick(-(kAttitude * pitch + kRate * rates.y)));
+        flight.controller.Set("TailRotor", m_Tail ? Stick(rudder) : 0.0f);
     }
 
     static double Heading(const rigidbody& body) { return std::atan2(body.GetAxisX().y, body.GetAxisX().x); }

@@ -14,9 +14,14 @@
 #include "file/qzcompress.h"
 #include "file/qzimage.h"
 #include "meshtool/qzmeshtool_recipe.h"
+#include "net/qzsysnet.h"
+#include "net/qzsysnet_message.h"
+#include "net/qzsysnet_playerinfo.h"
+#include "net/qzsysnet_serverinfo.h"
 #include "physics/model/modelinformation.h"
 #include "physics/model/qzmessagepump.h"
 #include "support/qztest_chunkwriter.h"
+#include "support/qztest_netsocket.h"
 #include "textool/qztextool_recipe.h"
 #include "textool/qztextool_recipeimage.h"
 #include "textool/qztextool_shape.h"
@@ -32,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -541,6 +547,121 @@ void SceneMessages()
     Write("scenemessages", "records.bin", std::vector<uint8_t>(pump.GetData(), pump.GetData() + pump.GetLength()));
 }
 
+// One datagram as a sender puts it on the wire: the record's header and its payload, marker and CRC set.
+std::vector<uint8_t> NetDatagram(qzsysnet_message& message)
+{
+    message.SetMarker(qzsysnet_kMarker);
+    if (message.GetFragCount() == 0)
+    {
+        message.SetFragCount(1);
+    }
+    message.SetId(0x001F0001);
+    message.SetCrc(message.ComputeCrc());
+    return std::vector<uint8_t>(message.bytes, message.bytes + qzsysnet_kHeaderBytes + message.GetSize());
+}
+
+// Datagrams of the message layer: a join with its player record, a server record, a refusal, a player-left
+// notice and the first piece of a fragmented broadcast.
+void NetMessages()
+{
+    qzsysnet_gameconditions conditions;
+    std::memcpy(conditions.model_name, "trainer", 7);
+    std::memcpy(conditions.scenery_name, "default-field", 13);
+    conditions.model_scale = 1.0f;
+    const qzsysnet_playerinfo player =
+        qzsysnet_playerinfo::Build(qzstring("pilot"), true, 3, 0.05, qzstring("pw"), conditions);
+
+    auto message = std::make_unique<qzsysnet_message>();
+    message->AppendRecords(qzsysnet_type::kJoin, player, nullptr, 0);
+    message->SetReliable(1);
+    Write("netmessage", "join.bin", NetDatagram(*message));
+
+    message->Clear();
+    qzsysnet_serverinfo server;
+    server.player_count = 1;
+    server.max_players = 8;
+    server.address = 0x7F000001;
+    server.port = 7100;
+    server.SetName(qzstring("evening session"));
+    server.master = player;
+    uint8_t record[qzsysnet_serverinfo::kBytes];
+    server.Write(record);
+    message->SetType(qzsysnet_type::kServerInformation);
+    message->AppendPayload(record, sizeof(record));
+    Write("netmessage", "serverinfo.bin", NetDatagram(*message));
+
+    message->Clear();
+    message->SetRefusal(qzstring("session full"));
+    Write("netmessage", "refusal.bin", NetDatagram(*message));
+
+    message->Clear();
+    uint8_t notice[qzsysnet_kMasterNoticeBytes] = {1};
+    std::memcpy(notice + 4, "I am now master.", 16);
+    message->SetType(qzsysnet_type::kPlayerLeft);
+    message->SetFromPlayer(2);
+    message->AppendPayload(notice, sizeof(notice));
+    Write("netmessage", "playerleft.bin", NetDatagram(*message));
+
+    message->Clear();
+    std::vector<uint8_t> state(qzsysnet_kFragmentBytes, 0x41);
+    message->SetType(qzsysnet_type::kBroadcast);
+    message->SetSubtype(13);
+    message->SetFragCount(2);
+    message->AppendPayload(state.data(), uint32_t(state.size()));
+    Write("netmessage", "fragment.bin", NetDatagram(*message));
+}
+
+// What the message engine sends, as the netreceive target reads it: each datagram led by its length.
+std::vector<uint8_t> NetFramed(const std::vector<qztest_netsocket::Datagram>& datagrams)
+{
+    std::vector<uint8_t> framed;
+    for (const qztest_netsocket::Datagram& datagram : datagrams)
+    {
+        framed.push_back(uint8_t(datagram.bytes.size()));
+        framed.push_back(uint8_t(datagram.bytes.size() >> 8));
+        framed.insert(framed.end(), datagram.bytes.begin(), datagram.bytes.end());
+    }
+    return framed;
+}
+
+// Seeds of the engine's receive side, made by its own send: a small reliable message, a compressed one, a
+// fragmented one (sent twice, so the second copy is a duplicate) and an acknowledgement.
+void NetReceive()
+{
+    qzsysnet net(4, 4, [] { return 0.0; });
+    auto message = std::make_unique<qzsysnet_message>();
+    const auto send = [&](uint32_t length, bool random, bool reliable)
+    {
+        qztest_netsocket socket;
+        message->Clear();
+        message->SetType(qzsysnet_type::kBroadcast);
+        message->SetSubtype(13);
+        uint32_t state = 12345;
+        for (uint32_t i = 0; i < length; ++i)
+        {
+            state = state * 1103515245 + 12345;
+            message->GetPayload()[i] = random ? uint8_t(state >> 16) : uint8_t(i / 16);
+        }
+        message->SetSize(length);
+        net.SendMessage(*message, socket, 0x7F000001, 7100, reliable);
+        return socket.sent;
+    };
+    Write("netreceive", "reliable.bin", NetFramed(send(40, true, true)));
+    Write("netreceive", "compressed.bin", NetFramed(send(600, false, false)));
+    std::vector<qztest_netsocket::Datagram> fragments = send(2500, true, true);
+    std::vector<qztest_netsocket::Datagram> twice = fragments;
+    twice.insert(twice.end(), fragments.begin(), fragments.end());
+    Write("netreceive", "fragmented.bin", NetFramed(twice));
+
+    qztest_netsocket socket;
+    message->Clear();
+    message->SetType(qzsysnet_type::kAcknowledgement);
+    const uint8_t id[4] = {1, 0, 0, 0};
+    message->AppendPayload(id, 4);
+    net.SendMessage(*message, socket, 0x7F000001, 7100, false);
+    Write("netreceive", "acknowledgement.bin", NetFramed(socket.sent));
+}
+
 // A recording file of two sampled frames of one aircraft, its record data as the property file's byte list.
 void Recordings()
 {
@@ -600,6 +721,8 @@ int main(int argc, char** argv)
     TextureRecipes();
     SceneMessages();
     Recordings();
+    NetMessages();
+    NetReceive();
     std::printf("%d seeds written to %s\n", g_Written, g_Out.c_str());
     return 0;
 }

@@ -16,14 +16,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <limits>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace
 {
-// A working folder with or without a cirrus texture (any picture does), the sky test renderer current.
+// A working folder with or without the cloud textures (any picture does for the cirrus; the cumulus field's
+// sprites are the shipped ones), the sky test renderer current.
 struct cirrussetup
 {
     explicit cirrussetup(bool withTexture)
@@ -33,6 +36,13 @@ struct cirrussetup
         {
             qzscene_materialtexturestesting::CopyAsset("texture/sb_oc_color.bmp",
                                                        folder.GetPath() / "clouds" / "cloud_cirrus.bmp");
+            for (const char* set : {"set01", "set02"})
+            {
+                std::error_code error;
+                std::filesystem::copy(std::filesystem::path(QZ_SOURCE_DIR) / "data" / "clouds" / set,
+                                      folder.GetPath() / "clouds" / set, std::filesystem::copy_options::recursive,
+                                      error);
+            }
         }
     }
 
@@ -359,6 +369,15 @@ TEST(qzscene, UpdateCloudsBuildsTheLayersTheListAsks)
             EXPECT_EQ(scene.cumulus_holder->position.x, kCloudOrigin.x);
         }
     }
+}
+
+TEST(qzscene, UpdateCloudsDropsACumulusFieldThatDoesNotBuild)
+{
+    // Without the sprites the field cannot build, and the scene keeps no cumulus slot for it.
+    cirrussetup bare(false);
+    qzscene scene(&bare.ctx);
+    scene.UpdateClouds(&bare.ctx, LayerList({Layer(qzscene_cloudlayer::kCumulus, 0.5)}), kCloudOrigin);
+    EXPECT_EQ(scene.cumulus_holder, nullptr);
 }
 
 TEST(qzscene, EachApplicationMakesANewCirrusWhoseScrollStartsAgain)

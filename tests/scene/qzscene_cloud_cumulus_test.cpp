@@ -1,16 +1,27 @@
 #include "core/qzlist.h"
 #include "core/qzrandomgenerator.h"
 #include "core/qzvector3d.h"
+#include "renderer/qzcamera.h"
+#include "renderer/qzrenderer_state.h"
+#include "scene/qzscene_bounds.h"
 #include "scene/qzscene_cloud_cumulus.h"
+#include "scene/qzscene_cumulustesting.h"
+#include "scene/qzscene_materialtexturestesting.h"
+#include "support/qztest_camera.h"
 #include "support/qztest_logcapture.h"
+#include "support/qztest_tempfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <set>
+#include <string>
+#include <system_error>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -400,4 +411,315 @@ TEST(qzscene_cloud_cumulus, BuildWithoutTheScumulusShaderFailsWithItsLine)
     EXPECT_EQ(field.visibility_distance, 40000.0);
     EXPECT_EQ(field.puffs_per_template, 100);
     EXPECT_EQ(field.templates.count, 0u);
+}
+
+namespace
+{
+// A working folder with the shipped cloud sprites (or none) and the cumulus test renderer current.
+struct CumulusGpuSetup
+{
+    explicit CumulusGpuSetup(bool withSprites = true)
+        : folder("qzscene_cloud_cumulus_test")
+    {
+        if (withSprites)
+        {
+            std::error_code error;
+            std::filesystem::copy(std::filesystem::path(QZ_SOURCE_DIR) / "data" / "clouds", folder.GetPath() / "clouds",
+                                  std::filesystem::copy_options::recursive, error);
+        }
+    }
+
+    qztest_tempfolder folder;
+    qzscene_materialtexturestesting::workingfolder here{folder.GetPath()};
+    qzscene_cumulusrenderer renderer;
+    qzrenderer_state ctx{qzstring_u8("global")};
+};
+
+// A camera under the layer looking along +x and slightly up, its frustum current.
+qzcamera CumulusTestCamera(const qzvector3d& position, const qzvector3d& direction = qzvector3d{1.0, 0.0, 0.15})
+{
+    qzcamera camera =
+        qztest_camera::Perspective(position, direction, qzvector3d{0.0, 0.0, 1.0}, 1.0, 0.75, 1.0, 100000.0);
+    qzscene_bounds::RefreshFrustum(camera);
+    return camera;
+}
+
+uint32_t CumulusTestRingSize()
+{
+    return uint32_t(qzrenderer::GetCurrent()->GetFrameCount() * 2 + 6);
+}
+
+int CumulusCountNamed(const std::vector<std::string>& names, const std::string& name)
+{
+    return int(std::count(names.begin(), names.end(), name));
+}
+} // namespace
+
+TEST(qzscene_cloud_cumulus, BuildMakesTheSpritesBuffersAndRings)
+{
+    CumulusGpuSetup s;
+    qzscene_cloud_cumulus field;
+    ASSERT_TRUE(field.Build(&s.ctx, 2000.0, 0.5, 2));
+    const uint32_t ring = CumulusTestRingSize();
+    EXPECT_EQ(field.ring_size, ring);
+    ASSERT_TRUE(field.sprites);
+    EXPECT_EQ(field.sprites->depth, 18);
+    EXPECT_EQ(qzscene_materialtexturestesting::NameOf(field.sprites), "cloud_cumulus_bb");
+    EXPECT_EQ(CumulusCountNamed(s.renderer.meshes_created, "vb_clouds_cumulus"), 1);
+    EXPECT_EQ(s.renderer.vertex_bytes, 19008u * 60u);
+    EXPECT_EQ(s.renderer.vertex_stride, 60u);
+    EXPECT_EQ(CumulusCountNamed(s.renderer.meshes_created, "ib_clouds_cumulus"), int(ring));
+    ASSERT_EQ(field.index_ring.count, ring);
+    for (const qzrenderer_mesh* mesh : field.index_ring)
+    {
+        // All zero, so stored 16-bit: room for 2,048 clouds of 99 puffs.
+        EXPECT_EQ(mesh->index_count, 1228800u);
+        EXPECT_EQ(mesh->index_size, 2u);
+        EXPECT_EQ(s.renderer.index_largest[mesh], 0u);
+    }
+    EXPECT_EQ(s.renderer.indirect_capacities, std::vector<uint32_t>(ring, 2048u));
+    EXPECT_EQ(s.renderer.texture_buffer_texels, std::vector<uint32_t>(ring, 6144u));
+    EXPECT_EQ(s.renderer.texture_buffer_formats, std::vector<int32_t>(ring, 2));
+    EXPECT_TRUE(field.HasIndirectPath());
+    EXPECT_EQ(field.free_tiles.count, 72u);
+}
+
+TEST(qzscene_cloud_cumulus, SecondBuildKeepsTheShapesAndFreesEveryTile)
+{
+    CumulusGpuSetup s;
+    qzscene_cloud_cumulus field;
+    ASSERT_TRUE(field.Build(&s.ctx, 2000.0, 0.5, 2));
+    field.Draw(&s.ctx, CumulusTestCamera(qzvector3d{0.0, 0.0, 500.0}), 1);
+    ASSERT_GT(field.active_tiles.count, 0u);
+    const qzcumulus_template* shapes = field.templates.data;
+    const std::vector<std::string> meshes = s.renderer.meshes_created;
+    const size_t indirect = s.renderer.indirect_capacities.size();
+    const size_t infos = s.renderer.texture_buffer_texels.size();
+
+    qztest_logcapture log;
+    ASSERT_TRUE(field.Build(&s.ctx, 2500.0, 0.8, 2));
+    EXPECT_TRUE(log.Contains("quality=2  density=0.80\n")) << log.GetText();
+    EXPECT_EQ(field.templates.data, shapes);
+    EXPECT_EQ(field.templates.count, 72u);
+    EXPECT_EQ(s.renderer.meshes_created, meshes);
+    EXPECT_EQ(s.renderer.indirect_capacities.size(), indirect);
+    EXPECT_EQ(s.renderer.texture_buffer_texels.size(), infos);
+    EXPECT_EQ(field.active_tiles.count, 0u);
+    ASSERT_EQ(field.free_tiles.count, 72u);
+    EXPECT_EQ(std::set<const qzcumulus_tile*>(field.free_tiles.begin(), field.free_tiles.end()).size(), 72u);
+    EXPECT_EQ(field.altitude, 2500.0);
+}
+
+TEST(qzscene_cloud_cumulus, BuildFailuresAndFallbacks)
+{
+    struct buildcase
+    {
+        const char* what;
+        bool sprites;
+        std::vector<std::string> failing;
+        bool indirectBuffers;
+        bool textureBuffers;
+        bool built;
+        bool indirect;
+        const char* line; // an error line the build writes, or empty
+    };
+
+    const buildcase cases[] = {
+        {"everything there", true, {}, true, true, true, true, ""},
+        {"mcumulus fails",
+         true,
+         {"sky_cloud_mcumulus"},
+         true,
+         true,
+         true,
+         false,
+         "(error loading mcumulus cloud shader)\n"},
+        {"scumulus fails",
+         true,
+         {"sky_cloud_scumulus"},
+         true,
+         true,
+         false,
+         false,
+         "(error loading scumulus cloud shader)\n"},
+        {"no sprites", false, {}, true, true, false, false, ""},
+        {"no indirect buffers",
+         true,
+         {},
+         false,
+         true,
+         true,
+         false,
+         "(no indirect cloud buffers, clouds drawn one by one)\n"},
+        {"no texture buffers",
+         true,
+         {},
+         true,
+         false,
+         true,
+         false,
+         "(no indirect cloud buffers, clouds drawn one by one)\n"},
+    };
+    for (const buildcase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CumulusGpuSetup s(c.sprites);
+        s.renderer.failing_programs = c.failing;
+        s.renderer.indirect_buffers = c.indirectBuffers;
+        s.renderer.texture_buffers = c.textureBuffers;
+        qztest_logcapture log;
+        qzscene_cloud_cumulus field;
+        EXPECT_EQ(field.Build(&s.ctx, 2000.0, 0.5, 2), c.built);
+        EXPECT_EQ(field.HasIndirectPath(), c.indirect);
+        if (*c.line != 0)
+        {
+            EXPECT_TRUE(log.Contains(c.line)) << log.GetText();
+        }
+        if (c.built)
+        {
+            EXPECT_EQ(field.index_ring.count, CumulusTestRingSize());
+        }
+        else
+        {
+            EXPECT_EQ(field.index_ring.count, 0u);
+            EXPECT_TRUE(s.renderer.meshes_created.empty());
+        }
+        if (!c.indirect)
+        {
+            // Nothing of the indirect path is left behind.
+            EXPECT_EQ(field.indirect_ring.count, 0u);
+            EXPECT_EQ(field.info_ring.count, 0u);
+        }
+        if (c.failing == std::vector<std::string>{"sky_cloud_mcumulus"})
+        {
+            EXPECT_TRUE(s.renderer.indirect_capacities.empty());
+            EXPECT_TRUE(s.renderer.texture_buffer_texels.empty());
+        }
+    }
+}
+
+TEST(qzscene_cloud_cumulus, CloudInfoTexelsFollowTheTable)
+{
+    qzcumulus_instance instance;
+    instance.position_x = 1000.0;
+    instance.position_y = -2000.0;
+    instance.position_z = 2010.0;
+    instance.altitude = 2010.0;
+    instance.scale_x = 800.0;
+    instance.scale_y = 900.0;
+    instance.scale_z = 1000.0;
+    instance.voxel_size = 4000.0;
+    for (const uint8_t pass : {uint8_t(0), uint8_t(1)})
+    {
+        qzlist<float> infos;
+        qzscene_cloud_cumulus::AppendCloudInfo(infos, instance, qzvector3d{100.0, 200.0, 10.0}, 40000.0, pass);
+        const std::vector<float> expected = {900.0f,  -2200.0f, 2000.0f, 1.0f,     800.0f,      900.0f,
+                                             1000.0f, 4000.0f,  2010.0f, 40000.0f, float(pass), 0.0f};
+        EXPECT_EQ(std::vector<float>(infos.begin(), infos.end()), expected);
+    }
+}
+
+TEST(qzscene_cloud_cumulus, IndirectPathDrawsEveryCloudInOneDraw)
+{
+    CumulusGpuSetup s;
+    qzscene_cloud_cumulus field;
+    ASSERT_TRUE(field.Build(&s.ctx, 2000.0, 0.5, 2));
+    const qzcamera camera = CumulusTestCamera(qzvector3d{3000.0, -500.0, 400.0});
+    field.Draw(&s.ctx, camera, 1);
+    ASSERT_GT(field.visible.count, 0u);
+    EXPECT_EQ(s.renderer.CountCalls("gl_DrawMeshIndexedBaseVertex"), 0);
+    ASSERT_EQ(s.renderer.indirect_draws.size(), 1u);
+    const qzscene_cumulusrenderer::indirect_draw& draw = s.renderer.indirect_draws[0];
+    EXPECT_EQ(draw.shader_name, "sky_cloud_mcumulus");
+    EXPECT_EQ(draw.draw_count, field.visible.count);
+    EXPECT_EQ(draw.index_mesh, field.index_ring[field.ring_index]);
+    EXPECT_EQ(draw.commands, field.indirect_ring[field.ring_index]);
+    ASSERT_EQ(s.renderer.last_commands.size(), field.visible.count);
+    qzlist<float> infos;
+    for (uint64_t i = 0; i < field.visible.count; ++i)
+    {
+        const qzcumulus_instance& cloud = *field.visible[i];
+        const qzrenderer_indirectdraw& command = s.renderer.last_commands[i];
+        EXPECT_EQ(command.count, uint32_t(cloud.index_count));
+        EXPECT_EQ(command.instance_count, 1u);
+        EXPECT_EQ(command.first_index, uint32_t(cloud.first_index));
+        EXPECT_EQ(command.base_vertex, cloud.shape->first_vertex);
+        EXPECT_EQ(command.base_instance, 0u);
+        qzscene_cloud_cumulus::AppendCloudInfo(infos, cloud, camera.position, 40000.0, 1);
+    }
+    EXPECT_EQ(s.renderer.last_infos, std::vector<float>(infos.begin(), infos.end()));
+    EXPECT_EQ(s.renderer.last_indices, std::vector<uint16_t>(field.frame_indices.begin(), field.frame_indices.end()));
+    // Blended over what is there, without depth writes, back faces culled.
+    ASSERT_FALSE(s.renderer.render_states.empty());
+    const qzrenderer_pipelinestate& state = s.renderer.render_states.back();
+    // Colour by source alpha and one minus it, alpha one and zero, no alpha-to-coverage.
+    EXPECT_EQ(state.blend.blend_enabled, 1);
+    EXPECT_EQ(state.blend.alpha_to_coverage, 0);
+    EXPECT_EQ(state.blend.source_color, qzrenderer_blendstate::Alpha().source_color);
+    EXPECT_EQ(state.blend.destination_color, qzrenderer_blendstate::Alpha().destination_color);
+    EXPECT_EQ(state.blend.source_alpha, qzrenderer_blendstate::Alpha().source_alpha);
+    EXPECT_EQ(state.blend.destination_alpha, qzrenderer_blendstate::Alpha().destination_alpha);
+    EXPECT_EQ(state.cull_mode, 2);
+    EXPECT_EQ(state.depth_test_disabled, 0);
+    EXPECT_EQ(state.depth_write_disabled, 1);
+    EXPECT_EQ(s.renderer.overruns, 0u);
+}
+
+TEST(qzscene_cloud_cumulus, WithoutMcumulusEachCloudIsOneDrawFarToNear)
+{
+    CumulusGpuSetup s;
+    s.renderer.failing_programs = {"sky_cloud_mcumulus"};
+    qzscene_cloud_cumulus field;
+    ASSERT_TRUE(field.Build(&s.ctx, 2000.0, 0.5, 2));
+    const qzcamera camera = CumulusTestCamera(qzvector3d{3000.0, -500.0, 400.0});
+    field.Draw(&s.ctx, camera, 1);
+    ASSERT_GT(field.visible.count, 0u);
+    EXPECT_TRUE(s.renderer.indirect_draws.empty());
+    ASSERT_EQ(s.renderer.draws.size(), field.visible.count);
+    double last = 1e300;
+    for (const qztest_nullrenderer::draw_record& draw : s.renderer.draws)
+    {
+        EXPECT_EQ(draw.shader_name, "sky_cloud_scumulus");
+        // The model-view carries the cloud's camera-relative place: farther clouds first.
+        const double distance = std::hypot(draw.modelview.m[12], draw.modelview.m[13], draw.modelview.m[14]);
+        EXPECT_LE(distance, last + 1e-6);
+        last = distance;
+    }
+    ASSERT_FALSE(s.renderer.render_states.empty());
+    EXPECT_EQ(s.renderer.render_states.back().depth_write_disabled, 1);
+    EXPECT_EQ(s.renderer.render_states.back().blend.blend_enabled, 1);
+    EXPECT_EQ(s.renderer.overruns, 0u);
+}
+
+TEST(qzscene_cloud_cumulus, DenseFieldFromHighUpStaysWithinEveryBuffer)
+{
+    // Density 1 seen from far above the layer offers many more clouds than the buffers hold, on both paths.
+    for (const bool indirect : {true, false})
+    {
+        SCOPED_TRACE(indirect ? "indirect" : "one by one");
+        CumulusGpuSetup s;
+        if (!indirect)
+        {
+            s.renderer.failing_programs = {"sky_cloud_mcumulus"};
+        }
+        qzscene_cloud_cumulus field;
+        ASSERT_TRUE(field.Build(&s.ctx, 2000.0, 1.0, 2));
+        field.visibility_distance = 1e6;
+        for (int32_t frame = 0; frame < 3; ++frame)
+        {
+            const qzcamera camera =
+                CumulusTestCamera(qzvector3d{5000.0 * frame, 0.0, 60000.0}, qzvector3d{0.01, 0.0, -1.0});
+            field.Draw(&s.ctx, camera, 1);
+            EXPECT_EQ(field.visible.count, 2048u);
+            EXPECT_GT(field.stat_instances, 2048u);
+        }
+        EXPECT_LE(s.renderer.last_indices.size(), 1228800u);
+        EXPECT_EQ(s.renderer.overruns, 0u);
+        if (indirect)
+        {
+            ASSERT_EQ(s.renderer.indirect_draws.size(), 3u);
+            EXPECT_EQ(s.renderer.indirect_draws.back().draw_count, 2048u);
+            EXPECT_EQ(s.renderer.last_infos.size(), 2048u * 12u);
+        }
+    }
 }

@@ -1,4 +1,5 @@
 #include "core/qzlocalizedtext.h"
+#include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/qzrenderer_mesh.h"
 #include "shell/iorvinel_frontend.h"
 #include "shell/iorvinel_services.h"
@@ -26,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -471,11 +473,31 @@ public:
 
     void Recenter() override { m_Log.push_back("VrRecenter"); }
 
+    void BeginFrame(double, double) override { m_Log.push_back("VrBeginFrame"); }
+
+    void RenderEyes(qzrenderer_state*, qztexture*, float brightness, float handsAlpha) override
+    {
+        m_Log.push_back("VrRenderEyes " + std::to_string(brightness) + " " + std::to_string(handsAlpha));
+    }
+
+    void Submit(qzrenderer_state*) override { m_Log.push_back("VrSubmit"); }
+
+    void EndFrame() override { m_Log.push_back("VrEndFrame"); }
+
+    const qzrenderer_framebuffer& GetEyeRenderTarget(int32_t) override { return m_NoTarget; }
+
+    bool DrawMirror(qzrenderer_state*) override
+    {
+        m_Log.push_back("VrDrawMirror");
+        return true;
+    }
+
     bool start_ok = true;
     bool targets_ok = true;
 
 private:
     journal& m_Log;
+    qzrenderer_framebuffer m_NoTarget;
 };
 
 // Services that write every call into the journal; menus are screens of the journal.
@@ -1447,5 +1469,55 @@ TEST(iorvinel_frontend, FinishedFrameGoesToTheSimulatorsScreenshotAfterPresentin
                                                           "SaveRequestedScreenshot main_render", "NoteFramePresented"}
                                                 : journal{"SaveRequestedScreenshot main_render", "NoteFramePresented"};
         EXPECT_EQ(after, expected);
+    }
+}
+
+TEST(iorvinel_frontend, VrFrameFollowsTheScreenPassOnceAFrame)
+{
+    struct vrframecase
+    {
+        const char* module;
+        bool fading;
+        journal insidePass; // after the statistics' predecessor, before the pass ends
+        journal afterPass;
+    };
+
+    const vrframecase cases[] = {
+        {"menu_main", false, {}, {"VrBeginFrame", "VrRenderEyes 1.010000 0.500000", "VrSubmit", "VrEndFrame"}},
+        {"menu_main", true, {}, {"VrBeginFrame", "(fade level)", "VrSubmit", "VrEndFrame"}},
+        {"sim", false, {"VrDrawMirror"}, {"VrSubmit", "VrEndFrame"}},
+    };
+    for (const vrframecase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.module) + " " + std::to_string(c.fading));
+        journal log;
+        framerenderer renderer{log};
+        qztest_currentrenderer current{&renderer};
+        qzprogrammodule_registry modules;
+        modules.RegisterModule(qzstring_view::FromCString(c.module),
+                               [&log]() -> qzprogrammodule* { return new journalmodule(log); });
+        modules.Request(qzstring_u8::ConstructFromCString(c.module));
+        modules.SetFadeSpeed(c.fading ? 4.0f : 0.0f);
+        iorvinel_frontend frontend(modules);
+        frontend.SetPrimaryScreenWidth(1920);
+        frontend.SetScreenSize(1920, 1080, 500.0, 300.0);
+        frontend.SetVrHolder(std::make_unique<fakevrholder>(log));
+        // The first frame may be the fade's; the second is steady.
+        frontend.Frame(1.0, 0.016);
+        log.clear();
+        frontend.Frame(1.1, 0.016);
+        const auto pass = std::find(log.begin(), log.end(), "RenderPassBegin pm_render");
+        const auto passEnd = std::find(pass, log.end(), "RenderPassEnd");
+        const auto present = std::find(passEnd, log.end(), "RenderPassBegin present");
+        ASSERT_NE(present, log.end());
+        journal inside;
+        std::copy_if(pass, passEnd, std::back_inserter(inside),
+                     [](const std::string& entry) { return entry.rfind("Vr", 0) == 0; });
+        EXPECT_EQ(inside, c.insidePass);
+        journal after = c.afterPass;
+        // While screens fade the panel dims with them.
+        std::replace(after.begin(), after.end(), std::string("(fade level)"),
+                     "VrRenderEyes " + std::to_string(std::clamp(modules.GetFadeLevel(), 0.0f, 1.0f)) + " 0.500000");
+        EXPECT_EQ(journal(passEnd + 1, present), after);
     }
 }

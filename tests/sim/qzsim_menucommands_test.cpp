@@ -6,6 +6,7 @@
 #include "renderer/qzrenderer.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_cumulusholder.h"
+#include "scene/qzscene_cumulustesting.h"
 #include "shell/loadscreen.h"
 #include "shell/module_config.h"
 #include "shell/qzapplication.h"
@@ -45,8 +46,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -553,12 +556,39 @@ TEST(qzsim_menucommands_clouds, HeightsStayWithinTheConditionsPagesRangeAndANaNH
     }
 }
 
-// Without a renderer the cirrus cannot load its shader; the cumulus holder shows that the layers arrived.
+// The cumulus field builds on the recording renderer from the shipped sprites (the cirrus finds no texture in the
+// folder); its holder shows that the layers arrived.
 TEST(qzsim_menucommands_clouds, TheBaseHostHandsTheLayersToTheCurrentScene)
 {
     qztest_logcapture log;
     qzsettings_simulator saved;
     saved.Assign(qzsim::GetSettings());
+
+    // The sprites' folder is the working folder for the test, whatever way it ends.
+    struct cloudfolder
+    {
+        cloudfolder()
+        {
+            std::filesystem::create_directories(folder.GetPath() / "clouds", error);
+            for (const char* set : {"set01", "set02"})
+            {
+                std::filesystem::copy(std::filesystem::path(QZ_SOURCE_DIR) / "data" / "clouds" / set,
+                                      folder.GetPath() / "clouds" / set, std::filesystem::copy_options::recursive,
+                                      error);
+            }
+            previous = std::filesystem::current_path(error);
+            std::filesystem::current_path(folder.GetPath(), error);
+        }
+
+        ~cloudfolder() { std::filesystem::current_path(previous, error); }
+
+        const qztest_tempfolder folder{"qzsim_menucommands_clouds"};
+        std::error_code error;
+        std::filesystem::path previous;
+    };
+
+    const cloudfolder here;
+    qzscene_cumulusrenderer renderer;
     qzsim_commandhost base;
     qzsim::SetCommandHost(&base);
     qzsceneryconditions conditions;
@@ -568,7 +598,7 @@ TEST(qzsim_menucommands_clouds, TheBaseHostHandsTheLayersToTheCurrentScene)
         conditions.clouds.cumulus_density = 0.6;
         conditions.clouds.cumulus_height = 2000.0;
         qzsim::ApplyConditions(conditions);
-        ASSERT_NE(scene.cumulus_holder, nullptr);
+        ASSERT_NE(scene.cumulus_holder, nullptr) << log.GetText();
         EXPECT_EQ(scene.cumulus_holder->height, 2000.0);
         EXPECT_EQ(scene.cumulus_holder->density, 0.6);
         EXPECT_EQ(scene.cumulus_holder->position.x, qzsim_cloudlayers::kOrigin.x);

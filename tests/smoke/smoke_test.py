@@ -353,8 +353,8 @@ class Run:
         """view: the view the pilot picked in an earlier session, kept in the base configuration file that the
         run then reads; settings: more of that file's (name: value) lines, such as LOW_QUALITY; without either the
         run starts with -noconfig. home: the user folder of an earlier run to start in again (kept; the caller
-        removes it), else a fresh one removed with the run. environment: more variables. options: more start
-        options."""
+        removes it), else a fresh one removed with the run. environment: more variables. options: more
+        command-line options."""
         self.display, self.name, self.out, self.data = display, name, out, data
         self.own_home = home is None
         self.home = tempfile.mkdtemp(prefix="rcsim_smoke_") if home is None else home
@@ -1342,6 +1342,22 @@ def take_screenshot(run):
                                % (name, width, abs(height), bits, WIDTH, HEIGHT))
         shutil.copy(os.path.join(folder, name), os.path.join(run.out, "screenshot_" + name.split("_")[2] + ".bmp"))
     say("screenshot: %s" % ", ".join(names))
+
+
+def vr_without_headset(program, data, out, display):
+    """A run that asks for a headset with "-openvr" where none is present: the log says why there is no VR and the
+    flight goes on as usual, to an exit with code 0."""
+    with Run(program, data, out, display, "1", "vr-absent", options=("-openvr",)) as run:
+        run.start_flight()
+        run.wait_first_frame()
+        run.click()
+        run.wait_for_time(REST_TIME, shown=True)
+        run.capture("vr-absent.png")
+        text = run.read_log()
+        if "render targets" in text:
+            raise SmokeFailure("vr-absent: eye targets were made without a headset")
+        run.quit_through_menu()
+    return text
 
 
 def hide(program, data, out, display):
@@ -2876,6 +2892,7 @@ def flight_part(program, data, out):
         unseen, _, _ = cockpit(program, data, out, server.display, "hide", "cockpit-hidden")
         jet_rest, jet_moved = jet_roll(program, data, out, server.display)
         trees_shown, trees_gone, trees_log = trees(program, data, out, server.display)
+        vr_without_headset(program, data, out, server.display)
     finally:
         server.stop()
     check_halves(rest, windows)

@@ -84,8 +84,11 @@ constexpr double kCyclicDirect = 0.5;
 constexpr double kCyclicPaddle = 0.1;
 // The blades are bolted to the hub, so a cyclic pitch change tilts the rotor's lift at once, without the quarter
 // turn of lag of a flapping rotor: the swashplate is phased a quarter turn back. Swashplate servos of 50 ms
-// (rate constant 20), the elevator's reversed so that up elevator raises the nose as on the trainer.
+// (rate constant 20); +1 nick, the stick pushed away, lowers the nose.
 constexpr double kSwashplateRotation = kPi / 2.0;
+// The stabiliser: 4 rad/s of pitch or roll rate at full cyclic, its overall gain 1.
+constexpr double kStabiliserRate = 4.0;
+constexpr double kStabiliserGain = 1.0;
 constexpr double kServoSpeed = 20.0;
 // Friction of the swashplate bearings under cyclic: 0.001 N·m per rad/s of rotor speed at full cyclic.
 constexpr double kCyclicFriction = 0.001;
@@ -215,9 +218,10 @@ void BuildComponents(qzmodelbuilder& b)
     b.Set("Body", "Fuselage");
     b.End();
 
-    // Channels: 1 aileron, 2 elevator, 3 rudder, 4 collective, 5 the flight-phase (idle-up) switch, 6 autorotation.
+    // Channels: the helicopter functions 1 roll, 2 nick (+1 tilts the nose down), 3 tail rotor, 4 collective, 5 the
+    // flight-phase (idle-up) switch, 6 autorotation.
     b.Begin("receiver", "Receiver");
-    b.Set("ChannelInputNames", "Aileron Elevator Rudder Pitch Flight-Mode Autorotation");
+    b.Set("ChannelInputNames", "Roll Nick TailRotor Pitch Flight-Mode Autorotation");
     b.End();
 
     b.Begin("constant", "CurveMode");
@@ -256,7 +260,20 @@ void BuildComponents(qzmodelbuilder& b)
         const char* name;
         const char* channel;
         double throw_;
-    } servos[] = {{"AileronServo", "Receiver.Channel1", 1.0}, {"ElevatorServo", "Receiver.Channel2", -1.0}};
+    } servos[] = {{"AileronServo", "Stabiliser.OutputCyclicRoll", 1.0},
+                  {"ElevatorServo", "Stabiliser.OutputCyclicPitch", 1.0}};
+
+    // A trainer's electronic stabiliser between the receiver and the swashplate servos: the cyclic sticks command
+    // rotation rates that it holds, which damps the bolted head's quick answer so that gentle hands (and the hover
+    // trainer's small gains) keep the model level. The tail keeps its own heading-hold gyro.
+    b.Begin("flybarless", "Stabiliser");
+    b.Set("Body", "Fuselage");
+    b.Set("InputCyclicPitch", "Receiver.Channel2");
+    b.Set("InputCyclicRoll", "Receiver.Channel1");
+    b.Set("InputCollective", "Receiver.Channel4");
+    b.Set("CyclicRate", kStabiliserRate);
+    b.Set("Gain", kStabiliserGain);
+    b.End();
 
     for (const auto& servo : servos)
     {

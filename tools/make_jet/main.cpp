@@ -147,8 +147,8 @@ void BuildAirframe(qzmodelbuilder& b, const airfoil_library& library)
     qzairplaneblocks::AddCockpit(b, kPilotEye[0], kPilotEye[1], kPilotEye[2]);
 }
 
-// Left aileron goes down for a right roll, the right one up; the throttle servo moves the stick's range onto the
-// engine's.
+// Left aileron goes down for a right roll, the right one up; the elevator goes down for +1; the throttle servo moves
+// the stick's range onto the engine's.
 void BuildServos(qzmodelbuilder& b)
 {
     const struct
@@ -159,7 +159,7 @@ void BuildServos(qzmodelbuilder& b)
         double gain;
     } servos[] = {{"AileronLeft", "Receiver.Channel1", 0.0, kAileronThrow},
                   {"AileronRight", "Receiver.Channel1", 0.0, -kAileronThrow},
-                  {"Elevator", "Receiver.Channel2", 0.0, -kElevatorThrow},
+                  {"Elevator", "Receiver.Channel2", 0.0, kElevatorThrow},
                   {"Rudder", "Receiver.Channel4", 0.0, -kRudderThrow},
                   {"ThrottleServo", "Receiver.Channel3", kThrottleOffset, kThrottleGain}};
 

@@ -484,7 +484,7 @@ void BuildAirframe(qzmodelbuilder& b, const airfoil_library& library, double mas
                                   "Aileron Elevator Throttle Rudder");
 }
 
-// Left aileron goes down for a right roll, the right one up.
+// Left aileron goes down for a right roll, the right one up; the elevator goes down for +1, the stick pushed away.
 void BuildServos(qzmodelbuilder& b, double aileronThrow, double elevatorThrow, double rudderThrow)
 {
     const struct
@@ -494,7 +494,7 @@ void BuildServos(qzmodelbuilder& b, double aileronThrow, double elevatorThrow, d
         double throw_;
     } servos[] = {{"AileronLeft", "Receiver.Channel1", aileronThrow},
                   {"AileronRight", "Receiver.Channel1", -aileronThrow},
-                  {"Elevator", "Receiver.Channel2", -elevatorThrow},
+                  {"Elevator", "Receiver.Channel2", elevatorThrow},
                   {"Rudder", "Receiver.Channel4", -rudderThrow}};
 
     for (const auto& servo : servos)

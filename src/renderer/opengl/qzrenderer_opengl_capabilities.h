@@ -33,6 +33,7 @@ struct qzrenderer_opengl_capabilities
     bool multi_bind = false; // always cleared
     bool draw_indirect = false;
     bool multi_draw_indirect = false;
+    bool shader_draw_parameters = false; // GL_ARB_shader_draw_parameters: gl_DrawIDARB in shaders
     bool packed_vertex_2_10_10_10 = false;
     bool vertex_attrib_binding = false; // always cleared
     bool explicit_uniform_location = false;

@@ -281,6 +281,11 @@ bool qzrenderer_opengl::gl_IndirectBufferCreate(const qzstring_u8& name, std::un
                                                 uint32_t capacity, bool dynamicData)
 {
     buffer.reset();
+    // Without the multi-draw entry point no draw could read the commands; the caller takes its other path.
+    if (qzgl().glMultiDrawElementsIndirect == nullptr)
+    {
+        return false;
+    }
     auto created = std::make_unique<qzrenderer_opengl_buffer>(
         name, GL_DRAW_INDIRECT_BUFFER, uint64_t(capacity) * sizeof(qzrenderer_indirectdraw), dynamicData);
     created->Create(m_Capabilities.buffer_storage);

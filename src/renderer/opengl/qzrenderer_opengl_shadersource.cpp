@@ -424,6 +424,7 @@ qzrenderer_opengl_shadersource::context::FromCapabilities(int32_t version,
     ctx.gpu_shader4 = capabilities.gpu_shader4;
     ctx.texture_array = capabilities.texture_array;
     ctx.texture_rgtc = capabilities.texture_rgtc;
+    ctx.draw_parameters = capabilities.shader_draw_parameters;
     // GLSL 1.20 and 1.10 (and ES 1.00) declare inputs as "attribute", which takes no layout: their attributes are
     // bound by name before linking instead.
     const bool attributeKeyword = (ctx.profile == profile::compatibility && version < 31) ||

@@ -33,6 +33,8 @@ public:
 
     const qztexture_ref& GetTexture() const { return m_Texture; }
 
+    qztexture* GetSamplerTexture() const override { return m_Texture.Get(); }
+
 private:
     void Write(uint64_t offset, uint64_t size, const void* data);
 

@@ -470,6 +470,8 @@ private:
         }
         Optional(Has("GL_ARB_multi_bind"), "(multi_bind) ", &m_Caps.multi_bind, {"glBindTextures"});
         Optional(Has("GL_ARB_draw_indirect"), "(di) ", &m_Caps.draw_indirect, {"glDrawElementsIndirect"});
+        // Shader-only: the preamble enables it so that one indirect draw can tell its commands apart.
+        m_Caps.shader_draw_parameters = Has("GL_ARB_shader_draw_parameters");
         if (Has("GL_AMD_multi_draw_indirect"))
         {
             Optional(true, "(mdi) ", &m_Caps.multi_draw_indirect, {"glMultiDrawElementsIndirectAMD"});

@@ -52,6 +52,7 @@ qzrenderer_vulkan::~qzrenderer_vulkan()
         {
             qzvk.vkDestroySemaphore(device, render_finished_semaphore, nullptr);
         }
+        allocator.reset();
         if (surface != nullptr)
         {
             qzvk.vkDestroySurfaceKHR(instance, surface, nullptr);
@@ -187,7 +188,49 @@ bool qzrenderer_vulkan::Init(const qzstring& shaderFolder, const qzstring& pipel
 
 qzrenderer_vulkan_memorystatistics qzrenderer_vulkan::GetMemoryStatistics() const
 {
-    return qzrenderer_vulkan_memorystatistics();
+    qzrenderer_vulkan_memorystatistics figures;
+    figures.blocks = memory_figures.blocks.load();
+    figures.allocations = memory_figures.allocations.load();
+    figures.bytes = memory_figures.bytes.load();
+    figures.device_local_bytes = memory_figures.device_local_bytes.load();
+    figures.device_local_used_bytes = memory_figures.device_local_used_bytes.load();
+    figures.dedicated_allocations = memory_figures.dedicated_allocations.load();
+    figures.dedicated_bytes = memory_figures.dedicated_bytes.load();
+    return figures;
+}
+
+qzrenderer_statistics& qzrenderer_vulkan::gl_GetStatistics(qzrenderer_statistics& statistics)
+{
+    statistics = qzrenderer_statistics();
+    statistics.memory_blocks = int32_t(memory_figures.blocks.load());
+    statistics.memory_allocations = int32_t(memory_figures.allocations.load());
+    statistics.memory_bytes = memory_figures.bytes.load();
+    return statistics;
+}
+
+uint32_t qzrenderer_vulkan::FindMemoryType(const char* name, uint32_t typeBits, uint32_t propertyFlags,
+                                           int32_t* found) const
+{
+    uint32_t bits = typeBits;
+    for (uint32_t i = 0; i < memory_properties.memoryTypeCount && i < VK_MAX_MEMORY_TYPES; ++i, bits >>= 1)
+    {
+        if ((bits & 1) != 0 && (memory_properties.memoryTypes[i].propertyFlags & propertyFlags) == propertyFlags)
+        {
+            if (found != nullptr)
+            {
+                *found = 1;
+            }
+            return i;
+        }
+    }
+    if (found != nullptr)
+    {
+        *found = 0;
+        return 0;
+    }
+    qzsysdebug::Debug(true, kVulkanLogModule, "(unable to find suitable memory type for '%s':  tbits=%u  prop=%u)\n",
+                      name, typeBits, propertyFlags);
+    return 0;
 }
 
 void qzrenderer_vulkan::Log(const char* format)

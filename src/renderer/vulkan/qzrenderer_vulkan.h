@@ -4,10 +4,14 @@
 #include "core/qzstring_u8.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_state.h"
+#include "renderer/vulkan/qzrenderer_vulkan_allocator.h"
+#include "renderer/vulkan/qzrenderer_vulkan_buffer.h"
+#include "renderer/vulkan/qzrenderer_vulkan_image.h"
 #include "renderer/vulkan/qzvk_api.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 // Device-memory figures of the allocator, read by the crash report and the statistics line.
@@ -20,6 +24,19 @@ struct qzrenderer_vulkan_memorystatistics
     uint64_t device_local_used_bytes = 0;
     uint32_t dedicated_allocations = 0;
     uint64_t dedicated_bytes = 0;
+};
+
+// The published memory figures: written by the allocator (and the direct paths) with atomic stores, read without
+// a lock by the statistics record and the crash report.
+struct qzrenderer_vulkan_memoryfigures
+{
+    std::atomic<uint32_t> blocks = 0;                  // memb
+    std::atomic<uint32_t> allocations = 0;             // mema
+    std::atomic<uint64_t> bytes = 0;                   // memt
+    std::atomic<uint64_t> device_local_bytes = 0;      // memdl
+    std::atomic<uint64_t> device_local_used_bytes = 0; // memdluse
+    std::atomic<uint32_t> dedicated_allocations = 0;   // memdma
+    std::atomic<uint64_t> dedicated_bytes = 0;         // memdmt
 };
 
 // A physical device while the choice runs; the chosen one is handed back to Init. Empty (null handle): none.
@@ -108,6 +125,21 @@ public:
 
     qzrenderer_vulkan_memorystatistics GetMemoryStatistics() const;
 
+    // A buffer with bound memory: from the allocator when there is one, else memory of its own. False (logged)
+    // for size 0 before any Vulkan call, and on every failure, the record then empty.
+    bool CreateBuffer(qzrenderer_vulkan_buffer& record, uint32_t size, VkFlags usage, uint32_t propertyFlags,
+                      const qzstring_u8& name);
+    bool CreateImage(qzrenderer_vulkan_image& record, const VkImageCreateInfo& info, uint32_t propertyFlags,
+                     const qzstring_u8& name);
+    // The first depth format of the candidates the device can attach; false (out unchanged) when none.
+    static bool ChooseDepthFormat(VkPhysicalDevice physicalDevice, VkFormat& out, bool withStencil);
+    // The memory type of an image: lazily allocated when asked and offered, else device-local; the flags as asked.
+    uint32_t FindImageMemoryType(uint32_t typeBits, uint32_t propertyFlags) const;
+
+    // The first type allowed by typeBits whose flags hold propertyFlags. None: found set to 0 (silent), or without
+    // found the error line; index 0 either way.
+    uint32_t FindMemoryType(const char* name, uint32_t typeBits, uint32_t propertyFlags, int32_t* found) const;
+
     // The interface.
     bool gl_ProgramCreate(const qzstring_u8& name, const qzlist<qzstring_u8>& defines, qzxglshader_programref& program,
                           qzxglshader& shader, bool cache) override;
@@ -135,6 +167,9 @@ public:
     bool gl_HasTopLeftOrigin() const override { return true; }
 
     bool gl_HasCompute() const override { return true; }
+
+    // The memory figures; the pipeline, descriptor and per-frame counts come with the frame's recording.
+    qzrenderer_statistics& gl_GetStatistics(qzrenderer_statistics& statistics) override;
 
     void gl_TextureGenerateMipmaps(qzrenderer_state* ctx, qztexture& texture) override;
     void gl_TextureUpdateRegion(qzrenderer_state* ctx, qztexture& texture, const void* data, int32_t x, int32_t y,
@@ -296,6 +331,8 @@ public:
     uint64_t frame_counter = 0;
     // clang-format on
 
+    qzrenderer_vulkan_memoryfigures memory_figures;
+    std::unique_ptr<qzrenderer_vulkan_allocator> allocator; // made with the start-up resources
     std::mutex descriptor_pool_mutex;
     std::mutex queue_mutex;
 

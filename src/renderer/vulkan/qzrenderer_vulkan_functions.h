@@ -68,6 +68,24 @@ using PFN_vkCmdEndRenderPass = void (*)(VkCommandBuffer);
 using PFN_vkDestroyPipelineCache = void (*)(VkDevice, VkPipelineCache, const VkAllocationCallbacks*);
 using PFN_vkDestroyQueryPool = void (*)(VkDevice, VkQueryPool, const VkAllocationCallbacks*);
 using PFN_vkDestroyDescriptorPool = void (*)(VkDevice, VkDescriptorPool, const VkAllocationCallbacks*);
+using PFN_vkAllocateMemory = VkResult (*)(VkDevice, const VkMemoryAllocateInfo*, const VkAllocationCallbacks*,
+                                          VkDeviceMemory*);
+using PFN_vkFreeMemory = void (*)(VkDevice, VkDeviceMemory, const VkAllocationCallbacks*);
+using PFN_vkMapMemory = VkResult (*)(VkDevice, VkDeviceMemory, VkDeviceSize, VkDeviceSize, VkFlags, void**);
+using PFN_vkUnmapMemory = void (*)(VkDevice, VkDeviceMemory);
+using PFN_vkCreateBuffer = VkResult (*)(VkDevice, const VkBufferCreateInfo*, const VkAllocationCallbacks*, VkBuffer*);
+using PFN_vkDestroyBuffer = void (*)(VkDevice, VkBuffer, const VkAllocationCallbacks*);
+using PFN_vkGetBufferMemoryRequirements = void (*)(VkDevice, VkBuffer, VkMemoryRequirements*);
+using PFN_vkBindBufferMemory = VkResult (*)(VkDevice, VkBuffer, VkDeviceMemory, VkDeviceSize);
+using PFN_vkCreateImage = VkResult (*)(VkDevice, const VkImageCreateInfo*, const VkAllocationCallbacks*, VkImage*);
+using PFN_vkDestroyImage = void (*)(VkDevice, VkImage, const VkAllocationCallbacks*);
+using PFN_vkGetImageMemoryRequirements = void (*)(VkDevice, VkImage, VkMemoryRequirements*);
+using PFN_vkBindImageMemory = VkResult (*)(VkDevice, VkImage, VkDeviceMemory, VkDeviceSize);
+using PFN_vkGetBufferMemoryRequirements2KHR = void (*)(VkDevice, const VkBufferMemoryRequirementsInfo2*,
+                                                       VkMemoryRequirements2*);
+using PFN_vkGetImageMemoryRequirements2KHR = void (*)(VkDevice, const VkImageMemoryRequirementsInfo2*,
+                                                      VkMemoryRequirements2*);
+using PFN_vkCmdCopyBuffer = void (*)(VkCommandBuffer, VkBuffer, VkBuffer, uint32_t, const VkBufferCopy*);
 using PFN_vkCreateSwapchainKHR = VkResult (*)(VkDevice, const VkSwapchainCreateInfoKHR*, const VkAllocationCallbacks*,
                                               VkSwapchainKHR*);
 using PFN_vkGetSwapchainImagesKHR = VkResult (*)(VkDevice, VkSwapchainKHR, uint32_t*, VkImage*);
@@ -107,30 +125,30 @@ struct qzvk_functions
     PFN_vkGetDeviceQueue vkGetDeviceQueue = nullptr;
     PFN_vkDeviceWaitIdle vkDeviceWaitIdle = nullptr;
     PFN_vkDestroyDevice vkDestroyDevice = nullptr;
-    PFN_vkVoidFunction vkCreateBuffer = nullptr;
-    PFN_vkVoidFunction vkGetBufferMemoryRequirements = nullptr;
-    PFN_vkVoidFunction vkAllocateMemory = nullptr;
-    PFN_vkVoidFunction vkBindBufferMemory = nullptr;
+    PFN_vkCreateBuffer vkCreateBuffer = nullptr;
+    PFN_vkGetBufferMemoryRequirements vkGetBufferMemoryRequirements = nullptr;
+    PFN_vkAllocateMemory vkAllocateMemory = nullptr;
+    PFN_vkBindBufferMemory vkBindBufferMemory = nullptr;
     PFN_vkVoidFunction vkCmdPipelineBarrier = nullptr;
-    PFN_vkVoidFunction vkCreateImage = nullptr;
-    PFN_vkVoidFunction vkGetImageMemoryRequirements = nullptr;
-    PFN_vkVoidFunction vkBindImageMemory = nullptr;
+    PFN_vkCreateImage vkCreateImage = nullptr;
+    PFN_vkGetImageMemoryRequirements vkGetImageMemoryRequirements = nullptr;
+    PFN_vkBindImageMemory vkBindImageMemory = nullptr;
     PFN_vkCreateImageView vkCreateImageView = nullptr;
-    PFN_vkVoidFunction vkMapMemory = nullptr;
+    PFN_vkMapMemory vkMapMemory = nullptr;
     PFN_vkVoidFunction vkFlushMappedMemoryRanges = nullptr;
     PFN_vkVoidFunction vkInvalidateMappedMemoryRanges = nullptr;
-    PFN_vkVoidFunction vkUnmapMemory = nullptr;
-    PFN_vkVoidFunction vkCmdCopyBuffer = nullptr;
+    PFN_vkUnmapMemory vkUnmapMemory = nullptr;
+    PFN_vkCmdCopyBuffer vkCmdCopyBuffer = nullptr;
     PFN_vkVoidFunction vkCmdCopyBufferToImage = nullptr;
     PFN_vkVoidFunction vkCmdCopyImageToBuffer = nullptr;
     PFN_vkBeginCommandBuffer vkBeginCommandBuffer = nullptr;
     PFN_vkEndCommandBuffer vkEndCommandBuffer = nullptr;
     PFN_vkQueueSubmit vkQueueSubmit = nullptr;
     PFN_vkDestroyImageView vkDestroyImageView = nullptr;
-    PFN_vkVoidFunction vkDestroyImage = nullptr;
+    PFN_vkDestroyImage vkDestroyImage = nullptr;
     PFN_vkVoidFunction vkGetImageSubresourceLayout = nullptr;
-    PFN_vkVoidFunction vkDestroyBuffer = nullptr;
-    PFN_vkVoidFunction vkFreeMemory = nullptr;
+    PFN_vkDestroyBuffer vkDestroyBuffer = nullptr;
+    PFN_vkFreeMemory vkFreeMemory = nullptr;
     PFN_vkCreateCommandPool vkCreateCommandPool = nullptr;
     PFN_vkAllocateCommandBuffers vkAllocateCommandBuffers = nullptr;
     PFN_vkCreateSemaphore vkCreateSemaphore = nullptr;
@@ -212,8 +230,8 @@ struct qzvk_functions
     PFN_vkQueuePresentKHR vkQueuePresentKHR = nullptr;
     PFN_vkDestroySwapchainKHR vkDestroySwapchainKHR = nullptr;
 
-    PFN_vkVoidFunction vkGetBufferMemoryRequirements2KHR = nullptr;
-    PFN_vkVoidFunction vkGetImageMemoryRequirements2KHR = nullptr;
+    PFN_vkGetBufferMemoryRequirements2KHR vkGetBufferMemoryRequirements2KHR = nullptr;
+    PFN_vkGetImageMemoryRequirements2KHR vkGetImageMemoryRequirements2KHR = nullptr;
 };
 
 // clang-format on

@@ -1,4 +1,6 @@
 #include "core/qzsysdebug.h"
+#include "renderer/qzrenderer_fbo.h"
+#include "renderer/qzrenderer_resource.h"
 #include "renderer/qzrenderer_texturebuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"

@@ -106,6 +106,11 @@ enum VkFormat : int32_t
     VK_FORMAT_R8G8B8A8_UNORM = 37,
     VK_FORMAT_B8G8R8A8_UNORM = 44,
     VK_FORMAT_A2B10G10R10_SNORM_PACK32 = 65,
+    VK_FORMAT_D16_UNORM = 124,
+    VK_FORMAT_D32_SFLOAT = 126,
+    VK_FORMAT_D16_UNORM_S8_UINT = 128,
+    VK_FORMAT_D24_UNORM_S8_UINT = 129,
+    VK_FORMAT_D32_SFLOAT_S8_UINT = 130,
 };
 
 enum VkColorSpaceKHR : int32_t
@@ -200,6 +205,7 @@ constexpr VkFlags VK_IMAGE_USAGE_SAMPLED_BIT = 0x4;
 constexpr VkFlags VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT = 0x10;
 constexpr VkFlags VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT = 0x20;
 constexpr VkFlags VK_FORMAT_FEATURE_VERTEX_BUFFER_BIT = 0x40;
+constexpr VkFlags VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT = 0x200;
 constexpr VkFlags VK_FORMAT_FEATURE_BLIT_SRC_BIT = 0x400;
 constexpr VkFlags VK_FORMAT_FEATURE_TRANSFER_SRC_BIT = 0x4000;
 constexpr VkFlags VK_SAMPLE_COUNT_1_BIT = 0x1;
@@ -213,6 +219,7 @@ constexpr VkFlags VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT = 0x1;
 constexpr VkFlags VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT = 0x2;
 constexpr VkFlags VK_MEMORY_PROPERTY_HOST_COHERENT_BIT = 0x4;
 constexpr VkFlags VK_MEMORY_PROPERTY_HOST_CACHED_BIT = 0x8;
+constexpr VkFlags VK_MEMORY_PROPERTY_LAZILY_ALLOCATED_BIT = 0x10;
 constexpr VkFlags VK_BUFFER_USAGE_TRANSFER_SRC_BIT = 0x1;
 constexpr VkFlags VK_BUFFER_USAGE_TRANSFER_DST_BIT = 0x2;
 constexpr VkFlags VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT = 0x10;
@@ -490,6 +497,39 @@ struct VkPresentInfoKHR
     VkStructureType sType; const void* pNext; uint32_t waitSemaphoreCount; const VkSemaphore* pWaitSemaphores;
     uint32_t swapchainCount; const VkSwapchainKHR* pSwapchains; const uint32_t* pImageIndices; VkResult* pResults;
 };
+
+struct VkMemoryAllocateInfo
+{
+    VkStructureType sType; const void* pNext; VkDeviceSize allocationSize; uint32_t memoryTypeIndex;
+};
+
+struct VkMemoryRequirements { VkDeviceSize size; VkDeviceSize alignment; uint32_t memoryTypeBits; };
+
+struct VkBufferCreateInfo
+{
+    VkStructureType sType; const void* pNext; VkFlags flags; VkDeviceSize size; VkFlags usage;
+    VkSharingMode sharingMode; uint32_t queueFamilyIndexCount; const uint32_t* pQueueFamilyIndices;
+};
+
+struct VkImageCreateInfo
+{
+    VkStructureType sType; const void* pNext; VkFlags flags; int32_t imageType; VkFormat format; VkExtent3D extent;
+    uint32_t mipLevels; uint32_t arrayLayers; VkFlags samples; int32_t tiling; VkFlags usage;
+    VkSharingMode sharingMode; uint32_t queueFamilyIndexCount; const uint32_t* pQueueFamilyIndices;
+    VkImageLayout initialLayout;
+};
+
+struct VkMemoryDedicatedRequirements
+{
+    VkStructureType sType; void* pNext; VkBool32 prefersDedicatedAllocation; VkBool32 requiresDedicatedAllocation;
+};
+
+struct VkMemoryRequirements2 { VkStructureType sType; void* pNext; VkMemoryRequirements memoryRequirements; };
+struct VkBufferMemoryRequirementsInfo2 { VkStructureType sType; const void* pNext; VkBuffer buffer; };
+struct VkImageMemoryRequirementsInfo2 { VkStructureType sType; const void* pNext; VkImage image; };
+struct VkMemoryDedicatedAllocateInfo { VkStructureType sType; const void* pNext; VkImage image; VkBuffer buffer; };
+
+struct VkBufferCopy { VkDeviceSize srcOffset; VkDeviceSize dstOffset; VkDeviceSize size; };
 
 struct VkAllocationCallbacks;
 

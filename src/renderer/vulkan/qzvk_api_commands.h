@@ -54,8 +54,6 @@ struct VkOffset3D { int32_t x; int32_t y; int32_t z; };
 
 struct VkImageSubresourceLayers { VkFlags aspectMask; uint32_t mipLevel; uint32_t baseArrayLayer; uint32_t layerCount; };
 
-struct VkBufferCopy { VkDeviceSize srcOffset; VkDeviceSize dstOffset; VkDeviceSize size; };
-
 struct VkBufferImageCopy
 {
     VkDeviceSize bufferOffset; uint32_t bufferRowLength; uint32_t bufferImageHeight;
@@ -103,7 +101,6 @@ using PFN_vkCmdSetViewport = void (*)(VkCommandBuffer, uint32_t, uint32_t, const
 using PFN_vkCmdSetScissor = void (*)(VkCommandBuffer, uint32_t, uint32_t, const VkRect2D*);
 using PFN_vkCmdBeginQuery = void (*)(VkCommandBuffer, VkQueryPool, uint32_t, VkFlags);
 using PFN_vkCmdEndQuery = void (*)(VkCommandBuffer, VkQueryPool, uint32_t);
-using PFN_vkCmdCopyBuffer = void (*)(VkCommandBuffer, VkBuffer, VkBuffer, uint32_t, const VkBufferCopy*);
 using PFN_vkCmdCopyBufferToImage = void (*)(VkCommandBuffer, VkBuffer, VkImage, VkImageLayout, uint32_t,
                                             const VkBufferImageCopy*);
 using PFN_vkCmdPipelineBarrier = void (*)(VkCommandBuffer, VkFlags, VkFlags, VkFlags, uint32_t, const VkMemoryBarrier*,

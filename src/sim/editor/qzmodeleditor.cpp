@@ -12,6 +12,7 @@ qzguisavedialog* qzmodeleditor_SaveDialog = nullptr;
 qzguiquestionbox* qzmodeleditor_ReplaceQuestion = nullptr;
 qzmodel** qzmodeleditor_Model = nullptr;
 int32_t qzmodeleditor_EditLevel = static_cast<int32_t>(qzmodeleditor_level::Simple);
+module_config* qzmodeleditor_Settings = nullptr;
 
 namespace
 {
@@ -33,18 +34,34 @@ bool IsEditorLanguageCode(const qzstring_u8& language)
 }
 } // namespace
 
-bool qzmodeleditor_ShowsProperty(int32_t propertyLevel)
+int32_t qzmodeleditor_GetEditLevelThreshold()
 {
     int32_t level = qzmodeleditor_EditLevel;
     if (level < 0 || level >= qzmodeleditor_kEditLevelCount)
     {
         level = static_cast<int32_t>(qzmodeleditor_level::Simple);
     }
-    return propertyLevel >= qzmodeleditor_EditLevelThresholds[level];
+    return qzmodeleditor_EditLevelThresholds[level];
+}
+
+bool qzmodeleditor_ShowsProperty(int32_t propertyLevel)
+{
+    return propertyLevel >= qzmodeleditor_GetEditLevelThreshold();
+}
+
+int qzmodeleditor_GetUnitSystem()
+{
+    int32_t units = 0;
+    if (qzmodeleditor_Settings != nullptr)
+    {
+        qzmodeleditor_Settings->Read([&units](const qzsettings_sim& values) { units = values.units; });
+    }
+    return units != 0 ? 1 : 0;
 }
 
 void qzmodeleditor_CreateWindows(module_config* settings, const qzstring_path& folder)
 {
+    qzmodeleditor_Settings = settings;
     qzstring_u8 language("en");
     if (settings != nullptr)
     {

@@ -2,6 +2,7 @@
 #include "core/qzstring_path.h"
 
 #include <cstdint>
+#include <string_view>
 
 class module_config;
 class qzguiquestionbox;
@@ -19,7 +20,9 @@ public:
     qzmodeleditor& operator=(const qzmodeleditor&) = delete;
     virtual ~qzmodeleditor() = default;
 
-    virtual const char* GetTypeName() const { return "qzmodeleditor"; }
+    // The same signature as the GUI objects' type name, so that one override in a class deriving from both answers
+    // for both bases.
+    virtual std::string_view GetTypeName() const { return "qzmodeleditor"; }
 };
 
 // The edit levels, in list order; a lower level shows more properties.
@@ -39,8 +42,14 @@ inline constexpr int32_t qzmodeleditor_EditLevelThresholds[qzmodeleditor_kEditLe
 extern qzmodeleditor_window* qzmodeleditor_Window;
 extern qzguisavedialog* qzmodeleditor_SaveDialog;
 extern qzguiquestionbox* qzmodeleditor_ReplaceQuestion;
-extern qzmodel** qzmodeleditor_Model;   // the scene model's model pointer of the aircraft being edited
-extern int32_t qzmodeleditor_EditLevel; // index of the current edit level; Simple at start
+extern qzmodel** qzmodeleditor_Model;         // the scene model's model pointer of the aircraft being edited
+extern int32_t qzmodeleditor_EditLevel;       // index of the current edit level; Simple at start
+extern module_config* qzmodeleditor_Settings; // the settings the editor was created with; null: metric, English
+
+// The settings value units (0 metric SI, 1 US), read under the settings mutex; 0 without settings.
+int qzmodeleditor_GetUnitSystem();
+// The lowest property level the current edit level shows (an edit level outside the list counts as Simple).
+int32_t qzmodeleditor_GetEditLevelThreshold();
 
 // Whether a property of the given level (0 to 15) is shown at the current edit level. An edit level outside
 // the list counts as Simple, the level that shows least.

@@ -20,6 +20,7 @@ void TakeSettingText(qzstring& to, qzstring& from)
 qzsettings_simulator::qzsettings_simulator()
     : scenery(qzdefaultcontent::kScenery)
     , network_myserver_session_name(QZ_PRODUCT_NAME " Multiplayer Session")
+    , network_lan_broadcast_address("255.255.255.255")
     , hiscores(kHighScoreCount)
     , hiscores_heli_precision(kHighScoreCount)
 {
@@ -63,6 +64,9 @@ void qzsettings_simulator::DeclareMembers(qztype& type)
     type.AddMember(qzmember_Declare("network_vc_identity", &R::network_vc_identity));
     type.AddMember(qzmember_Declare("network_vc_playback_volume_rel", &R::network_vc_playback_volume_rel));
     type.AddMember(qzmember_Declare("network_vc_speaking_volume_rel", &R::network_vc_speaking_volume_rel));
+    type.AddMember(qzmember_Declare("network_central_server_host", &R::network_central_server_host));
+    type.AddMember(qzmember_Declare("network_central_server_port", &R::network_central_server_port));
+    type.AddMember(qzmember_Declare("network_lan_broadcast_address", &R::network_lan_broadcast_address));
     type.AddMember(qzmember_Declare("usb_cable_pulse_min", &R::usb_cable_pulse_min));
     type.AddMember(qzmember_Declare("usb_cable_pulse_max", &R::usb_cable_pulse_max));
     type.AddMember(qzmember_Declare("usb_cable_pulse_mul", &R::usb_cable_pulse_mul));

@@ -60,6 +60,9 @@ public:
     qzstring network_vc_server_keypair;
     float network_vc_playback_volume_rel = 0.75f;
     float network_vc_speaking_volume_rel = 0.0f;
+    qzstring network_central_server_host; // empty: no central server, so no lookup and no internet search
+    uint32_t network_central_server_port = 51000;
+    qzstring network_lan_broadcast_address; // where LAN searches go; tests set a loopback broadcast address
     qzstring user_folder; // not in a file: kept across a reset; the configuration folder is this + "config/"
     bool show_windfield = false;
     bool show_smoke = true;

@@ -80,6 +80,7 @@ struct conformancerow
     std::function<std::unique_ptr<qzxglshader>()> make;
     const char* file;                 // in data/shader_opengl, without extension
     std::vector<std::string> defines; // the class's own, in order
+    bool draw_parameters = false;     // needs GL_ARB_shader_draw_parameters (its caller falls back without)
 };
 
 template <typename T> inline std::function<std::unique_ptr<qzxglshader>()> Maker()
@@ -159,7 +160,7 @@ inline const conformancerow kConformance[] = {
     {"qzxglshader_sky_cloud_scumulus", Maker<qzxglshader_sky_cloud_scumulus>(),
         "sky_cloud_scumulus", {}},
     {"qzxglshader_sky_cloud_mcumulus", Maker<qzxglshader_sky_cloud_mcumulus>(),
-        "sky_cloud_mcumulus", {}},
+        "sky_cloud_mcumulus", {}, true},
     {"qzxglshader_flare", Maker<qzxglshader_flare>(),
         "flare", {}},
     {"qzxglshader_point_light", Maker<qzxglshader_point_light>(),

@@ -78,7 +78,8 @@ int VectorComponents(unsigned type)
     }
 }
 
-// The context the shipped sources are checked for: 4.5 core, uniform blocks, explicit locations and RGTC.
+// The context the shipped sources are checked for: 4.5 core, uniform blocks, explicit locations, RGTC and shader
+// draw parameters.
 qzrenderer_opengl_shadersource::context Core45()
 {
     qzrenderer_opengl_shadersource::context ctx;
@@ -89,6 +90,7 @@ qzrenderer_opengl_shadersource::context Core45()
     ctx.texture_array = true;
     ctx.texture_rgtc = true;
     ctx.explicit_locations = true;
+    ctx.draw_parameters = true;
     return ctx;
 }
 
@@ -142,8 +144,7 @@ std::vector<std::string> CheckSource(const std::string& shaderClass, qzxglshader
     {
         const int stage = section.stage;
         const std::string stageName = StageName(stage);
-        const qztest_glslang::reflection reflected =
-            qztest_glslang::Compile(stageName, ToStdString(section.text));
+        const qztest_glslang::reflection reflected = qztest_glslang::Compile(stageName, ToStdString(section.text));
         if (!reflected.compiled)
         {
             failures.push_back(where + stageName + " does not compile:\n" + reflected.log);
@@ -301,6 +302,8 @@ TEST(qzxglshader_conformance, EveryShippedSourceCompilesForEachCoreVersion)
         qzrenderer_opengl_shadersource::context ctx = Core45();
         ctx.version = version;
         ctx.explicit_locations = version == 45;
+        // glslang declares the draw-parameter inputs for 4.5 only.
+        ctx.draw_parameters = version == 45;
         // A copy per version: the source list keeps one completion per file and define set.
         const qztest_tempfolder copy("qzxglshader_conformance_copy");
         std::error_code error;
@@ -319,7 +322,9 @@ TEST(qzxglshader_conformance, EveryShippedSourceCompilesForEachCoreVersion)
                 const std::string text = ToStdString(section.text);
                 const qztest_glslang::reflection reflected =
                     qztest_glslang::Compile(StageName(section.stage), qztest_glslang::JoinContinuations(text));
-                EXPECT_TRUE(reflected.compiled) << reflected.log << text;
+                // A source that needs draw parameters refuses to build without them, so its caller falls back.
+                const bool refuses = row.draw_parameters && !ctx.draw_parameters && section.stage == kVertexStage;
+                EXPECT_EQ(reflected.compiled, !refuses) << reflected.log << text;
                 EXPECT_EQ(text.rfind(version == 45 ? "#version 450 core\n"
                                                    : (version == 41 ? "#version 410 core\n" : "#version 330 core\n"),
                                      0),

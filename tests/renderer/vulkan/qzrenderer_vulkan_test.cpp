@@ -1,5 +1,6 @@
 #include "core/qzstring_u8.h"
 #include "platform/qzsyswin_handover.h"
+#include "renderer/qzrenderer_resource.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "support/qztest_logcapture.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace
@@ -162,4 +164,76 @@ TEST(qzrenderer_vulkan, LogFunctionsCarryTheModuleTheFlagAndTheirArguments)
     }
     EXPECT_EQ(log.Count("qzrenderer_vulkan:"), 9);
     EXPECT_EQ(log.Count("ERROR:  "), 4);
+}
+
+TEST(qzrenderer_vulkan_allocator, HostVisibleBlocksOnLavapipeAreMappedCopiedThroughAndCountedBackToZero)
+{
+    if (!qztest_vulkan::HasLavapipe())
+    {
+        GTEST_SKIP() << "no lavapipe";
+    }
+    qzrenderer_vulkan renderer;
+    renderer.SetSurfaceless(true);
+    ASSERT_TRUE(renderer.Init(VulkanText("shader_vulkan/"), qzstring(), false, true));
+    renderer.allocator = std::make_unique<qzrenderer_vulkan_allocator>(renderer);
+    const uint32_t host = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
+    qzrenderer_vulkan_buffer first;
+    qzrenderer_vulkan_buffer second;
+    ASSERT_TRUE(renderer.CreateBuffer(first, 65536, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, host, qzstring_u8("first")));
+    ASSERT_TRUE(renderer.CreateBuffer(second, 4096, VK_BUFFER_USAGE_TRANSFER_DST_BIT, host, qzstring_u8("second")));
+    ASSERT_NE(first.memory.mapped, nullptr);
+    ASSERT_NE(second.memory.mapped, nullptr);
+    EXPECT_EQ(first.memory.memory, second.memory.memory); // one block holds both
+    auto* bytes = static_cast<uint8_t*>(first.memory.mapped);
+    for (uint32_t i = 0; i < 65536; ++i)
+    {
+        bytes[i] = uint8_t(i * 7);
+    }
+    auto* other = static_cast<uint8_t*>(second.memory.mapped);
+    for (uint32_t i = 0; i < 4096; ++i)
+    {
+        other[i] = 0xA5;
+    }
+    for (uint32_t i = 0; i < 65536; ++i)
+    {
+        ASSERT_EQ(bytes[i], uint8_t(i * 7)); // the second buffer's chunk lies beside, not over, the first
+    }
+    EXPECT_EQ(renderer.memory_figures.allocations.load(), 2u);
+    // The GPU copies 4096 bytes from the middle of the first buffer into the second; the host reads them back.
+    VkCommandPoolCreateInfo poolInfo = {};
+    poolInfo.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
+    poolInfo.queueFamilyIndex = uint32_t(renderer.graphics_family);
+    VkCommandPool pool = nullptr;
+    ASSERT_EQ(qzvk.vkCreateCommandPool(renderer.device, &poolInfo, nullptr, &pool), VK_SUCCESS);
+    VkCommandBufferAllocateInfo allocateInfo = {};
+    allocateInfo.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
+    allocateInfo.commandPool = pool;
+    allocateInfo.commandBufferCount = 1;
+    VkCommandBuffer commands = nullptr;
+    ASSERT_EQ(qzvk.vkAllocateCommandBuffers(renderer.device, &allocateInfo, &commands), VK_SUCCESS);
+    VkCommandBufferBeginInfo begin = {};
+    begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
+    qzvk.vkBeginCommandBuffer(commands, &begin);
+    const VkBufferCopy region = {8192, 0, 4096};
+    qzvk.vkCmdCopyBuffer(commands, first.buffer, second.buffer, 1, &region);
+    qzvk.vkEndCommandBuffer(commands);
+    VkSubmitInfo submit = {};
+    submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
+    submit.commandBufferCount = 1;
+    submit.pCommandBuffers = &commands;
+    ASSERT_EQ(qzvk.vkQueueSubmit(renderer.graphics_queue, 1, &submit, nullptr), VK_SUCCESS);
+    qzvk.vkQueueWaitIdle(renderer.graphics_queue);
+    for (uint32_t i = 0; i < 4096; ++i)
+    {
+        ASSERT_EQ(other[i], uint8_t((8192 + i) * 7));
+    }
+    qzvk.vkDestroyCommandPool(renderer.device, pool, nullptr);
+    first.Release();
+    second.Release();
+    renderer.allocator->PublishStatistics();
+    EXPECT_EQ(renderer.memory_figures.blocks.load(), 0u);
+    EXPECT_EQ(renderer.memory_figures.allocations.load(), 0u);
+    EXPECT_EQ(renderer.memory_figures.bytes.load(), 0u);
+    renderer.allocator.reset();
+    qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
 }

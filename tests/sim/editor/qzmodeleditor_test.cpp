@@ -110,6 +110,8 @@ void StartEditorIn(const qzmodeleditor_datafolder& data, const std::string& lang
     settings.Write([&language](qzsettings_sim& values) { values.language = EditorBytes(language); });
     ClearEditorTranslations();
     qzmodeleditor_CreateWindows(&settings, data.GetPath());
+    EXPECT_EQ(qzmodeleditor_Settings, &settings);
+    qzmodeleditor_Settings = nullptr; // the record goes with this scope
 }
 
 void ExpectAirfoilPresets()
@@ -157,7 +159,7 @@ TEST(qzmodeleditor, EditLevelDecidesWhichPropertiesShow)
 TEST(qzmodeleditor, BaseNamesItsType)
 {
     const qzmodeleditor editor;
-    EXPECT_STREQ(editor.GetTypeName(), "qzmodeleditor");
+    EXPECT_EQ(editor.GetTypeName(), "qzmodeleditor");
 }
 
 TEST(qzmodeleditor, TextsAreRegisteredInOrderUnderTheEditorContext)

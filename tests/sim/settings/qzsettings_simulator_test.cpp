@@ -47,11 +47,12 @@ TEST(qzsettings_simulator, KeysAreRegisteredInFileOrder)
         {"network_server_ip_address", "array_uint32"}, {"network_server_ip_port", "uint32"},
         {"network_vc_server_keypair", "string8"}, {"network_vc_identity", "string8"},
         {"network_vc_playback_volume_rel", "float32"}, {"network_vc_speaking_volume_rel", "float32"},
-        {"usb_cable_pulse_min", "int32"}, {"usb_cable_pulse_max", "int32"}, {"usb_cable_pulse_mul", "int32"},
-        {"usb_cable_pulse_len", "int32"}, {"usb_padlink_min", "int32"}, {"usb_padlink_max", "int32"},
-        {"usb_padlink_mul", "int32"}};
+        {"network_central_server_host", "string8"}, {"network_central_server_port", "uint32"},
+        {"network_lan_broadcast_address", "string8"}, {"usb_cable_pulse_min", "int32"},
+        {"usb_cable_pulse_max", "int32"}, {"usb_cable_pulse_mul", "int32"}, {"usb_cable_pulse_len", "int32"},
+        {"usb_padlink_min", "int32"}, {"usb_padlink_max", "int32"}, {"usb_padlink_mul", "int32"}};
     // clang-format on
-    EXPECT_EQ(expected.size(), 38u);
+    EXPECT_EQ(expected.size(), 41u);
     EXPECT_EQ(qztest_Keys(qzsettings_simulator::GetType()), expected);
 }
 
@@ -79,24 +80,19 @@ TEST(qzsettings_simulator, FreshRecordHoldsTheDefaults)
         {qztest_Narrow(s.model_settings0.model), "trainer40"},
         {qztest_Narrow(s.model_settings0.model_geometry), "trainer40"},
         {qztest_Narrow(s.scenery), "default-field"},
-        {qztest_Narrow(s.network_myserver_session_name), "rcsim Multiplayer Session"}};
+        {qztest_Narrow(s.network_myserver_session_name), "rcsim Multiplayer Session"},
+        {qztest_Narrow(s.network_lan_broadcast_address), "255.255.255.255"}};
     for (const auto& [actual, expected] : texts)
     {
         EXPECT_EQ(actual, expected);
     }
-    const qzstring* empty[] = {&s.model_settings0.model_config,
-                               &s.model_settings0.model_paint,
-                               &s.model_settings0.model_display,
-                               &s.model_settings1.model_path,
-                               &s.model_settings1.model,
-                               &s.model_settings1.model_geometry,
-                               &s.model_settings1.model_config,
-                               &s.model_settings1.model_paint,
-                               &s.model_settings1.model_display,
-                               &s.network_myserver_password,
-                               &s.network_vc_identity,
-                               &s.network_vc_server_keypair,
-                               &s.user_folder};
+    const qzstring* empty[] = {&s.model_settings0.model_config,  &s.model_settings0.model_paint,
+                               &s.model_settings0.model_display, &s.model_settings1.model_path,
+                               &s.model_settings1.model,         &s.model_settings1.model_geometry,
+                               &s.model_settings1.model_config,  &s.model_settings1.model_paint,
+                               &s.model_settings1.model_display, &s.network_myserver_password,
+                               &s.network_vc_identity,           &s.network_vc_server_keypair,
+                               &s.network_central_server_host,   &s.user_folder};
     for (const qzstring* text : empty)
     {
         EXPECT_TRUE(text->IsEmpty()) << qztest_Narrow(*text);
@@ -120,6 +116,7 @@ TEST(qzsettings_simulator, FreshRecordHoldsTheDefaults)
         {"network_server_ip_address[2]", {s.network_server_ip_address[2], 0}},
         {"network_server_ip_address[3]", {s.network_server_ip_address[3], 1}},
         {"network_server_ip_port", {s.network_server_ip_port, 51000}},
+        {"network_central_server_port", {s.network_central_server_port, 51000}},
         {"network_vc_playback_volume_rel", {s.network_vc_playback_volume_rel, 0.75}},
         {"network_vc_speaking_volume_rel", {s.network_vc_speaking_volume_rel, 0}},
         {"show_windfield", {s.show_windfield, 0}},

@@ -1,0 +1,290 @@
+#include "net/qzsysnet.h"
+
+#include "core/qzmemory.h"
+#include "core/qzsysdebug.h"
+#include "core/qzsystimer.h"
+#include "net/qzsysnet_message.h"
+#include "net/qzsysnet_player.h"
+
+#include <arpa/inet.h>
+
+namespace
+{
+
+uint32_t SysnetIdBit(int32_t id)
+{
+    return uint32_t(1) << uint32_t(id);
+}
+} // namespace
+
+qzsysnet::qzsysnet(uint32_t receiveSlots, uint32_t sendSlots, Clock clock)
+    : m_Clock(clock ? std::move(clock) : Clock([] { return qzsystimer::GetTime(); }))
+    , m_ReceiveSlots(receiveSlots)
+    , m_SendSlots(sendSlots)
+    , m_ReceiveIndex(receiveSlots)
+    , m_SourceSlots(receiveSlots)
+    , m_SourceQuota(receiveSlots / 4 > 0 ? receiveSlots / 4 : 1)
+{
+    for (double& last : m_LastProblemLog)
+    {
+        last = -1e10;
+    }
+    m_Scratch = static_cast<qzsysnet_message*>(qzmemory_Allocate(sizeof(qzsysnet_message), true));
+    // Every object's thread bears the server loop's name, clients' too.
+    m_Thread.name = qzstring("network_thread_server");
+    own_record.model_id = -1;
+    master_game_info.model_id = -1;
+}
+
+qzsysnet::~qzsysnet()
+{
+    qzsysdebug::Debug(false, "qzsysnet", "disconnect '%s'\n", own_name);
+    DisconnectVoiceClient();
+    StopVoiceServer();
+    m_Thread.StopAndJoin();
+    own_player_id = -1;
+    m_SendSlots.ReleaseAll();
+    m_ReceiveSlots.ReleaseAll();
+    for (qzsysnet_player* player : m_Players)
+    {
+        qzmemory_Destroy(player);
+    }
+    m_Players.FreeAll();
+    m_FoundSessions.FreeAll();
+    qzmemory_Free(m_Scratch);
+}
+
+void qzsysnet::DisconnectVoiceClient()
+{
+    // TODO: the voice-chat client disconnects here once it exists; until then no voice connection is ever open.
+}
+
+void qzsysnet::StopVoiceServer()
+{
+    // TODO: the voice-chat server stops here once it exists; until then none is ever started.
+}
+
+bool qzsysnet::PushEvent(qzsysnet_message_queue& queue, const qzsysnet_message& record)
+{
+    return queue.Push(record);
+}
+
+bool qzsysnet::QueueBroadcast(uint8_t subtype, const void* payload, uint32_t length)
+{
+    qzsysnet_message message;
+    message.SetFromPlayer(own_player_id.load());
+    message.SetType(qzsysnet_type::kBroadcast);
+    message.SetSubtype(subtype);
+    message.SetMarker(qzsysnet_kMarker);
+    if (!message.AppendPayload(payload, length))
+    {
+        qzsysdebug::Debug(true, "qzsysnet", "(%s '%s' broadcast of %u bytes too big)\n", GetChannel(), own_name,
+                          length);
+        return false;
+    }
+    message.reliable_request = 0;
+    message.to_server = 1;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return PushEvent(m_Outgoing, message);
+}
+
+bool qzsysnet::QueueGameInfo(const qzsysnet_playerinfo& info)
+{
+    qzsysnet_message message;
+    message.AppendRecords(qzsysnet_type::kGameInfo, info, nullptr, own_player_id.load());
+    message.reliable_request = 1;
+    message.to_server = 1;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return PushEvent(m_Outgoing, message);
+}
+
+bool qzsysnet::QueueJoin(const qzsysnet_playerinfo& info, const qzstring& serverAddress, int32_t port, bool withVoice)
+{
+    uint8_t text[255];
+    qzsysnet_PutText(text, sizeof(text), 254, serverAddress, 0);
+    // inet_addr's failure value is all ones, which stays the session address of a text that does not parse.
+    const uint32_t address = ntohl(inet_addr(reinterpret_cast<const char*>(text)));
+
+    qzsysnet_message message;
+    message.AppendRecords(qzsysnet_type::kJoin, info, nullptr, 0);
+    message.reliable_request = 1;
+    message.to_server = 1;
+
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    session_port = port;
+    session_address = address;
+    voice = withVoice;
+    own_record = info;
+    own_name = info.GetName();
+    const bool queued = PushEvent(m_Outgoing, message);
+    join_pending = false;
+    join_answered = false;
+    join_pending = true;
+    join_time = Now();
+    return queued;
+}
+
+int32_t qzsysnet::AddPlayer(int32_t id, uint32_t address, int32_t port, const qzsysnet_playerinfo& info, bool master)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const auto isListed = [this](int32_t wanted)
+    {
+        for (const qzsysnet_player* player : m_Players)
+        {
+            if (player->id == wanted)
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (m_Players.GetCount() >= kMaxPlayers)
+    {
+        qzsysdebug::Debug(true, "qzsysnet", "(%s '%s' player list full (%u players))\n", GetChannel(), own_name,
+                          kMaxPlayers);
+        return -1;
+    }
+    if (id < 0)
+    {
+        int32_t taken = 0;
+        {
+            std::lock_guard<std::mutex> poolLock(m_IdPool.GetMutex());
+            taken = m_IdPool.GetID();
+            // An id handed in directly is listed without leaving the pool; it is out now, and goes back when
+            // its player leaves.
+            while (taken >= 1 && taken <= int32_t(kMaxPlayers) && isListed(taken))
+            {
+                m_PoolIdsOut |= SysnetIdBit(taken);
+                taken = m_IdPool.GetID();
+            }
+        }
+        if (taken < 1 || taken > int32_t(kMaxPlayers))
+        {
+            if (taken > 0)
+            {
+                m_IdPool.ReleaseID(taken);
+            }
+            qzsysdebug::Debug(true, "qzsysnet", "(%s '%s' no player id left)\n", GetChannel(), own_name);
+            return -1;
+        }
+        m_PoolIdsOut |= SysnetIdBit(taken);
+        id = taken;
+    }
+    else if (id < 1 || id > int32_t(kMaxPlayers) || isListed(id))
+    {
+        qzsysdebug::Debug(true, "qzsysnet", "(%s '%s' player id %d refused: outside 1..16 or already listed)\n",
+                          GetChannel(), own_name, id);
+        return -1;
+    }
+    qzsysnet_player* player = qzmemory_Create<qzsysnet_player>(id, address, port, info, master, Now());
+    if (player == nullptr)
+    {
+        return -1;
+    }
+    m_Players.PushBack(player);
+    player_list_changed = true;
+    return id;
+}
+
+void qzsysnet::RemovePlayer(int32_t id)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    uint64_t at = 0;
+    while (at < m_Players.GetCount() && m_Players[at]->id != id)
+    {
+        ++at;
+    }
+    if (at == m_Players.GetCount())
+    {
+        return;
+    }
+    // Only ids the pool handed out go back: a client's list holds the server's ids, which the pool never had.
+    if (id >= 1 && id <= int32_t(kMaxPlayers) && (m_PoolIdsOut & SysnetIdBit(id)) != 0)
+    {
+        m_PoolIdsOut &= ~SysnetIdBit(id);
+        m_IdPool.ReleaseID(id);
+    }
+    qzsysnet_player* player = m_Players[at];
+    const bool wasMaster = player->IsMaster();
+    m_Players.RemoveAt(at);
+    player_list_changed = true;
+    qzmemory_Destroy(player);
+    if (wasMaster && !m_Players.IsEmpty())
+    {
+        m_Players[0]->record.master = 1;
+    }
+}
+
+void qzsysnet::ElectMaster(int32_t leavingId, const SendStep& send)
+{
+    RemovePlayer(leavingId);
+
+    struct Recipient
+    {
+        uint32_t address;
+        int32_t port;
+        bool master;
+    };
+
+    qzlist<Recipient> recipients;
+    qzstring masterName("<nobody>");
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        bool found = false;
+        for (const qzsysnet_player* player : m_Players)
+        {
+            if (!found && player->IsMaster())
+            {
+                masterName = player->record.GetName();
+                found = true;
+            }
+            recipients.PushBack({player->address, player->port, player->IsMaster()});
+        }
+    }
+    qzstring others("Player ");
+    others.Append(masterName);
+    others.AppendChars(15, " is now master.");
+    const qzstring self("I am now master.");
+
+    for (const Recipient& recipient : recipients)
+    {
+        uint8_t payload[qzsysnet_kMasterNoticeBytes];
+        qzsysnet_PutInt32(payload, recipient.master ? 1 : 0);
+        qzsysnet_PutText(payload + 4, 64, 63, recipient.master ? self : others, 0);
+        qzsysnet_message message;
+        message.SetType(qzsysnet_type::kPlayerLeft);
+        message.SetFromPlayer(leavingId);
+        message.AppendPayload(payload, sizeof(payload));
+        send(message, recipient.address, recipient.port, true);
+    }
+}
+
+qzlist<qzsysnet_player> qzsysnet::CopyPlayerList()
+{
+    qzlist<qzsysnet_player> copy;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    copy.Reserve(m_Players.GetCount());
+    for (const qzsysnet_player* player : m_Players)
+    {
+        copy.PushBack(*player);
+    }
+    return copy;
+}
+
+uint32_t qzsysnet::NextSequence()
+{
+    uint32_t current = m_Sequence.load();
+    uint32_t next = 0;
+    do
+    {
+        next = current >= 65535 ? 1 : current + 1;
+    } while (!m_Sequence.compare_exchange_weak(current, next));
+    return next;
+}
+
+uint32_t qzsysnet::NextMessageId()
+{
+    const int32_t own = own_player_id.load();
+    const uint32_t slot = is_server ? qzsysnet_kServerSlot : (own > 0 ? uint32_t(own) : 0);
+    return NextSequence() | slot << 16;
+}

@@ -1,0 +1,183 @@
+#pragma once
+#include "core/qzfunction.h"
+#include "core/qzlist.h"
+#include "core/qzstring.h"
+#include "core/qzsysthread.h"
+#include "net/qzsysnet_keytable.h"
+#include "net/qzsysnet_message_queue.h"
+#include "net/qzsysnet_message_slots.h"
+#include "net/qzsysnet_player.h"
+#include "net/qzsysnet_playerinfo.h"
+#include "net/qzsysnet_serverinfo.h"
+#include "physics/model/qzidpool.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+class qzsysnet_socket;
+
+// The network object of the UDP message layer, one per role: a simulator's client, a session server or the
+// central server. It owns the fixed slot pools, the outgoing and event queues, the player list and the found
+// sessions. Its network thread alone sends and receives; other threads reach it through the queues and the
+// lists under GetMutex(). Not to be destroyed from its own network thread.
+class qzsysnet
+{
+public:
+    static constexpr uint32_t kMaxPlayers = 16;
+    static constexpr uint32_t kDefaultReceiveSlots = 8192;
+    static constexpr uint32_t kDefaultSendSlots = 2048;
+    static constexpr uint32_t kMaxFoundSessions = 256;
+
+    // Seconds of the program clock; tests give their own.
+    using Clock = qzfunction<double()>;
+    // Sends one message to an address and port, reliably or not (the message engine's send).
+    using SendStep = qzfunction<void(qzsysnet_message& message, uint32_t address, int32_t port, bool reliable)>;
+
+    explicit qzsysnet(uint32_t receiveSlots = kDefaultReceiveSlots, uint32_t sendSlots = kDefaultSendSlots,
+                      Clock clock = nullptr);
+    ~qzsysnet();
+    qzsysnet(const qzsysnet&) = delete;
+    qzsysnet& operator=(const qzsysnet&) = delete;
+
+    // Appends a copy of the record to queue (the event or the outgoing queue). The caller holds GetMutex().
+    static bool PushEvent(qzsysnet_message_queue& queue, const qzsysnet_message& record);
+    // Queued for the session server. Any thread; each takes the mutex.
+    bool QueueBroadcast(uint8_t subtype, const void* payload, uint32_t length);
+    bool QueueGameInfo(const qzsysnet_playerinfo& info);
+    bool QueueJoin(const qzsysnet_playerinfo& info, const qzstring& serverAddress, int32_t port, bool voice);
+
+    // Network thread; each takes the mutex, so the caller must not hold it. AddPlayer: an id below 0 comes from
+    // the pool; -1 when 16 players are listed, the id is outside 1..16 or already listed, or the pool is spent.
+    int32_t AddPlayer(int32_t id, uint32_t address, int32_t port, const qzsysnet_playerinfo& info, bool master);
+    void RemovePlayer(int32_t id);
+    // Removes the leaving player and tells each remaining one, reliably, who the master is now.
+    void ElectMaster(int32_t leavingId, const SendStep& send);
+    // The player list as it is now, for readers on other threads.
+    qzlist<qzsysnet_player> CopyPlayerList();
+
+    // The message engine; network thread only. SendMessage stamps, compresses, checksums, keeps a reliable copy
+    // and sends: SendFragments' result, or 0 when refused (too big, or reliable with every send slot taken).
+    int32_t SendMessage(qzsysnet_message& record, qzsysnet_socket& socket, uint32_t address, int32_t port,
+                        bool reliable);
+    // A stamped message as one datagram or as fragments: size + 32, -2 when a single datagram failed, -1 when
+    // a fragment did (the rest are not sent).
+    int32_t SendFragments(qzsysnet_message& record, qzsysnet_socket& socket, uint32_t address, int32_t port);
+    // One datagram: size + 32 when a whole message was copied to out, 0 for an acknowledgement, negative when
+    // nothing is delivered (-1 receive error or unusable datagram, -2 not ours, -3 duplicate, -4 no receive slot,
+    // -5 no slot for a new fragmented message, -6 fragment index or count, -7 fragment repeated, -8 incomplete,
+    // -9 CRC, -10 inflate).
+    int32_t ReceiveMessage(qzsysnet_socket& socket, qzsysnet_message& out);
+    // Inflates a compressed payload in place: the length, -1 when not compressed, -2 on failure.
+    int32_t Decompress(qzsysnet_message& record);
+    // Resends unacknowledged reliable messages (given up after the ninth send) and frees receive slots older
+    // than 10 s.
+    void ResendPending(double now, qzsysnet_socket& socket);
+
+    // Starts a search: empties the found sessions and queues a LAN broadcast (type 17, to lan_broadcast_address
+    // at port) or a question to the central server (type 18). False for an internet search while the central
+    // server's address is unknown. Any thread.
+    bool SendDiscovery(bool lan, int32_t port);
+    // Enters a received server record (type 2) into the found sessions and probes a new one's latency (unless
+    // this is the central server). The address is the datagram's source, or the record's own when
+    // useRecordAddress. Network thread.
+    void OnServerInformation(const qzsysnet_message& record, qzsysnet_socket& socket, double now,
+                             bool useRecordAddress);
+
+    // The next message sequence number, 1..65535 and round again; any thread.
+    uint32_t NextSequence();
+    // A message id: the next sequence number and this object's sender slot (31 for a server, else the own
+    // player id when there is one, else 0).
+    uint32_t NextMessageId();
+
+    std::mutex& GetMutex() { return m_Mutex; }
+
+    double Now() const { return m_Clock(); }
+
+    // Guarded by GetMutex().
+    qzsysnet_message_queue& GetEventQueue() { return m_Events; }
+
+    qzsysnet_message_queue& GetOutgoingQueue() { return m_Outgoing; }
+
+    qzlist<qzsysnet_player*>& GetPlayers() { return m_Players; }
+
+    qzlist<qzsysnet_serverinfo>& GetFoundSessions() { return m_FoundSessions; }
+
+    // Network thread only.
+    qzsysnet_message_slots& GetReceiveSlots() { return m_ReceiveSlots; }
+
+    qzsysnet_message_slots& GetSendSlots() { return m_SendSlots; }
+
+    qzsysthread& GetThread() { return m_Thread; }
+
+    // The channel that begins this object's log lines.
+    const char* GetChannel() const { return is_server ? "server" : "client"; }
+
+    std::atomic<int32_t> own_player_id = -1; // given by the session; -1 when none
+    bool is_server = false;                  // runs a server loop
+    bool is_central_server = false;          // rcsim_server as the central server
+    double last_send_time = 0.0;             // s, network thread
+    int32_t session_port = 0;
+    uint32_t session_address = 0; // IPv4, host order
+    qzstring session_name;
+    qzstring session_password;
+    bool voice = false;
+    int32_t max_players = 0;
+    bool player_list_changed = false; // guarded by the mutex; cleared by its reader
+    bool join_pending = false;
+    bool join_answered = false;
+    double join_time = 0.0;               // s
+    bool found_sessions_changed = false;  // guarded by the mutex
+    qzstring server_info_text;            // the last banner
+    qzsysnet_playerinfo own_record;       // model id -1 at first
+    qzsysnet_playerinfo master_game_info; // model id -1 at first
+    qzstring own_name;
+    uint32_t lan_broadcast_address = 0xFFFFFFFF; // where LAN searches go; a setting, so tests stay on loopback
+    uint64_t voice_connection_handler = 0;
+    uint64_t voice_server_id = 0;
+
+private:
+    // Kinds of receive problems, each logged at most once a second.
+    enum ReceiveProblem : uint32_t
+    {
+        kProblemReceive,
+        kProblemDatagram,
+        kProblemFragment,
+        kProblemSlots,
+        kProblemCrc,
+        kProblemInflate,
+        kProblemSessions,
+        kProblemSessionsFull,
+        kProblemCount,
+    };
+
+    bool MayLog(ReceiveProblem kind);
+    // Takes a receive slot for a message from key's source within the source's quota; null when none.
+    qzsysnet_message* TakeReceiveSlot(const qzsysnet_slotkey& key);
+    void FreeReceiveSlot(qzsysnet_message* record);
+    // Drops the record from the receive index and its source's count; the caller frees the record.
+    void ForgetReceiveSlot(const qzsysnet_message& record);
+    int32_t DeliverMessage(qzsysnet_message& message, qzsysnet_socket& socket, qzsysnet_message& out);
+
+    // Voice-chat hooks of the destructor; the voice client and server fill them in.
+    void DisconnectVoiceClient();
+    void StopVoiceServer();
+
+    Clock m_Clock;
+    qzsysthread m_Thread;
+    std::mutex m_Mutex;
+    std::atomic<uint32_t> m_Sequence = 0;
+    qzsysnet_message_slots m_ReceiveSlots;
+    qzsysnet_message_slots m_SendSlots;
+    qzsysnet_message_queue m_Events;
+    qzsysnet_message_queue m_Outgoing;
+    qzlist<qzsysnet_player*> m_Players; // owned entries, at most 16
+    qzlist<qzsysnet_serverinfo> m_FoundSessions;
+    qzidpool m_IdPool{int32_t(kMaxPlayers), 0};  // player ids 1..16
+    uint32_t m_PoolIdsOut = 0;                   // bit i: id i came from the pool and is out
+    qzsysnet_keytable m_ReceiveIndex;            // (source, id) -> receive slot index
+    qzsysnet_keytable m_SourceSlots;             // (source, 0) -> receive slots it holds
+    uint32_t m_SourceQuota = 1;                  // receive slots one source may hold: a quarter of the pool
+    qzsysnet_message* m_Scratch = nullptr;       // the datagram being received; owned
+    double m_LastProblemLog[kProblemCount] = {}; // s; far past at construction
+};

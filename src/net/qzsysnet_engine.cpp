@@ -1,0 +1,498 @@
+// The message engine of qzsysnet: sending with compression and fragments, receiving with reassembly and checks,
+// acknowledgements and resends. Network thread only.
+#include "core/qzsysdebug.h"
+#include "file/qzzlib.h"
+#include "net/qzsysnet.h"
+#include "net/qzsysnet_message.h"
+#include "net/qzsysnet_socket.h"
+
+#include <arpa/inet.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+constexpr int32_t kMaxSends = 9;        // the first send and eight resends
+constexpr double kResendAfter = 0.1;    // s since the last send
+constexpr double kReceiveKeptFor = 10.; // s a receive slot answers for duplicates
+
+qzstring EngineAddressText(uint32_t address)
+{
+    in_addr value{};
+    value.s_addr = htonl(address);
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &value, text, sizeof(text));
+    return qzstring::ConstructFromChars(sizeof(text), text);
+}
+
+// Eight upper-case hexadecimal digits: the log's formatter takes numbers in decimal, texts as they are.
+struct EngineHex
+{
+    explicit EngineHex(uint32_t value) { std::snprintf(digits, sizeof(digits), "%08X", value); }
+
+    char digits[9] = {};
+};
+
+qzsysnet_slotkey EngineSourceKey(const qzsysnet_message& record)
+{
+    return qzsysnet_slotkey{record.source_address, record.source_port, 0};
+}
+
+qzsysnet_slotkey EngineMessageKey(const qzsysnet_message& record)
+{
+    return qzsysnet_slotkey{record.source_address, record.source_port, record.GetId()};
+}
+} // namespace
+
+int32_t qzsysnet::SendMessage(qzsysnet_message& record, qzsysnet_socket& socket, uint32_t address, int32_t port,
+                              bool reliable)
+{
+    const uint64_t total = uint64_t(record.GetSize()) + qzsysnet_kHeaderBytes;
+    if (total >= qzsysnet_kReceiveLimit)
+    {
+        qzsysdebug::Debug(true, "qzsysnet", "message size too big (%u bytes)  (%u bytes maximum)\n", total,
+                          qzsysnet_kReceiveLimit);
+        return 0;
+    }
+    record.SetId(NextMessageId());
+    record.SetDestIp(address);
+    record.SetDestPort(port);
+    record.SetFragIndex(0);
+    record.SetFragCount(1);
+    record.SetRawSize(0);
+    record.SetMarker(qzsysnet_kMarker);
+    record.SetCrc(0);
+    record.SetReliable(reliable ? 1 : 0);
+    record.destination_address = address;
+    record.destination_port = port;
+
+    if (total > qzsysnet_kCompressAbove)
+    {
+        uint8_t packed[qzsysnet_kMaxMessage] = {};
+        uint64_t packedLength = sizeof(packed);
+        const uint32_t size = record.GetSize();
+        // Kept when shorter than the whole message (header included), as long as the datagram stays within the
+        // largest message: zlib may add a few bytes to a payload that is nearly the largest.
+        if (qzzlib::Compress(packed, packedLength, record.GetPayload(), size) && packedLength < total &&
+            packedLength <= qzsysnet_kMaxPayload)
+        {
+            std::memcpy(record.GetPayload(), packed, size_t(packedLength));
+            record.SetRawSize(size);
+            record.SetSize(uint32_t(packedLength));
+        }
+    }
+    record.SetCrc(record.ComputeCrc());
+
+    if (reliable)
+    {
+        qzsysnet_message* kept = m_SendSlots.TakeFree();
+        if (kept == nullptr)
+        {
+            qzsysdebug::Debug(true, "qzsysnet", "send buffer full! maybe messages don't get through\n");
+            return 0;
+        }
+        kept->Clear();
+        record.CopyTo(*kept);
+        kept->send_count = 1;
+        kept->last_send_time = Now();
+    }
+    return SendFragments(record, socket, address, port);
+}
+
+int32_t qzsysnet::SendFragments(qzsysnet_message& record, qzsysnet_socket& socket, uint32_t address, int32_t port)
+{
+    record.destination_address = address;
+    record.destination_port = port;
+    const uint32_t size = record.GetPayloadLength();
+    if (size <= qzsysnet_kFragmentBytes)
+    {
+        if (qzsysnet_SendDatagram(socket, record) <= 0)
+        {
+            return -2;
+        }
+    }
+    else
+    {
+        const uint32_t count = (size + qzsysnet_kFragmentBytes - 1) / qzsysnet_kFragmentBytes;
+        uint8_t datagram[qzsysnet_kHeaderBytes + qzsysnet_kFragmentBytes];
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const uint32_t offset = i * qzsysnet_kFragmentBytes;
+            const uint32_t piece = size - offset < qzsysnet_kFragmentBytes ? size - offset : qzsysnet_kFragmentBytes;
+            // Every piece carries the whole message's header and CRC; only size and the fragment fields differ.
+            std::memcpy(datagram, record.bytes, qzsysnet_kHeaderBytes);
+            qzsysnet_PutUInt32(datagram + 4, piece);
+            datagram[22] = uint8_t(i);
+            datagram[23] = uint8_t(count);
+            std::memcpy(datagram + qzsysnet_kHeaderBytes, record.GetPayload() + offset, piece);
+            const int64_t sent = socket.SendTo(datagram, qzsysnet_kHeaderBytes + piece, address, port);
+            if (sent != int64_t(qzsysnet_kHeaderBytes + piece))
+            {
+                qzsysnet_ReportSocketError(sent < 0 ? socket.GetLastError() : 10040, "sendto");
+                return -1;
+            }
+        }
+    }
+    last_send_time = Now();
+    return int32_t(size + qzsysnet_kHeaderBytes);
+}
+
+bool qzsysnet::MayLog(ReceiveProblem kind)
+{
+    // A flood of bad datagrams must not flood the log: one line a second for each kind of problem.
+    const double now = Now();
+    if (now - m_LastProblemLog[kind] < 1.0)
+    {
+        return false;
+    }
+    m_LastProblemLog[kind] = now;
+    return true;
+}
+
+qzsysnet_message* qzsysnet::TakeReceiveSlot(const qzsysnet_slotkey& key)
+{
+    const qzsysnet_slotkey source{key.address, key.port, 0};
+    int32_t* held = m_SourceSlots.Find(source);
+    if (held != nullptr && uint32_t(*held) >= m_SourceQuota)
+    {
+        return nullptr;
+    }
+    qzsysnet_message* record = m_ReceiveSlots.TakeFree();
+    if (record == nullptr)
+    {
+        return nullptr;
+    }
+    const int32_t index = int32_t(record - m_ReceiveSlots.GetRecord(0));
+    if (!m_ReceiveIndex.Insert(key, index))
+    {
+        m_ReceiveSlots.Release(record);
+        return nullptr;
+    }
+    if (held != nullptr)
+    {
+        ++*held;
+    }
+    else
+    {
+        m_SourceSlots.Insert(source, 1);
+    }
+    return record;
+}
+
+void qzsysnet::ForgetReceiveSlot(const qzsysnet_message& record)
+{
+    m_ReceiveIndex.Remove(EngineMessageKey(record));
+    const qzsysnet_slotkey source = EngineSourceKey(record);
+    int32_t* held = m_SourceSlots.Find(source);
+    if (held != nullptr && --*held <= 0)
+    {
+        m_SourceSlots.Remove(source);
+    }
+}
+
+void qzsysnet::FreeReceiveSlot(qzsysnet_message* record)
+{
+    ForgetReceiveSlot(*record);
+    m_ReceiveSlots.Release(record);
+}
+
+int32_t qzsysnet::Decompress(qzsysnet_message& record)
+{
+    const uint32_t rawSize = record.GetRawSize();
+    if (rawSize == 0)
+    {
+        return -1;
+    }
+    int result = Z_DATA_ERROR;
+    uLongf inflated = rawSize;
+    const uint32_t size = record.GetPayloadLength();
+    if (rawSize <= qzsysnet_kPayloadArea)
+    {
+        uint8_t packed[qzsysnet_kPayloadArea];
+        std::memcpy(packed, record.GetPayload(), size);
+        result = uncompress(record.GetPayload(), &inflated, packed, size);
+    }
+    // Only a stream that inflates to exactly the announced length counts: anything else is damaged or hostile.
+    if (result == Z_OK && inflated == rawSize)
+    {
+        record.SetSize(rawSize);
+        record.SetRawSize(0);
+        return int32_t(rawSize);
+    }
+    if (MayLog(kProblemInflate))
+    {
+        if (result == Z_MEM_ERROR)
+        {
+            qzzlib::ReportError("not enough memory\n");
+        }
+        else if (result == Z_BUF_ERROR)
+        {
+            qzzlib::ReportError("not enough memory in out buffer\n");
+        }
+        else if (result == Z_DATA_ERROR)
+        {
+            qzzlib::ReportError("input data corrupt or incomplete\n");
+        }
+        qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  ERROR:  uncompress failed  (id=%s:%ud)  (%d -> %u)\n",
+                          GetChannel(), own_name, EngineHex(record.source_address).digits, record.GetId(), size,
+                          rawSize);
+    }
+    return -2;
+}
+
+int32_t qzsysnet::ReceiveMessage(qzsysnet_socket& socket, qzsysnet_message& out)
+{
+    if (m_Scratch == nullptr)
+    {
+        return -1;
+    }
+    qzsysnet_message& local = *m_Scratch;
+    local.Clear();
+    uint32_t sourceAddress = 0;
+    int32_t sourcePort = 0;
+    const int64_t received = socket.ReceiveFrom(local.bytes, qzsysnet_kReceiveLimit, sourceAddress, sourcePort);
+    if (received <= 0)
+    {
+        // Nothing waiting is no error: select may have announced a datagram the kernel dropped since.
+        const int32_t code = received < 0 ? socket.GetLastError() : 0;
+        if (code != qzsysnet_socket::kWouldBlock && MayLog(kProblemReceive))
+        {
+            qzsysnet_ReportSocketError(code, "recvfrom");
+            qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  ERROR:  receivefrom failed (%d)  (ip=%s:%d)\n", GetChannel(),
+                              own_name, -code, EngineAddressText(sourceAddress), sourcePort);
+        }
+        return -1;
+    }
+    local.source_address = sourceAddress;
+    local.source_port = sourcePort;
+    local.receive_time = Now();
+
+    const qzsysnet_datagram check = qzsysnet_message::CheckDatagram(local.bytes, uint64_t(received));
+    if (check != qzsysnet_datagram::kValid)
+    {
+        if (check == qzsysnet_datagram::kNotOurs)
+        {
+            return -2;
+        }
+        if (MayLog(kProblemDatagram))
+        {
+            qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  ERROR:  datagram dropped: %s  (%d bytes)  (ip=%s:%d)\n",
+                              GetChannel(), own_name, qzsysnet_DatagramProblem(check), received,
+                              EngineAddressText(sourceAddress), sourcePort);
+        }
+        switch (check)
+        {
+        case qzsysnet_datagram::kBadFragment:
+            return -6;
+        case qzsysnet_datagram::kBadRawSize:
+            return -10;
+        case qzsysnet_datagram::kBadType:
+            return -2;
+        default:
+            return -1;
+        }
+    }
+    local.destination_address = local.GetDestIp();
+    local.destination_port = local.GetDestPort();
+
+    // Keyed on address and port: every client behind one address starts its ids at 1.
+    const qzsysnet_slotkey key = EngineMessageKey(local);
+    const int32_t* found = m_ReceiveIndex.Find(key);
+    qzsysnet_message* existing = found != nullptr ? m_ReceiveSlots.GetRecord(uint32_t(*found)) : nullptr;
+    if (existing != nullptr && existing->GetFragIndex() == local.GetFragIndex())
+    {
+        return -3;
+    }
+
+    const uint32_t fragIndex = local.GetFragIndex();
+    const uint32_t fragCount = local.GetFragCount();
+    if (fragCount > 1)
+    {
+        qzsysnet_message* partial = existing;
+        if (partial == nullptr)
+        {
+            partial = TakeReceiveSlot(key);
+            if (partial == nullptr)
+            {
+                if (MayLog(kProblemSlots))
+                {
+                    qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  ERROR:  no partial message found\n", GetChannel(),
+                                      own_name);
+                }
+                return -5;
+            }
+            std::memcpy(partial->bytes, local.bytes, qzsysnet_kHeaderBytes);
+            partial->SetSize(0);
+            partial->receive_time = local.receive_time;
+            partial->source_address = local.source_address;
+            partial->source_port = local.source_port;
+            partial->destination_address = local.destination_address;
+            partial->destination_port = local.destination_port;
+        }
+        else if (partial->GetFragCount() != fragCount)
+        {
+            if (MayLog(kProblemFragment))
+            {
+                qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  ERROR:  invalid packet_id:  id=%u  num_packets=%d\n",
+                                  GetChannel(), own_name, fragIndex, partial->GetFragCount());
+            }
+            return -6;
+        }
+        if ((partial->fragment_mask & (1u << fragIndex)) != 0)
+        {
+            if (MayLog(kProblemFragment))
+            {
+                qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  ERROR:  packet_id already received.  id=%u\n",
+                                  GetChannel(), own_name, fragIndex);
+            }
+            return -7;
+        }
+        // The header checks keep every piece inside the payload area at index × 1,000.
+        const uint32_t piece = local.GetSize();
+        std::memcpy(partial->GetPayload() + fragIndex * qzsysnet_kFragmentBytes, local.GetPayload(), piece);
+        partial->fragment_mask |= 1u << fragIndex;
+        partial->SetSize(partial->GetSize() + piece);
+        const uint32_t all = (1u << fragCount) - 1;
+        if ((partial->fragment_mask & all) != all)
+        {
+            return -8;
+        }
+        const uint32_t crc = partial->ComputeCrc();
+        if (crc != partial->GetCrc())
+        {
+            if (MayLog(kProblemCrc))
+            {
+                qzsysdebug::Debug(true, "qzsysnet",
+                                  "%s '%s':  ERROR:  crc check failed  (%s <-> %s)  (id=%s:%u)  (type=%d)  "
+                                  "(size=%d)  (compressed=%d)\n",
+                                  GetChannel(), own_name, EngineHex(crc).digits, EngineHex(partial->GetCrc()).digits,
+                                  EngineHex(partial->source_address).digits, partial->GetId(), partial->GetType(),
+                                  partial->GetSize(), partial->GetRawSize() != 0 ? 1 : 0);
+            }
+            // Freed, so that the good resend of a reliable message is not taken for a duplicate.
+            FreeReceiveSlot(partial);
+            return -9;
+        }
+        if (partial->GetRawSize() != 0 && Decompress(*partial) < 1)
+        {
+            FreeReceiveSlot(partial);
+            return -10;
+        }
+        return DeliverMessage(*partial, socket, out);
+    }
+
+    if (existing != nullptr)
+    {
+        // The id names a fragmented message of this source still held: this one cannot be it.
+        return -3;
+    }
+    // The CRC is checked before a slot is taken: a damaged copy must not block the good resend.
+    const uint32_t crc = local.ComputeCrc();
+    if (crc != local.GetCrc())
+    {
+        if (MayLog(kProblemCrc))
+        {
+            qzsysdebug::Debug(true, "qzsysnet",
+                              "%s '%s':  ERROR:  crc check failed  (%s <-> %s)  (id=%s:%u)  (type=%d)  "
+                              "(size=%d)  (compressed=%d)\n",
+                              GetChannel(), own_name, EngineHex(crc).digits, EngineHex(local.GetCrc()).digits,
+                              EngineHex(local.source_address).digits, local.GetId(), local.GetType(), local.GetSize(),
+                              local.GetRawSize() != 0 ? 1 : 0);
+        }
+        return -9;
+    }
+    if (local.GetRawSize() != 0 && Decompress(local) < 1)
+    {
+        return -10;
+    }
+    if (local.GetType() == uint8_t(qzsysnet_type::kAcknowledgement))
+    {
+        // Never acknowledged and never delivered, so an acknowledgement holds no receive slot.
+        return DeliverMessage(local, socket, out);
+    }
+    qzsysnet_message* slot = TakeReceiveSlot(key);
+    if (slot == nullptr)
+    {
+        if (MayLog(kProblemSlots))
+        {
+            qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  ERROR:  receive buffer full\n", GetChannel(), own_name);
+        }
+        return -4;
+    }
+    local.CopyTo(*slot);
+    return DeliverMessage(*slot, socket, out);
+}
+
+int32_t qzsysnet::DeliverMessage(qzsysnet_message& message, qzsysnet_socket& socket, qzsysnet_message& out)
+{
+    if (message.GetType() == uint8_t(qzsysnet_type::kAcknowledgement))
+    {
+        int32_t acknowledged = 0;
+        if (message.ReadInt32(0, acknowledged))
+        {
+            // Only the peer the message went to can acknowledge it.
+            for (qzsysnet_message* kept : m_SendSlots.GetInUse())
+            {
+                if (kept->GetId() == uint32_t(acknowledged) && kept->destination_address == message.source_address &&
+                    kept->destination_port == message.source_port)
+                {
+                    m_SendSlots.Release(kept);
+                    break;
+                }
+            }
+        }
+        return 0;
+    }
+    if (message.GetReliable() == 1)
+    {
+        qzsysnet_message ack;
+        ack.SetType(qzsysnet_type::kAcknowledgement);
+        uint8_t id[4];
+        qzsysnet_PutUInt32(id, message.GetId());
+        ack.AppendPayload(id, 4);
+        SendMessage(ack, socket, message.source_address, message.source_port, false);
+    }
+    message.CopyTo(out);
+    return int32_t(message.GetPayloadLength() + qzsysnet_kHeaderBytes);
+}
+
+void qzsysnet::ResendPending(double now, qzsysnet_socket& socket)
+{
+    qzlist<qzsysnet_message*>& sending = m_SendSlots.GetInUse();
+    for (uint64_t i = 0; i < sending.GetCount();)
+    {
+        qzsysnet_message* kept = sending[i];
+        if (kept->send_count >= kMaxSends)
+        {
+            qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  ERROR:  message was not delivered  (type=%d)  (id=%s:%u)\n",
+                              GetChannel(), own_name, kept->GetType(), EngineHex(kept->destination_address).digits,
+                              kept->GetId());
+            m_SendSlots.Release(kept);
+            continue;
+        }
+        if (now - kept->last_send_time > kResendAfter)
+        {
+            kept->last_send_time = now;
+            ++kept->send_count;
+            SendFragments(*kept, socket, kept->destination_address, kept->destination_port);
+        }
+        ++i;
+    }
+
+    bool freed = false;
+    for (qzsysnet_message* record : m_ReceiveSlots.GetInUse())
+    {
+        if (now - record->receive_time > kReceiveKeptFor)
+        {
+            ForgetReceiveSlot(*record);
+            record->Clear();
+            freed = true;
+        }
+    }
+    if (freed)
+    {
+        m_ReceiveSlots.CompactFreed();
+    }
+}

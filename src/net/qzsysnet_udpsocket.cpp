@@ -1,0 +1,130 @@
+#include "net/qzsysnet_udpsocket.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace
+{
+sockaddr_in UdpSocketAddress(uint32_t address, int32_t port)
+{
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_addr.s_addr = htonl(address);
+    target.sin_port = htons(uint16_t(port));
+    return target;
+}
+} // namespace
+
+qzsysnet_udpsocket::~qzsysnet_udpsocket()
+{
+    Close();
+}
+
+int32_t qzsysnet_udpsocket::MapErrno(int value)
+{
+    struct Pair
+    {
+        int errnoValue;
+        int32_t code;
+    };
+
+    static const Pair kPairs[] = {
+        {EACCES, 10013},      {EFAULT, 10014},      {EINVAL, 10022},        {EMFILE, 10024},    {EAGAIN, 10035},
+        {EWOULDBLOCK, 10035}, {EINPROGRESS, 10036}, {EALREADY, 10037},      {ENOTSOCK, 10038},  {EDESTADDRREQ, 10039},
+        {EMSGSIZE, 10040},    {EADDRINUSE, 10048},  {EADDRNOTAVAIL, 10049}, {ENETDOWN, 10050},  {ECONNABORTED, 10053},
+        {ECONNRESET, 10054},  {ENOBUFS, 10055},     {ENOTCONN, 10057},      {ETIMEDOUT, 10060}, {ECONNREFUSED, 10061},
+        {EHOSTDOWN, 10064},
+    };
+    for (const Pair& pair : kPairs)
+    {
+        if (pair.errnoValue == value)
+        {
+            return pair.code;
+        }
+    }
+    return value;
+}
+
+bool qzsysnet_udpsocket::Open(uint32_t address, int32_t port, bool broadcast)
+{
+    Close();
+    m_Descriptor = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (m_Descriptor < 0)
+    {
+        m_LastError = MapErrno(errno);
+        qzsysnet_ReportSocketError(m_LastError, "socket");
+        return false;
+    }
+    const int on = 1;
+    if (broadcast && ::setsockopt(m_Descriptor, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on)) != 0)
+    {
+        m_LastError = MapErrno(errno);
+        qzsysnet_ReportSocketError(m_LastError, "setsockopt");
+        Close();
+        return false;
+    }
+    const sockaddr_in local = UdpSocketAddress(address, port);
+    if (::bind(m_Descriptor, reinterpret_cast<const sockaddr*>(&local), sizeof(local)) != 0)
+    {
+        m_LastError = MapErrno(errno);
+        qzsysnet_ReportSocketError(m_LastError, "bind");
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void qzsysnet_udpsocket::Close()
+{
+    if (m_Descriptor >= 0)
+    {
+        ::close(m_Descriptor);
+        m_Descriptor = -1;
+    }
+}
+
+int64_t qzsysnet_udpsocket::SendTo(const uint8_t* data, uint32_t length, uint32_t address, int32_t port)
+{
+    const sockaddr_in target = UdpSocketAddress(address, port);
+    const ssize_t sent =
+        ::sendto(m_Descriptor, data, length, 0, reinterpret_cast<const sockaddr*>(&target), sizeof(target));
+    if (sent < 0)
+    {
+        m_LastError = MapErrno(errno);
+        return -1;
+    }
+    return int64_t(sent);
+}
+
+int64_t qzsysnet_udpsocket::ReceiveFrom(uint8_t* buffer, uint32_t capacity, uint32_t& address, int32_t& port)
+{
+    // Never blocks: select may call the socket readable for a datagram the kernel then drops for its checksum.
+    // MSG_TRUNC answers the datagram's real length, so an oversized one is seen for what it is.
+    sockaddr_in source{};
+    socklen_t sourceLength = sizeof(source);
+    const ssize_t received = ::recvfrom(m_Descriptor, buffer, capacity, MSG_DONTWAIT | MSG_TRUNC,
+                                        reinterpret_cast<sockaddr*>(&source), &sourceLength);
+    if (received < 0)
+    {
+        m_LastError = MapErrno(errno);
+        return -1;
+    }
+    address = ntohl(source.sin_addr.s_addr);
+    port = int32_t(ntohs(source.sin_port));
+    return int64_t(received);
+}
+
+int32_t qzsysnet_udpsocket::GetLocalPort() const
+{
+    sockaddr_in local{};
+    socklen_t length = sizeof(local);
+    if (m_Descriptor < 0 || ::getsockname(m_Descriptor, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+    {
+        return 0;
+    }
+    return int32_t(ntohs(local.sin_port));
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include "net/qzsysnet_socket.h"
+
+#include <cstdint>
+
+// A UDP socket on POSIX: bound to an address and port (0: any free port), broadcasts allowed on request,
+// receives without blocking. Owned by the network object's loop; one thread at a time.
+class qzsysnet_udpsocket : public qzsysnet_socket
+{
+public:
+    qzsysnet_udpsocket() = default;
+    ~qzsysnet_udpsocket() override;
+    qzsysnet_udpsocket(const qzsysnet_udpsocket&) = delete;
+    qzsysnet_udpsocket& operator=(const qzsysnet_udpsocket&) = delete;
+
+    // False (reported) when the socket cannot be made or bound.
+    bool Open(uint32_t address, int32_t port, bool broadcast);
+    void Close();
+
+    int64_t SendTo(const uint8_t* data, uint32_t length, uint32_t address, int32_t port) override;
+    int64_t ReceiveFrom(uint8_t* buffer, uint32_t capacity, uint32_t& address, int32_t& port) override;
+
+    int32_t GetLastError() const override { return m_LastError; }
+
+    int32_t GetLocalPort() const;
+
+    int GetDescriptor() const { return m_Descriptor; } // for select and poll; -1 when closed
+
+    // The socket-layer code of an errno value of the same meaning; the errno itself when none has one.
+    static int32_t MapErrno(int value);
+
+private:
+    int m_Descriptor = -1;
+    int32_t m_LastError = 0;
+};

@@ -1,0 +1,131 @@
+// Real UDP sockets, on the loopback address only.
+#include "core/qzstring.h"
+#include "net/qzsysnet.h"
+#include "net/qzsysnet_message.h"
+#include "net/qzsysnet_udpsocket.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr uint32_t kUdpLoopback = 0x7F000001;
+
+// Waits until a datagram is there: only a bound for a lost one, the outcome never depends on it.
+bool UdpWaitReadable(const qzsysnet_udpsocket& socket)
+{
+    pollfd entry{socket.GetDescriptor(), POLLIN, 0};
+    return ::poll(&entry, 1, 10000) == 1;
+}
+
+std::string UdpText(const qzstring& text)
+{
+    std::string out;
+    for (uint64_t i = 0; i < text.GetLength(); ++i)
+    {
+        out.push_back(char(text.GetData()[i]));
+    }
+    return out;
+}
+} // namespace
+
+TEST(qzsysnet_udpsocket, MapsErrnoToTheSocketLayerCodes)
+{
+    const std::pair<int, int32_t> cases[] = {
+        {EACCES, 10013},      {EFAULT, 10014},        {EINVAL, 10022},    {EMFILE, 10024},       {EAGAIN, 10035},
+        {EINPROGRESS, 10036}, {EALREADY, 10037},      {ENOTSOCK, 10038},  {EDESTADDRREQ, 10039}, {EMSGSIZE, 10040},
+        {EADDRINUSE, 10048},  {EADDRNOTAVAIL, 10049}, {ENETDOWN, 10050},  {ECONNABORTED, 10053}, {ECONNRESET, 10054},
+        {ENOBUFS, 10055},     {ENOTCONN, 10057},      {ETIMEDOUT, 10060}, {ECONNREFUSED, 10061}, {EHOSTDOWN, 10064},
+        {EIO, EIO},
+    };
+    for (const auto& [value, code] : cases)
+    {
+        EXPECT_EQ(qzsysnet_udpsocket::MapErrno(value), code) << value;
+    }
+}
+
+TEST(qzsysnet_udpsocket, ReportsTheTextOfEachCode)
+{
+    EXPECT_EQ(UdpText(qzsysnet_ReportSocketError(10055, "sendto")), "No buffer space available.");
+    EXPECT_EQ(UdpText(qzsysnet_ReportSocketError(10064, "sendto")), "Host is down.");
+    EXPECT_EQ(UdpText(qzsysnet_ReportSocketError(EIO, "recvfrom")),
+              "a call to function recvfrom returned error " + std::to_string(EIO) + "!");
+}
+
+TEST(qzsysnet_udpsocket, TwoObjectsExchangeReliableMessagesOnLoopback)
+{
+    qzsysnet_udpsocket socketA;
+    qzsysnet_udpsocket socketB;
+    ASSERT_TRUE(socketA.Open(kUdpLoopback, 0, false));
+    ASSERT_TRUE(socketB.Open(kUdpLoopback, 0, false));
+    const int32_t portB = socketB.GetLocalPort();
+    ASSERT_NE(socketA.GetLocalPort(), 0);
+    const auto fixedClock = [] { return 0.0; };
+    qzsysnet a(64, 64, fixedClock);
+    qzsysnet b(2048, 64, fixedClock);
+
+    std::mt19937 random(316);
+    auto message = std::make_unique<qzsysnet_message>();
+    auto out = std::make_unique<qzsysnet_message>();
+    int delivered = 0;
+    int identical = 0;
+    for (int i = 0; i < 1000; ++i)
+    {
+        const uint32_t length = random() % 9968;
+        std::vector<uint8_t> payload(length);
+        // Half the messages shrink under zlib and half do not, so both paths run.
+        for (uint32_t k = 0; k < length; ++k)
+        {
+            payload[k] = i % 2 == 0 ? uint8_t(random()) : uint8_t(k / 7);
+        }
+        message->Clear();
+        message->SetType(qzsysnet_type::kBroadcast);
+        message->AppendPayload(payload.data(), length);
+        ASSERT_GT(a.SendMessage(*message, socketA, kUdpLoopback, portB, true), 0) << i;
+
+        int32_t result = -8;
+        while (result < 0)
+        {
+            ASSERT_TRUE(UdpWaitReadable(socketB)) << i;
+            result = b.ReceiveMessage(socketB, *out);
+            ASSERT_TRUE(result > 0 || result == -8) << i << " " << result;
+        }
+        ++delivered;
+        identical += out->GetSize() == length && std::equal(payload.begin(), payload.end(), out->GetPayload());
+        ASSERT_TRUE(UdpWaitReadable(socketA)) << i;
+        ASSERT_EQ(a.ReceiveMessage(socketA, *out), 0) << i;
+        ASSERT_EQ(a.GetSendSlots().GetInUse().GetCount(), 0u) << i;
+        if (b.GetReceiveSlots().GetInUse().GetCount() >= 256)
+        {
+            b.ResendPending(100.0, socketB); // frees them before the source quota (a quarter) is reached
+        }
+    }
+    EXPECT_EQ(delivered, 1000);
+    EXPECT_EQ(identical, 1000);
+    // Nothing is left over: each message came once and was acknowledged once.
+    EXPECT_EQ(b.ReceiveMessage(socketB, *out), -1);
+    EXPECT_EQ(a.ReceiveMessage(socketA, *out), -1);
+}
+
+TEST(qzsysnet_udpsocket, OversizedDatagramIsSeenWholeAndDropped)
+{
+    qzsysnet_udpsocket sender;
+    qzsysnet_udpsocket receiver;
+    ASSERT_TRUE(sender.Open(kUdpLoopback, 0, false));
+    ASSERT_TRUE(receiver.Open(kUdpLoopback, 0, false));
+    std::vector<uint8_t> huge(65507, 12);
+    ASSERT_EQ(sender.SendTo(huge.data(), uint32_t(huge.size()), kUdpLoopback, receiver.GetLocalPort()), 65507);
+    ASSERT_TRUE(UdpWaitReadable(receiver));
+    qzsysnet net(4, 4, [] { return 0.0; });
+    auto out = std::make_unique<qzsysnet_message>();
+    EXPECT_EQ(net.ReceiveMessage(receiver, *out), -1);
+    EXPECT_EQ(net.GetReceiveSlots().GetInUse().GetCount(), 0u);
+    EXPECT_EQ(net.ReceiveMessage(receiver, *out), -1); // nothing left of it
+}
