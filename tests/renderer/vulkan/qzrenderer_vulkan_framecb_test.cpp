@@ -1,5 +1,4 @@
 #include "core/qzstring_u8.h"
-#include "qztest_vulkanfakedevice.h"
 #include "renderer/qzrenderer_commandbuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_commandlist.h"
@@ -9,6 +8,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_stagingbuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
 #include "support/qztest_logcapture.h"
+#include "support/qztest_vulkanfakedevice.h"
 
 #include <gtest/gtest.h>
 
