@@ -225,6 +225,12 @@ public:
     void gl_QueryEnd(qzrenderer_state* ctx, qzrenderer_resource& query) override;
     void* GetSharedObject() override;
     qzrenderer_state* gl_CommandBufferBegin(void* handle, qzrenderer_commandbuffer* record, bool primary) override;
+    // handle: the thread context whose pool makes the record's ring.
+    void gl_CommandBufferCreateDeferred(void* handle, const qzstring_u8& name,
+                                        qzrenderer_commandbuffer& record) override;
+    qzrenderer_resource* gl_CommandListCreate(std::unique_ptr<qzrenderer_resource>& list,
+                                              const qzstring_u8& name) override;
+    void gl_CommandListExecute(qzrenderer_state* ctx, qzrenderer_resource* list) override;
     bool gl_RenderPassBegin(qzrenderer_state* ctx, qzrenderer_framebuffer* framebuffer, int32_t layer,
                             bool clearColorFlag, bool clearDepth, bool clearStencil, const float clearColor[4],
                             const qzrenderer_rect& viewport, const char* passName) override;
