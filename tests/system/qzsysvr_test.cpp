@@ -356,7 +356,7 @@ TEST(qzsysvr_device, StickTravelTrailsTheSamplesByOneUpdate)
     EXPECT_EQ(record.previous_stick_x, 0.9);
 }
 
-TEST(qzsysvr_holder, PresenceAsksTheRegisteredBackEndsAndTheAvatarIsASeam)
+TEST(qzsysvr_holder, PresenceAsksTheRegisteredBackEndsAndAnEmptyHolderLoadsNoAvatar)
 {
     EXPECT_FALSE(qzsysvr_holder::IsHeadsetPresent());
     {
@@ -372,5 +372,6 @@ TEST(qzsysvr_holder, PresenceAsksTheRegisteredBackEndsAndTheAvatarIsASeam)
     qzsysvr_holder holder;
     const double block[4] = {};
     holder.LoadAvatar("hands", block, block);
-    EXPECT_NE(log.GetText().find("VR hands not built yet"), std::string::npos);
+    EXPECT_EQ(holder.GetSystem(), nullptr);
+    EXPECT_TRUE(log.GetText().empty());
 }
