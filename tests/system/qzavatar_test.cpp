@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -304,29 +305,47 @@ TEST(qzavatar, BoneBufferHoldsSixteenFloatsPerBoneUpToItsSize)
     }
 }
 
-TEST(qzavatar, LoadFailsWithoutTheFileOrTextureBuffers)
+TEST(qzavatar, LoadFailsWithAnUnreadableFileOrWithoutMeshOrTextureBuffers)
 {
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(std::string(QZ_SOURCE_DIR) + "/data");
-    const double colour[4] = {0.5, 0.8, 1.0, 1.0};
+    // A data folder of its own: hands as generated, a damaged bone file, and bones without their mesh.
+    qztest_tempfolder folder("avatar_load");
+    std::filesystem::create_directories(folder.File("objects/hands"));
+    std::filesystem::create_directories(folder.File("objects/broken"));
+    std::filesystem::create_directories(folder.File("objects/meshless"));
+    for (const char* name : {"hands.qzd", "hands.qzb"})
     {
-        qzavatar avatar;
-        const qztest_logcapture log;
-        EXPECT_FALSE(avatar.Load(nullptr, "no_such_hands", colour, colour));
-        EXPECT_TRUE(log.Contains("avatar 'no_such_hands' not loaded"));
+        std::filesystem::copy_file(kHandsFolder + name, folder.File(std::string("objects/hands/") + name));
     }
+    std::filesystem::copy_file(kHandsFolder + "hands.qzd", folder.File("objects/meshless/meshless.qzd"));
+    {
+        std::ofstream broken(folder.File("objects/broken/broken.qzd"), std::ios::binary);
+        broken << "<[file][][]\n    <[qzavatar][][]\n        <[list_qzavatar_bone][Bones][]\x01\xff";
+    }
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.GetPath());
+    const double colour[4] = {0.5, 0.8, 1.0, 1.0};
+
+    struct load_case
+    {
+        const char* name;
+        const char* line;
+    };
+
+    for (const load_case c :
+         {load_case{"no_such_hands", "avatar 'no_such_hands' not loaded"},
+          load_case{"broken", "'objects/broken/broken.qzd' is damaged"},
+          load_case{"meshless", "avatar mesh 'meshless.qzb' not loaded"}, load_case{"hands", "no texture buffers"}})
     {
         avatarbufferlessrenderer renderer;
         qzrenderer::SetCurrent(&renderer);
         qzavatar avatar;
         const qztest_logcapture log;
-        EXPECT_FALSE(avatar.Load(nullptr, "hands", colour, colour));
-        EXPECT_TRUE(log.Contains("no texture buffers"));
+        EXPECT_FALSE(avatar.Load(nullptr, c.name, colour, colour)) << c.name;
+        EXPECT_TRUE(log.Contains(c.line)) << c.name << ": " << log.GetText();
         // What loaded is still posed without harm.
-        EXPECT_EQ(avatar.bone_list.count, 50u);
         avatar.ComputePose();
         avatar.UploadBones(nullptr);
-        EXPECT_EQ(avatar.GetBoneBuffer().count, 800u);
+        EXPECT_EQ(avatar.GetBoneBuffer().count, avatar.bone_list.count * 16u) << c.name;
         qzrenderer::SetCurrent(nullptr);
     }
     std::filesystem::current_path(before);
