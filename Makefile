@@ -6,7 +6,7 @@ WERROR := $(if $(CI),ON,OFF)
 # Clones in other folders share the compiler cache: ccache sees the paths inside the tree relative to it.
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: run test check-includes bench bench-check build-bench bench-frame deps configure-release build-run build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli quad jet launch-aids contest-objects sounds gui-art dials help previews
+.PHONY: run test check-includes bench bench-check build-bench bench-frame deps configure-release build-run build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli quad jet launch-aids hands contest-objects sounds gui-art dials help previews
 
 deps:
 	bash scripts/install-deps
@@ -196,6 +196,11 @@ trainer: build-release
 launch-aids: build-release
 	mkdir -p data/objects
 	./build/release/tools/make_launch_aids/make_launch_aids data/objects
+
+# Remakes the VR hand model under data/objects/hands: the bones of a right hand (hands.qzd) and the boxes of both
+# hands with their skin values (hands.qzb); the system tests check that the committed files match.
+hands: build-release
+	./build/release/tools/make_hands/make_hands data/objects
 
 # Remakes the contests' objects under data/objects: the heli precision balls on their ropes and the start and finish
 # flags; the flight tests check that they match.

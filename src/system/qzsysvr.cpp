@@ -282,7 +282,6 @@ void qzsysvr::RenderEyes(qzrenderer_state* ctx, qztexture* overlay, float bright
     {
         return;
     }
-    (void)handsAlpha; // the avatar's opacity, once the hands are drawn
     qzsysvr_pose head;
     m_Backend->GetHeadPose(head);
     m_HandsPosed = false;
@@ -312,8 +311,12 @@ void qzsysvr::RenderEyes(qzrenderer_state* ctx, qztexture* overlay, float bright
         bool hands = false;
         if (m_Backend->UpdateDevices(m_Devices) && m_Backend->HasHands())
         {
-            // The avatar that shows these is not built yet; the inputs are kept for it.
             BuildHandInputs(m_Devices, m_HandInputs);
+            m_Avatar.root = qzsysvr_pose();
+            m_Avatar.SetHand(0, m_HandInputs[0]);
+            m_Avatar.SetHand(1, m_HandInputs[1]);
+            m_Avatar.ComputePose();
+            m_Avatar.UploadBones(ctx);
             hands = true;
             m_HandsPosed = true;
         }
@@ -350,6 +353,7 @@ void qzsysvr::RenderEyes(qzrenderer_state* ctx, qztexture* overlay, float bright
             ctx->SetLight0(qzvector3d{0.0, 0.0, 1.0}, qzvector4d{0.07, 0.09, 0.13, 1.0}, qzvector4d{1.1, 1.0, 0.9, 1.0},
                            qzvector4d{4.4, 4.1, 3.6, 1.0}, camera.view);
             ctx->SetCamera(camera);
+            m_Avatar.Draw(ctx, camera, (double(handsAlpha) * 0.8 + 0.2) * double(brightness));
         }
         renderer->gl_RenderPassEnd(ctx);
     }
@@ -374,8 +378,14 @@ bool qzsysvr::DrawMirror(qzrenderer_state* ctx)
     return true;
 }
 
+bool qzsysvr::LoadAvatar(qzrenderer_state* ctx, const char* name, const double (&left)[4], const double (&right)[4])
+{
+    return m_Avatar.Load(ctx, name, left, right);
+}
+
 void qzsysvr::Destroy()
 {
+    m_Avatar.Destroy();
     m_Devices.clear();
     m_HandsPosed = false;
     m_OverlayMesh.Reset();

@@ -1,6 +1,7 @@
 #pragma once
 #include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/qzrenderer_mesh.h"
+#include "system/qzavatar.h"
 #include "system/qzsysvr_backend.h"
 #include "xgl/qzxglshader_screen_texture.h"
 #include "xgl/qzxglshader_simple_tex0.h"
@@ -19,14 +20,7 @@ class qzsysvr
 {
 public:
     // One avatar hand as the eye pass poses it.
-    struct hand_input
-    {
-        qzsysvr_pose pose;
-        double pointing = 0.0; // 1 − index curl
-        double trigger = 0.0;
-        double grip = 0.0;
-        double thumb_up = 0.0; // 1 − thumb down
-    };
+    using hand_input = qzavatar_hand;
 
     qzsysvr();
     ~qzsysvr();
@@ -40,6 +34,8 @@ public:
     bool CreateRenderTargets(qzrenderer_state* ctx, double scale, bool postAntiAliasing, int32_t multisampling);
     // Ratio h/w, distance ahead, half width, bend, height offset (m); false when the panel's target fails.
     bool CreateOverlay(const float (&parameters)[5]);
+    // The hand model "objects/<name>/<name>.qzd"; false (logged) leaves VR on without hands.
+    bool LoadAvatar(qzrenderer_state* ctx, const char* name, const double (&left)[4], const double (&right)[4]);
     // The empty record (no object, aspect 1.0) when no target has the id.
     const qzrenderer_framebuffer& GetEyeRenderTarget(int32_t id) const;
     // The panel showing overlay in every eye target, for frames the simulator does not draw.
@@ -72,6 +68,8 @@ public:
 
     bool HandsPosed() const { return m_HandsPosed; }
 
+    qzavatar& GetAvatar() { return m_Avatar; }
+
 private:
     void ReleaseEyeTargets();
 
@@ -86,5 +84,6 @@ private:
     qzrenderer_mesh m_OverlayMesh;
     std::vector<qzsysvr_device> m_Devices;
     hand_input m_HandInputs[2];
+    qzavatar m_Avatar;
     bool m_HandsPosed = false; // the last eye pass had tracked hands
 };

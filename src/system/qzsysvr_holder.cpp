@@ -1,6 +1,5 @@
 #include "system/qzsysvr_holder.h"
 
-#include "core/qzsysdebug.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_framebuffer.h"
 #include "system/qzsysvr.h"
@@ -45,10 +44,13 @@ void qzsysvr_holder::CreateOverlay(const float (&description)[5])
     }
 }
 
-void qzsysvr_holder::LoadAvatar(const char* /*name*/, const double (&)[4], const double (&)[4])
+void qzsysvr_holder::LoadAvatar(const char* name, const double (&first)[4], const double (&second)[4])
 {
-    // TODO: the hand avatar; until it exists the eye pass poses and draws no hands, which costs nothing else.
-    qzsysdebug::Debug(false, "qzsysvr", "VR hands not built yet\n");
+    // A failed load is logged by the avatar; VR goes on without hands.
+    if (m_System != nullptr)
+    {
+        m_System->LoadAvatar(nullptr, name, first, second);
+    }
 }
 
 void qzsysvr_holder::Recenter()

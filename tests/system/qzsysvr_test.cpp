@@ -1,8 +1,10 @@
+#include "core/qzstring_path.h"
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_state.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_nullrenderer.h"
 #include "support/qztest_vrbackend.h"
+#include "system/qzavatar.h"
 #include "system/qzsysvr.h"
 #include "system/qzsysvr_holder.h"
 
@@ -332,6 +334,30 @@ TEST(qzsysvr, NoTrackedDeviceMeansNoHandsToneMappingOrLight)
     }
 }
 
+TEST(qzsysvr, TrackedHandsPoseTheAvatarInEveryEyePass)
+{
+    vrrig rig;
+    qzsysvr_device right;
+    right.id = 1001;
+    right.pose.position[0] = 0.4;
+    right.trigger = 1.0;
+    rig.script->samples = {right};
+    ASSERT_TRUE(rig.system.CreateBackend(0));
+    ASSERT_TRUE(rig.system.CreateRenderTargets(nullptr, 1.0, false, 0));
+    qzavatar& avatar = rig.system.GetAvatar();
+    const std::string hands = std::string(QZ_SOURCE_DIR) + "/data/objects/hands/hands.qzd";
+    ASSERT_TRUE(avatar.LoadBones(qzstring_path::ConstructFromChars(hands.size(), hands.c_str())));
+    avatar.PrepareBones();
+    avatar.root.position[2] = 5.0; // the eye pass puts the hands in the tracking frame again
+    qzrenderer_state ctx(qzstring_u8("global"));
+    rig.system.RenderEyes(&ctx, nullptr, 1.0f, 0.5f);
+    EXPECT_EQ(avatar.root.position[2], 0.0);
+    EXPECT_EQ(avatar.hands[1].pose.position[0], 0.4);
+    EXPECT_EQ(avatar.hands[1].trigger, 1.0);
+    EXPECT_NEAR(avatar.bone_list[8].a1, -0.4, 1e-12);
+    EXPECT_EQ(avatar.GetBoneBuffer().count, 50u * 16u);
+}
+
 TEST(qzsysvr_device, StickTravelTrailsTheSamplesByOneUpdate)
 {
     // Stick x of each sample and whether the touchpad is touched; the travel after taking it.
@@ -356,7 +382,7 @@ TEST(qzsysvr_device, StickTravelTrailsTheSamplesByOneUpdate)
     EXPECT_EQ(record.previous_stick_x, 0.9);
 }
 
-TEST(qzsysvr_holder, PresenceAsksTheRegisteredBackEndsAndTheAvatarIsASeam)
+TEST(qzsysvr_holder, PresenceAsksTheRegisteredBackEndsAndAnEmptyHolderLoadsNoAvatar)
 {
     EXPECT_FALSE(qzsysvr_holder::IsHeadsetPresent());
     {
@@ -372,5 +398,6 @@ TEST(qzsysvr_holder, PresenceAsksTheRegisteredBackEndsAndTheAvatarIsASeam)
     qzsysvr_holder holder;
     const double block[4] = {};
     holder.LoadAvatar("hands", block, block);
-    EXPECT_NE(log.GetText().find("VR hands not built yet"), std::string::npos);
+    EXPECT_EQ(holder.GetSystem(), nullptr);
+    EXPECT_TRUE(log.GetText().empty());
 }
