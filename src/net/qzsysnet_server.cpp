@@ -155,7 +155,7 @@ void qzsysnet_serverloop::Dispatch(qzsysnet_message& message, int32_t size, doub
     switch (qzsysnet_type(type))
     {
     case qzsysnet_type::kJoin:
-        OnJoin(message, now);
+        OnJoin(message, size, now);
         return;
     case qzsysnet_type::kLanDiscovery:
         OnLanDiscovery(message, now);
@@ -310,8 +310,9 @@ void qzsysnet_serverloop::OnGameInfo(qzsysnet_message& message, bool senderIsMas
         return;
     }
     // Only the session's master speaks for the session: anyone else's claim to the flag is cleared before the
-    // record is kept or passed on.
+    // record is kept or passed on. A password has no business in game info, which goes to everyone.
     record.master = senderIsMaster ? 1 : 0;
+    std::memset(record.password, 0, sizeof(record.password));
     record.Write(message.GetPayload());
     const int32_t senderId = message.GetFromPlayer();
     {
@@ -418,14 +419,6 @@ void qzsysnet_serverloop::TimeOutOnePlayer(double now)
                               m_Net.SendMessage(notice, *socket, address, port, reliable);
                           }
                       });
-}
-
-bool qzsysnet_serverloop::OnJoin(qzsysnet_message& message, double now)
-{
-    // TODO: the join checks, admission and introductions come here; until then no join is answered.
-    (void)message;
-    (void)now;
-    return false;
 }
 
 bool qzsysnet_serverloop::OnLanDiscovery(qzsysnet_message& message, double now)
