@@ -517,6 +517,13 @@ int32_t qzsysnet::StartServer(const qzstring& sessionName, int32_t gamePort, int
                               int32_t voicePort, bool central, const qzstring& centralHost, int32_t centralPort,
                               const qzstring& password, qzstring& voiceKeyPair, qzstring& errorText)
 {
+    if (m_Thread.thread.joinable())
+    {
+        // One loop an object: a second start would replace a running thread.
+        errorText = qzstring("The server is already running.");
+        qzsysdebug::Debug(true, "qzsysnet", "server:  ERROR:  server is already running\n");
+        return -1;
+    }
     if (qzsysnet_Startup(centralHost, errorText, centralPort) < 0)
     {
         return -1;

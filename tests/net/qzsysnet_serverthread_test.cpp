@@ -108,6 +108,18 @@ TEST(qzsysnet, StartServerClampsThePlayers)
     }
 }
 
+TEST(qzsysnet, StartServerRefusesASecondStart)
+{
+    qzsysnet net(16, 16);
+    qzstring keys;
+    qzstring error;
+    ASSERT_EQ(net.StartServer(qzstring("field"), 0, 4, false, 0, false, qzstring(), 51000, qzstring(), keys, error), 0);
+    EXPECT_EQ(net.StartServer(qzstring("again"), 0, 4, false, 0, false, qzstring(), 51000, qzstring(), keys, error),
+              -1);
+    EXPECT_EQ(error, qzstring("The server is already running."));
+    EXPECT_EQ(net.session_name, qzstring("field"));
+}
+
 namespace
 {
 // Waits until the condition holds; the bound is only for a failure.
