@@ -267,12 +267,22 @@ void qzsysnet_serverloop::Relay(const qzsysnet_message& message)
     {
         reliable = false;
     }
+    // Compressed once for the first player, then only stamped anew for each further one.
+    qzsysnet_message& copy = *m_Scratch;
+    copy.Clear();
+    message.CopyTo(copy);
+    bool first = true;
     for (const Target& target : targets)
     {
-        qzsysnet_message& copy = *m_Scratch;
-        copy.Clear();
-        message.CopyTo(copy);
-        m_Net.SendMessage(copy, *m_Socket, target.address, target.port, reliable);
+        if (first)
+        {
+            m_Net.SendMessage(copy, *m_Socket, target.address, target.port, reliable);
+            first = false;
+        }
+        else
+        {
+            m_Net.SendStampedTo(copy, *m_Socket, target.address, target.port, reliable);
+        }
     }
 }
 

@@ -595,3 +595,52 @@ TEST(qzsysnet_serverloop, ShortJoinIsDroppedWithOneLine)
     EXPECT_EQ(ServerRigRefusal(rig.Sent()), "");
     EXPECT_EQ(log.Count("server:  ERROR:  join message too short (367 bytes)"), 1);
 }
+
+TEST(qzsysnet_serverloop, LargeBroadcastArrivesWholeAtEveryPlayer)
+{
+    ServerRig rig;
+    for (int32_t id = 1; id <= 4; ++id)
+    {
+        rig.AddPlayer(id, id == 1);
+    }
+    rig.Sent();
+    std::vector<uint8_t> state(2500);
+    for (size_t i = 0; i < state.size(); ++i)
+    {
+        state[i] = uint8_t(i / 40); // compressible, and past one fragment before compression
+    }
+    rig.Receive(50001, 12, 1, state.data(), uint32_t(state.size()), true);
+    // Each player's engine takes its copy: checksums, ids and the compressed payload all hold.
+    std::vector<uint32_t> ids;
+    for (int32_t id = 2; id <= 4; ++id)
+    {
+        qzsysnet receiver(64, 64, [] { return 0.0; });
+        qztest_netsocket inbox;
+        for (const qztest_netsocket::Datagram& datagram : rig.socket.sent)
+        {
+            if (datagram.port == 50000 + id)
+            {
+                inbox.Inject(datagram.bytes, kServerRigLoopback, kServerRigPort);
+            }
+        }
+        auto out = std::make_unique<qzsysnet_message>();
+        int32_t delivered = 0;
+        while (!inbox.inbound.empty())
+        {
+            const int32_t result = receiver.ReceiveMessage(inbox, *out);
+            delivered += result > 0 ? 1 : 0;
+            if (result > 0)
+            {
+                EXPECT_EQ(out->GetSize(), state.size()) << id;
+                EXPECT_EQ(std::memcmp(out->GetPayload(), state.data(), state.size()), 0) << id;
+                EXPECT_EQ(out->GetReliable(), 1) << id;
+                ids.push_back(out->GetId());
+            }
+        }
+        EXPECT_EQ(delivered, 1) << id;
+    }
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_NE(ids[1], ids[2]);
+    EXPECT_EQ(rig.net->GetSendSlots().GetInUse().GetCount(), 3u);
+}
