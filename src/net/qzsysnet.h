@@ -60,6 +60,11 @@ public:
     // and sends: SendFragments' result, or 0 when refused (too big, or reliable with every send slot taken).
     int32_t SendMessage(qzsysnet_message& record, qzsysnet_socket& socket, uint32_t address, int32_t port,
                         bool reliable);
+    // Sends a message that SendMessage has already stamped and compressed once more, to another address: new id,
+    // destination, reliable flag and CRC, without compressing again (a relay to many players). Results as
+    // SendMessage.
+    int32_t SendStampedTo(qzsysnet_message& record, qzsysnet_socket& socket, uint32_t address, int32_t port,
+                          bool reliable);
     // A stamped message as one datagram or as fragments: size + 32, -2 when a single datagram failed, -1 when
     // a fragment did (the rest are not sent).
     int32_t SendFragments(qzsysnet_message& record, qzsysnet_socket& socket, uint32_t address, int32_t port);

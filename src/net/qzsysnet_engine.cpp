@@ -101,6 +101,32 @@ int32_t qzsysnet::SendMessage(qzsysnet_message& record, qzsysnet_socket& socket,
     return SendFragments(record, socket, address, port);
 }
 
+int32_t qzsysnet::SendStampedTo(qzsysnet_message& record, qzsysnet_socket& socket, uint32_t address, int32_t port,
+                                bool reliable)
+{
+    record.SetId(NextMessageId());
+    record.SetDestIp(address);
+    record.SetDestPort(port);
+    record.SetReliable(reliable ? 1 : 0);
+    record.SetCrc(record.ComputeCrc());
+    record.destination_address = address;
+    record.destination_port = port;
+    if (reliable)
+    {
+        qzsysnet_message* kept = m_SendSlots.TakeFree();
+        if (kept == nullptr)
+        {
+            qzsysdebug::Debug(true, "qzsysnet", "send buffer full! maybe messages don't get through\n");
+            return 0;
+        }
+        kept->Clear();
+        record.CopyTo(*kept);
+        kept->send_count = 1;
+        kept->last_send_time = Now();
+    }
+    return SendFragments(record, socket, address, port);
+}
+
 int32_t qzsysnet::SendFragments(qzsysnet_message& record, qzsysnet_socket& socket, uint32_t address, int32_t port)
 {
     record.destination_address = address;

@@ -155,7 +155,7 @@ void qzsysnet_serverloop::Dispatch(qzsysnet_message& message, int32_t size, doub
     switch (qzsysnet_type(type))
     {
     case qzsysnet_type::kJoin:
-        OnJoin(message, now);
+        OnJoin(message, size, now);
         return;
     case qzsysnet_type::kLanDiscovery:
         OnLanDiscovery(message, now);
@@ -267,12 +267,22 @@ void qzsysnet_serverloop::Relay(const qzsysnet_message& message)
     {
         reliable = false;
     }
+    // Compressed once for the first player, then only stamped anew for each further one.
+    qzsysnet_message& copy = *m_Scratch;
+    copy.Clear();
+    message.CopyTo(copy);
+    bool first = true;
     for (const Target& target : targets)
     {
-        qzsysnet_message& copy = *m_Scratch;
-        copy.Clear();
-        message.CopyTo(copy);
-        m_Net.SendMessage(copy, *m_Socket, target.address, target.port, reliable);
+        if (first)
+        {
+            m_Net.SendMessage(copy, *m_Socket, target.address, target.port, reliable);
+            first = false;
+        }
+        else
+        {
+            m_Net.SendStampedTo(copy, *m_Socket, target.address, target.port, reliable);
+        }
     }
 }
 
@@ -310,8 +320,9 @@ void qzsysnet_serverloop::OnGameInfo(qzsysnet_message& message, bool senderIsMas
         return;
     }
     // Only the session's master speaks for the session: anyone else's claim to the flag is cleared before the
-    // record is kept or passed on.
+    // record is kept or passed on. A password has no business in game info, which goes to everyone.
     record.master = senderIsMaster ? 1 : 0;
+    std::memset(record.password, 0, sizeof(record.password));
     record.Write(message.GetPayload());
     const int32_t senderId = message.GetFromPlayer();
     {
@@ -420,14 +431,6 @@ void qzsysnet_serverloop::TimeOutOnePlayer(double now)
                       });
 }
 
-bool qzsysnet_serverloop::OnJoin(qzsysnet_message& message, double now)
-{
-    // TODO: the join checks, admission and introductions come here; until then no join is answered.
-    (void)message;
-    (void)now;
-    return false;
-}
-
 bool qzsysnet_serverloop::OnLanDiscovery(qzsysnet_message& message, double now)
 {
     // TODO: the LAN-discovery answer comes here; until then a search goes unanswered.
@@ -524,6 +527,13 @@ int32_t qzsysnet::StartServer(const qzstring& sessionName, int32_t gamePort, int
                               int32_t voicePort, bool central, const qzstring& centralHost, int32_t centralPort,
                               const qzstring& password, qzstring& voiceKeyPair, qzstring& errorText)
 {
+    if (m_Thread.thread.joinable())
+    {
+        // One loop an object: a second start would replace a running thread.
+        errorText = qzstring("The server is already running.");
+        qzsysdebug::Debug(true, "qzsysnet", "server:  ERROR:  server is already running\n");
+        return -1;
+    }
     if (qzsysnet_Startup(centralHost, errorText, centralPort) < 0)
     {
         return -1;

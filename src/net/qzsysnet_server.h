@@ -18,6 +18,8 @@ class qzsysnet_serverloop
 {
 public:
     static constexpr uint32_t kMaxRelayedPerPlayer = 256; // reliable relayed copies one player may have out
+    static constexpr int32_t kWrongPasswordLimit = 5;     // wrong passwords from one address in a minute
+    static constexpr double kWrongPasswordWindow = 60.0;  // s counted, and s refused without a check after that
 
     // socket may be null (it could not be set up): then nothing is received or sent.
     qzsysnet_serverloop(qzsysnet& net, qzsysnet_socket* socket);
@@ -60,7 +62,15 @@ private:
     uint32_t CountRelayedCopies(int32_t fromPlayer);
 
     // Hooks of the join checks and the discovery answers; false when nothing handled the message.
-    bool OnJoin(qzsysnet_message& message, double now);
+    bool OnJoin(qzsysnet_message& message, int32_t size, double now);
+    // The join record's password against the session's: the whole field, up to the 8 characters a host allows,
+    // in constant time.
+    bool PasswordMatches(const qzsysnet_playerinfo& record) const;
+    // Wrong-password bookkeeping per source address: true while the address is refused without a check.
+    bool PasswordBlocked(uint32_t address, double now);
+    void CountWrongPassword(uint32_t address, double now);
+    void Refuse(const qzsysnet_message& message, const qzstring& reason);
+    void Admit(qzsysnet_message& message, qzsysnet_playerinfo record, int32_t size, double now);
     bool OnLanDiscovery(qzsysnet_message& message, double now);
     bool OnCentralMessage(qzsysnet_message& message, double now);
     void CheckCentralList(double now);
@@ -72,6 +82,17 @@ private:
     double m_LastRegistration = 0.0;  // s
     double m_LastUnlistedLog = -1e10; // s
     qzsysnet_playerinfo m_LastRegistered;
+
+    struct PasswordStrikes
+    {
+        uint32_t address = 0;
+        double first = 0.0;         // s: start of the counted minute
+        int32_t count = 0;          // wrong passwords in it
+        double blocked_until = 0.0; // s
+    };
+
+    static constexpr uint32_t kStrikeEntries = 64;
+    PasswordStrikes m_Strikes[kStrikeEntries];
     std::unique_ptr<qzsysnet_message> m_Received;
     std::unique_ptr<qzsysnet_message> m_Scratch;
 };

@@ -744,6 +744,18 @@ void NetServer()
     NetServerAdd(session, 17, 0, 0, 4, false, {});
     NetServerAdd(session, 10, 1, 0, 1, false, {});
     Write("netserver", "session.bin", session);
+
+    // Joins: admitted, a taken name, a short one, then the newcomer's traffic and its leaving.
+    std::vector<uint8_t> newcomer(qzsysnet_playerinfo::kBytes);
+    qzsysnet_playerinfo::Build(qzstring("newcomer"), false, 1, 0.05, qzstring("pass"), qzsysnet_gameconditions())
+        .Write(newcomer.data());
+    std::vector<uint8_t> joins;
+    NetServerAdd(joins, 9, 0, 0, 4, true, newcomer);
+    NetServerAdd(joins, 9, 0, 0, 4, true, record);
+    NetServerAdd(joins, 9, 0, 0, 4, true, std::vector<uint8_t>(352, 1));
+    NetServerAdd(joins, 12, 4, 0, 4, true, std::vector<uint8_t>(64, 2));
+    NetServerAdd(joins, 10, 4, 0, 4, false, {});
+    Write("netserver", "joins.bin", joins);
 }
 
 // A recording file of two sampled frames of one aircraft, its record data as the property file's byte list.

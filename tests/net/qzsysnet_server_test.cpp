@@ -405,3 +405,242 @@ TEST(qzsysnet_serverloop, OnePlayersReliableRelaysAreLimited)
     EXPECT_EQ(rig.net->GetSendSlots().GetInUse().GetCount(), qzsysnet_serverloop::kMaxRelayedPerPlayer);
     EXPECT_EQ(rig.Sent().size(), 400u); // every copy still goes out, past the limit unreliably
 }
+
+namespace
+{
+void ServerRigJoin(ServerRig& rig, int32_t port, const char* name, const char* password, const char* scenery = "field")
+{
+    qzsysnet_playerinfo record = ServerRigRecord(name, false, scenery);
+    qzsysnet_PutText(record.password, sizeof(record.password), 8, qzstring::ConstructFromChars(64, password), 32);
+    uint8_t bytes[qzsysnet_playerinfo::kBytes];
+    record.Write(bytes);
+    rig.Receive(port, 9, 0, bytes, sizeof(bytes), true);
+}
+
+std::string ServerRigRefusal(const std::vector<ServerRigSent>& sent)
+{
+    for (const ServerRigSent& entry : sent)
+    {
+        if (entry.message->GetType() == 5)
+        {
+            qzstring text;
+            entry.message->ReadText(0, qzsysnet_kRefusalBytes, text);
+            std::string out;
+            for (uint64_t i = 0; i < text.GetLength(); ++i)
+            {
+                out.push_back(char(text.GetData()[i]));
+            }
+            return out;
+        }
+    }
+    return std::string();
+}
+} // namespace
+
+TEST(qzsysnet_serverloop, JoinChecksDecideInTheirOrder)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t maxPlayers;
+        const char* sessionPassword;
+        std::vector<const char*> listed;
+        const char* name;
+        const char* password;
+        const char* refusal; // "" when admitted
+    };
+
+    const Case cases[] = {
+        {"no session password admits any", 15, "", {"a"}, "b", "anything", ""},
+        {"no session password admits none", 15, "", {}, "b", "", ""},
+        {"limit first, even for a taken name and a wrong password",
+         2,
+         "secret",
+         {"a", "b"},
+         "a",
+         "wrong",
+         "Maximum number of allowed players (2) already connected."},
+        {"wrong password and taken name", 15, "secret", {"a"}, "a", "wrong", "Wrong password. Please try again."},
+        {"taken name", 15, "secret", {"a"}, "a", "secret", "Player with name 'a' already exists."},
+        {"names differ in case", 15, "", {"Alice"}, "alice", "", ""},
+        {"all eight characters", 15, "abcdefgh", {}, "b", "abcdefgh", ""},
+        {"eighth character differs", 15, "abcdefgh", {}, "b", "abcdefgX", "Wrong password. Please try again."},
+        {"only the first seven", 15, "abcdefgh", {}, "b", "abcdefg", "Wrong password. Please try again."},
+    };
+    for (const Case& entry : cases)
+    {
+        ServerRig rig;
+        rig.net->max_players = entry.maxPlayers;
+        rig.net->session_password = qzstring::ConstructFromChars(64, entry.sessionPassword);
+        int32_t port = 50001;
+        for (const char* name : entry.listed)
+        {
+            ServerRigJoin(rig, port++, name, entry.sessionPassword);
+        }
+        ASSERT_EQ(rig.net->GetPlayers().GetCount(), entry.listed.size()) << entry.what;
+        rig.Sent();
+        ServerRigJoin(rig, 50020, entry.name, entry.password);
+        const auto sent = rig.Sent();
+        EXPECT_EQ(ServerRigRefusal(sent), entry.refusal) << entry.what;
+        EXPECT_EQ(rig.net->GetPlayers().GetCount(), entry.listed.size() + (entry.refusal[0] == 0 ? 1 : 0))
+            << entry.what;
+    }
+}
+
+TEST(qzsysnet_serverloop, AcceptRepliesCarryTheMastersGameInfo)
+{
+    ServerRig rig;
+    qztest_logcapture log;
+    ServerRigJoin(rig, 50001, "first", "", "valley");
+    auto sent = rig.Sent();
+    int32_t port = 0;
+    const qzsysnet_message* accept = ServerRigFirst(sent, 4, port);
+    ASSERT_NE(accept, nullptr);
+    EXPECT_EQ(port, 50001);
+    EXPECT_EQ(accept->GetSize(), 368u);
+    EXPECT_EQ(accept->GetReliable(), 1);
+    const int32_t firstId = accept->GetFromPlayer();
+    qzsysnet_playerinfo record;
+    ASSERT_TRUE(accept->ReadPlayerInfo(0, record));
+    EXPECT_EQ(record.master, 1);
+    EXPECT_EQ(qzsysnet_GetText(rig.net->master_game_info.conditions.scenery_name, 32), qzstring("valley"));
+    EXPECT_TRUE(log.Contains("server:  setting mastergameinfo=(scenery=valley)"));
+
+    ServerRigJoin(rig, 50002, "second", "", "mountain");
+    sent = rig.Sent();
+    accept = ServerRigFirst(sent, 4, port);
+    ASSERT_NE(accept, nullptr);
+    EXPECT_EQ(port, 50002);
+    ASSERT_EQ(accept->GetSize(), 736u);
+    const int32_t secondId = accept->GetFromPlayer();
+    EXPECT_NE(secondId, firstId);
+    ASSERT_TRUE(accept->ReadPlayerInfo(0, record));
+    EXPECT_EQ(record.master, 0);
+    ASSERT_TRUE(accept->ReadPlayerInfo(368, record));
+    EXPECT_EQ(qzsysnet_GetText(record.conditions.scenery_name, 32), qzstring("valley"));
+    EXPECT_EQ(ServerRigPlayer(*rig.net, secondId)->record.master, 0);
+
+    // Introductions both ways, reliable: the new player to the first, the first to the new one.
+    int introductions = 0;
+    for (const ServerRigSent& entry : sent)
+    {
+        if (entry.message->GetType() != 9)
+        {
+            continue;
+        }
+        ++introductions;
+        EXPECT_EQ(entry.message->GetReliable(), 1);
+        EXPECT_EQ(entry.message->GetFromPlayer(), entry.port == 50001 ? secondId : firstId);
+    }
+    EXPECT_EQ(introductions, 2);
+    EXPECT_TRUE(log.Contains("server:    player 2 of 2: id=" + std::to_string(secondId) + "  modelid=-1  'second'"));
+}
+
+TEST(qzsysnet_serverloop, NoPasswordByteLeavesTheServer)
+{
+    ServerRig rig;
+    rig.net->session_password = qzstring("pass4567");
+    ServerRigJoin(rig, 50001, "first", "pass4567");
+    ServerRigJoin(rig, 50002, "second", "pass4567");
+    ServerRigJoin(rig, 50003, "third", "pass4567");
+    ASSERT_EQ(rig.net->GetPlayers().GetCount(), 3u);
+    // Game info that carries a password is stripped too.
+    qzsysnet_playerinfo info = ServerRigRecord("first", true);
+    qzsysnet_PutText(info.password, sizeof(info.password), 8, qzstring("pass4567"), 32);
+    uint8_t bytes[qzsysnet_playerinfo::kBytes];
+    info.Write(bytes);
+    rig.Receive(50001, 13, rig.net->GetPlayers()[0]->id, bytes, sizeof(bytes), true);
+    size_t datagrams = 0;
+    for (const ServerRigSent& entry : rig.Sent())
+    {
+        ++datagrams;
+        const uint8_t* payload = entry.message->GetPayload();
+        const std::string text(payload, payload + entry.message->GetPayloadLength());
+        EXPECT_EQ(text.find("pass4567"), std::string::npos) << int(entry.message->GetType());
+    }
+    EXPECT_GE(datagrams, 10u); // accepts, introductions, relayed game info
+    for (const qzsysnet_player* player : rig.net->GetPlayers())
+    {
+        EXPECT_EQ(player->record.password[0], 0);
+    }
+    EXPECT_EQ(rig.net->master_game_info.password[0], 0);
+}
+
+TEST(qzsysnet_serverloop, WrongPasswordsAreLimitedPerAddress)
+{
+    ServerRig rig;
+    rig.net->session_password = qzstring("secret");
+    for (int i = 0; i < 5; ++i)
+    {
+        rig.now += 1.0;
+        ServerRigJoin(rig, 50001, "guess", "wrong");
+    }
+    rig.Sent();
+    rig.now += 1.0;
+    ServerRigJoin(rig, 50001, "guess", "secret");
+    EXPECT_EQ(ServerRigRefusal(rig.Sent()), "Wrong password. Please try again.");
+    EXPECT_TRUE(rig.net->GetPlayers().IsEmpty());
+    rig.now += 61.0;
+    ServerRigJoin(rig, 50001, "guess", "secret");
+    EXPECT_EQ(rig.net->GetPlayers().GetCount(), 1u);
+}
+
+TEST(qzsysnet_serverloop, ShortJoinIsDroppedWithOneLine)
+{
+    ServerRig rig;
+    qztest_logcapture log;
+    const std::vector<uint8_t> bytes(367, 'a');
+    rig.Receive(50001, 9, 0, bytes.data(), uint32_t(bytes.size()), true);
+    EXPECT_TRUE(rig.net->GetPlayers().IsEmpty());
+    EXPECT_EQ(ServerRigRefusal(rig.Sent()), "");
+    EXPECT_EQ(log.Count("server:  ERROR:  join message too short (367 bytes)"), 1);
+}
+
+TEST(qzsysnet_serverloop, LargeBroadcastArrivesWholeAtEveryPlayer)
+{
+    ServerRig rig;
+    for (int32_t id = 1; id <= 4; ++id)
+    {
+        rig.AddPlayer(id, id == 1);
+    }
+    rig.Sent();
+    std::vector<uint8_t> state(2500);
+    for (size_t i = 0; i < state.size(); ++i)
+    {
+        state[i] = uint8_t(i / 40); // compressible, and past one fragment before compression
+    }
+    rig.Receive(50001, 12, 1, state.data(), uint32_t(state.size()), true);
+    // Each player's engine takes its copy: checksums, ids and the compressed payload all hold.
+    std::vector<uint32_t> ids;
+    for (int32_t id = 2; id <= 4; ++id)
+    {
+        qzsysnet receiver(64, 64, [] { return 0.0; });
+        qztest_netsocket inbox;
+        for (const qztest_netsocket::Datagram& datagram : rig.socket.sent)
+        {
+            if (datagram.port == 50000 + id)
+            {
+                inbox.Inject(datagram.bytes, kServerRigLoopback, kServerRigPort);
+            }
+        }
+        auto out = std::make_unique<qzsysnet_message>();
+        int32_t delivered = 0;
+        while (!inbox.inbound.empty())
+        {
+            const int32_t result = receiver.ReceiveMessage(inbox, *out);
+            delivered += result > 0 ? 1 : 0;
+            if (result > 0)
+            {
+                EXPECT_EQ(out->GetSize(), state.size()) << id;
+                EXPECT_EQ(std::memcmp(out->GetPayload(), state.data(), state.size()), 0) << id;
+                EXPECT_EQ(out->GetReliable(), 1) << id;
+                ids.push_back(out->GetId());
+            }
+        }
+        EXPECT_EQ(delivered, 1) << id;
+    }
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_NE(ids[1], ids[2]);
+    EXPECT_EQ(rig.net->GetSendSlots().GetInUse().GetCount(), 3u);
+}

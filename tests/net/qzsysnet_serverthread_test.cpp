@@ -1,16 +1,23 @@
 // A session server on its own thread, with a scripted player on 127.0.0.1. Waits are only bounds for a lost
 // datagram; what the tests check does not depend on how the threads are scheduled.
 #include "core/qzstring.h"
+#include "core/qzsystimer.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_playerinfo.h"
 #include "net/qzsysnet_udpsocket.h"
 #include "support/qztest_logcapture.h"
+#include "support/qztest_netclient.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -99,4 +106,104 @@ TEST(qzsysnet, StartServerClampsThePlayers)
             0);
         EXPECT_EQ(net.max_players, kept) << asked;
     }
+}
+
+TEST(qzsysnet, StartServerRefusesASecondStart)
+{
+    qzsysnet net(16, 16);
+    qzstring keys;
+    qzstring error;
+    ASSERT_EQ(net.StartServer(qzstring("field"), 0, 4, false, 0, false, qzstring(), 51000, qzstring(), keys, error), 0);
+    EXPECT_EQ(net.StartServer(qzstring("again"), 0, 4, false, 0, false, qzstring(), 51000, qzstring(), keys, error),
+              -1);
+    EXPECT_EQ(error, qzstring("The server is already running."));
+    EXPECT_EQ(net.session_name, qzstring("field"));
+}
+
+namespace
+{
+// Waits until the condition holds; the bound is only for a failure.
+bool ServerThreadUntil(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 3000; ++i)
+    {
+        if (condition())
+        {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+int32_t ServerThreadEvents(qzsysnet& client, uint8_t type)
+{
+    std::lock_guard<std::mutex> lock(client.GetMutex());
+    int32_t count = 0;
+    for (uint64_t i = 0; i < client.GetEventQueue().GetCount(); ++i)
+    {
+        count += client.GetEventQueue()[i].GetType() == type ? 1 : 0;
+    }
+    return count;
+}
+} // namespace
+
+TEST(qzsysnet, ServerLoopAdmitsFifteenClientsAndRefusesTheSixteenth)
+{
+    qzsystimer_Start(); // the program's clock: resends and time-outs run on it
+    const int32_t port = ServerThreadFreePort();
+    ASSERT_NE(port, 0);
+    auto server = std::make_unique<qzsysnet>();
+    qzstring keys;
+    qzstring error;
+    ASSERT_EQ(
+        server->StartServer(qzstring("field"), port, 15, false, 0, false, qzstring(), 51000, qzstring(), keys, error),
+        0);
+    // The port is the server's once nobody else can bind it.
+    ASSERT_TRUE(ServerThreadUntil(
+        [port]
+        {
+            qzsysnet_udpsocket probe;
+            return !probe.Open(kServerThreadLoopback, port, false);
+        }));
+
+    std::vector<std::unique_ptr<qzsysnet>> clients;
+    for (int32_t i = 0; i < 16; ++i)
+    {
+        clients.push_back(std::make_unique<qzsysnet>(512, 512));
+        qztest_StartNetClient(*clients.back());
+        const std::string name = "pilot" + std::to_string(i + 1);
+        ASSERT_TRUE(
+            clients.back()->QueueJoin(qzsysnet_playerinfo::Build(qzstring::ConstructFromChars(64, name.c_str()), false,
+                                                                 1, 0.05, qzstring(), qzsysnet_gameconditions()),
+                                      qzstring("127.0.0.1"), port, false));
+        // One after the other, so that the sixteenth is the one refused.
+        qzsysnet& client = *clients.back();
+        ASSERT_TRUE(
+            ServerThreadUntil([&client] { return ServerThreadEvents(client, 4) + ServerThreadEvents(client, 5) > 0; }))
+            << i;
+    }
+    for (int32_t i = 0; i < 15; ++i)
+    {
+        qzsysnet& client = *clients[size_t(i)];
+        EXPECT_EQ(ServerThreadEvents(client, 4), 1) << i;
+        EXPECT_TRUE(ServerThreadUntil([&client] { return ServerThreadEvents(client, 9) >= 14; })) << i;
+        EXPECT_EQ(ServerThreadEvents(client, 9), 14) << i;
+    }
+    qzsysnet& last = *clients.back();
+    ASSERT_EQ(ServerThreadEvents(last, 5), 1);
+    {
+        std::lock_guard<std::mutex> lock(last.GetMutex());
+        for (uint64_t i = 0; i < last.GetEventQueue().GetCount(); ++i)
+        {
+            if (last.GetEventQueue()[i].GetType() == 5)
+            {
+                qzstring reason;
+                last.GetEventQueue()[i].ReadText(0, qzsysnet_kRefusalBytes, reason);
+                EXPECT_EQ(reason, qzstring("Maximum number of allowed players (15) already connected."));
+            }
+        }
+    }
+    clients.clear();
+    server.reset();
 }
