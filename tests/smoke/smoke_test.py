@@ -2134,10 +2134,11 @@ def speed_window(run, titles):
     choose_view_entry(run, titles, "Show " + name)
     rect, content = run.shown("the speed window", lambda: view_windows(run).get(name))
     cx, cy, cw, ch = content
-    # The dial is as tall as the content with the title strip and moved down by half the strip: its centre is the
-    # content's.
-    centre_x = cx + cw / 2.0
-    centre_y = cy + ch / 2.0
+    # The dial is as tall as the content with the title strip and covers the whole window: its centre is the
+    # window's.
+    wx, wy, ww, wh = rect
+    centre_x = wx + ww / 2.0
+    centre_y = wy + wh / 2.0
 
     def sampled():
         angle = needle_angle(run.capture("speed.png"), centre_x, centre_y, SPEED_SAMPLE_RADIUS * cw)

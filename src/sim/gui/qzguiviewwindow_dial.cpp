@@ -168,12 +168,13 @@ bool qzguiviewwindow_dial::BeginDialSpace(layout kind)
     const float x = float(area.x);
     const float y = float(area.y);
     const float w = float(area.width);
-    // The dial mappings count the title strip into the height, as a content frame reaching under the title would.
+    // The dial mappings count the title strip into the height, as a content frame reaching under the title would:
+    // the full dial covers the whole window, whose strip shows only while the pointer is over it.
     const float h = float(area.height) + t;
     m_Painter->Begin(viewport, float(std::max(viewport.height, 1)) / viewportWidth);
     if (kind == layout::kFull)
     {
-        m_Painter->SetBaseTransform(w * s, h * s, x * s, y * s - t * s * 0.5f);
+        m_Painter->SetBaseTransform(w * s, h * s, x * s, y * s);
         m_ShadowOffset = w > 0.0f ? 4.0f / w : 0.0f;
     }
     else
