@@ -52,6 +52,7 @@ TSAN_MENU_SUITES := menu_update*
 TSAN_SIM_SUITES := qzsim_framerender.RecordsFramesWhile*:qzsimgui_windows.UsesAlternateUnits*:qzsim_programframehost_stickmover.PositionsReachTheStickMoversLine*
 TSAN_NET_SUITES := qzsysnet.Client*:qzsysnet_clientloop*:qzsysnet.ServerLoop*:qzsysnet.StartServer*
 TSAN_SCENE_SUITES := qzscene_phototileloader.Parallel*:qzscene_photosphere.TileTextures*
+TSAN_VOICE_SUITES := qzsysnet_vcserver.VoiceThread*
 
 build-tsan: deps
 	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE_THREAD=ON -DQZ_WERROR=$(WERROR) -DQZ_BUILD_BENCH=OFF -DQZ_LINE_TABLES=ON -DQZ_UNITY_TESTS=ON -DQZ_UNITY_LIBS=ON
@@ -68,6 +69,7 @@ test: build-asan build-tsan
 	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/menu/qzmenu_tsan_tests --gtest_brief=1 --gtest_filter='$(TSAN_MENU_SUITES)'
 	TSAN_OPTIONS=halt_on_error=1 QZ_TEST=1 ./build/tsan/tests/scene/qzscene_tsan_tests --gtest_brief=1 --gtest_filter='$(TSAN_SCENE_SUITES)'
 	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/net/qznet_tsan_tests --gtest_brief=1 --gtest_filter='$(TSAN_NET_SUITES)'
+	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/net/qznet_tsan_tests --gtest_brief=1 --gtest_filter='$(TSAN_VOICE_SUITES)'
 	cd build/asan && ctest --output-on-failure --no-label-summary -j $(JOBS) --timeout 600
 
 # Each fuzz target runs FUZZ_SECONDS on its committed seeds; what it finds new stays in build/fuzz/corpus,
