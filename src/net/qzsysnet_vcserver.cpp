@@ -246,6 +246,14 @@ int32_t qzsysnet_vcserver::Stop(qzsysnet& object)
     if (server != nullptr)
     {
         server->m_Thread.StopAndJoin();
+        for (const client& entry : server->m_Clients)
+        {
+            if (entry.used)
+            {
+                OnClientDisconnected(server->m_ServerId, entry.id, kChannel);
+            }
+        }
+        OnChannelDeleted(server->m_ServerId, 0, kChannel);
         delete server;
     }
     return 1;

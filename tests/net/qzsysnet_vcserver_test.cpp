@@ -164,7 +164,10 @@ TEST(qzsysnet_vcserver, StartsOnTheVoicePortWithSixteenSlotsAndRefusesASeventeen
     EXPECT_EQ(rig.Join(kVcPlayerB, 40100, "late"), 0);
     EXPECT_EQ(VcRefusal(*rig.socket), uint8_t(qzsysnet_vc::refusal::server_full));
     EXPECT_EQ(rig.Server().GetClientCount(), 16u);
+    const uint64_t server = rig.net.voice_server_id;
     EXPECT_EQ(qzsysnet_vcserver::Stop(rig.net), 1);
+    EXPECT_EQ(log.Count("left channel 1 on virtual server " + std::to_string(server)), 16);
+    EXPECT_TRUE(log.Contains("Channel 1 deleted by 0 on virtual server " + std::to_string(server)));
     EXPECT_EQ(rig.net.voice_server, nullptr);
     EXPECT_EQ(rig.net.voice_server_id, 0u);
 }

@@ -11,6 +11,7 @@
 #include <poll.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace
@@ -89,4 +90,25 @@ TEST(qzsysnet_vcserver, VoiceThreadAdmitsAndRelaysOverLoopback)
     }
     EXPECT_EQ(heard, voice);
     EXPECT_EQ(qzsysnet_vcserver::Stop(net), 1);
+}
+
+TEST(qzsysnet_vcserver, VoiceThreadStartsWithTheSessionServerAndStopsWithItsObject)
+{
+    qzsysnet_udpsocket probe;
+    ASSERT_TRUE(probe.Open(kVcThreadLoopback, 0, false));
+    const int32_t gamePort = probe.GetLocalPort();
+    probe.Close();
+
+    auto net = std::make_unique<qzsysnet>();
+    qzstring keys;
+    qzstring error;
+    // Voice port 0: any free port, so parallel runs do not meet; the hosting caller passes the game port + 1.
+    ASSERT_EQ(
+        net->StartServer(qzstring("field"), gamePort, 4, true, 0, false, qzstring(), 51000, qzstring(), keys, error),
+        0);
+    ASSERT_NE(net->voice_server, nullptr);
+    EXPECT_NE(net->voice_server_id, 0u);
+    EXPECT_GT(net->voice_server->GetLocalPort(), 0);
+    EXPECT_EQ(keys.GetLength(), 32u); // the new key pair written back for the next session
+    net.reset();                      // the destructor's hook stops the voice thread before the server thread
 }
