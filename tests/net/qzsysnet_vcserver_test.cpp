@@ -475,3 +475,54 @@ TEST(qzsysnet_vcserver, StopsWithItsSessionObject)
     rig.reset(); // the destructor's voice hook stops the server; the sanitizer finds anything left behind
     SUCCEED();
 }
+
+TEST(qzsysnet_vc, WritesTheDocumentedLittleEndianLayout)
+{
+    // docs/voice-protocol.md: magic, version, kind, client id (uint16), sequence (uint32), then length-prefixed
+    // texts.
+    const std::vector<uint8_t> hello = qzsysnet_vc::BuildHello(0x01020304, {"pw", "id", "nick"});
+    const std::vector<uint8_t> expected = {'R', 'C', 'V', 'C', 1,   1,   0, 0,   4,   3,   2,  1,
+                                           2,   'p', 'w', 2,   'i', 'd', 4, 'n', 'i', 'c', 'k'};
+    EXPECT_EQ(hello, expected);
+    const std::vector<uint8_t> mute = qzsysnet_vc::BuildMute(qzsysnet_vc::kind::mute, 0x0102, 5, 0x0A0B);
+    EXPECT_EQ(mute, (std::vector<uint8_t>{'R', 'C', 'V', 'C', 1, 9, 2, 1, 5, 0, 0, 0, 0x0B, 0x0A}));
+}
+
+TEST(qzsysnet_vc, ReadsOnlyWellFormedHellos)
+{
+    const std::vector<uint8_t> good = qzsysnet_vc::BuildHello(1, {"pw", "id", "nick"});
+
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> payload;
+        bool valid;
+    };
+
+    std::vector<uint8_t> trailing(good.begin() + qzsysnet_vc::kHeaderSize, good.end());
+    const std::vector<uint8_t> payload = trailing;
+    trailing.push_back(0);
+    std::vector<uint8_t> longName = {0, 0, 36};
+    longName.insert(longName.end(), 36, 'n');
+    std::vector<uint8_t> longestName = {0, 0, 35};
+    longestName.insert(longestName.end(), 35, 'n');
+    const Case cases[] = {
+        {"as built", payload, true},
+        {"a byte more", trailing, false},
+        {"cut short", std::vector<uint8_t>(payload.begin(), payload.end() - 1), false},
+        {"empty nickname", {0, 0, 0}, false},
+        {"nickname of 35", longestName, true},
+        {"nickname of 36", longName, false},
+        {"nothing", {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        qzsysnet_vc::hello fields;
+        EXPECT_EQ(qzsysnet_vc::ParseHello(c.payload.data(), uint32_t(c.payload.size()), fields), c.valid) << c.what;
+    }
+    qzsysnet_vc::hello fields;
+    ASSERT_TRUE(qzsysnet_vc::ParseHello(payload.data(), uint32_t(payload.size()), fields));
+    EXPECT_EQ(fields.password, "pw");
+    EXPECT_EQ(fields.identity, "id");
+    EXPECT_EQ(fields.nickname, "nick");
+}
