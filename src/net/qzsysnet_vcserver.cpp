@@ -332,6 +332,34 @@ void qzsysnet_vcserver::Step(double now)
         HandleDatagram(buffer, real, address, port, now);
     }
     DropSilent(now);
+    if (now - m_LastMembershipCheck >= 1.0)
+    {
+        m_LastMembershipCheck = now;
+        DropNonPlayers();
+    }
+}
+
+void qzsysnet_vcserver::DropNonPlayers()
+{
+    // Keep-alives would keep a client that left the session listening for ever; admission's rule holds on.
+    bool listed[kSlots] = {};
+    {
+        std::lock_guard<std::mutex> lock(m_Object.GetMutex());
+        for (const qzsysnet_player* player : m_Object.GetPlayers())
+        {
+            for (uint32_t i = 0; i < kSlots; ++i)
+            {
+                listed[i] = listed[i] || (m_Clients[i].used && m_Clients[i].address == player->address);
+            }
+        }
+    }
+    for (uint32_t i = 0; i < kSlots; ++i)
+    {
+        if (m_Clients[i].used && !listed[i])
+        {
+            Remove(i, "leaves");
+        }
+    }
 }
 
 void qzsysnet_vcserver::Drop(drop kind, uint32_t address, int32_t port, double now)

@@ -96,6 +96,9 @@ public:
     void HandleDatagram(const uint8_t* data, uint32_t length, uint32_t address, int32_t port, double now);
     // Drops the clients silent for kTimeout or longer, with the word "timeouts".
     void DropSilent(double now);
+    // Drops, with the word "leaves", the clients whose address is no longer a listed player's. Step does this
+    // once a second.
+    void DropNonPlayers();
 
     uint64_t GetServerId() const { return m_ServerId; }
 
@@ -149,5 +152,6 @@ private:
     double m_LastDropLog[kDropCount] = {};
     double m_LastSendErrorLog = -1e10;
     double m_LastReceiveErrorLog = -1e10;
+    double m_LastMembershipCheck = -1e10;
     qzsysthread m_Thread;
 };

@@ -331,6 +331,24 @@ TEST(qzsysnet_vcserver, DropsAClientSilentForTenSecondsWithTimeouts)
     EXPECT_NE(std::string(leave.bytes.begin(), leave.bytes.end()).find("timeouts"), std::string::npos);
 }
 
+TEST(qzsysnet_vcserver, DropsAClientWhosePlayerLeftTheSession)
+{
+    VcRig rig;
+    ASSERT_EQ(qzsysnet_vcserver::Start(rig.net, qzstring("127.0.0.1"), 7101, rig.keys), 1);
+    const uint16_t a = rig.Join(kVcPlayerA, 40001, "alpha");
+    const uint16_t b = rig.Join(kVcPlayerB, 40002, "bravo");
+    ASSERT_TRUE(a != 0 && b != 0);
+    rig.net.RemovePlayer(2); // bravo's player
+    rig.socket->sent.clear();
+    rig.now += 1.0;
+    rig.Deliver(qzsysnet_vc::Build(qzsysnet_vc::kind::keep_alive, b, 9), kVcPlayerB, 40002);
+    EXPECT_EQ(rig.Server().GetClientCount(), 1u);
+    const auto& leave = rig.socket->sent.back();
+    EXPECT_EQ(leave.address, kVcPlayerA);
+    EXPECT_EQ(leave.bytes[5], uint8_t(qzsysnet_vc::kind::roster_leave));
+    EXPECT_NE(std::string(leave.bytes.begin(), leave.bytes.end()).find("leaves"), std::string::npos);
+}
+
 TEST(qzsysnet_vcserver, RelaysAtMostSixtyVoicePacketsASecondPerClient)
 {
     VcRig rig;
