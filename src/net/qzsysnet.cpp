@@ -5,6 +5,7 @@
 #include "core/qzsystimer.h"
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_player.h"
+#include "net/qzsysnet_vcserver.h"
 
 #include <arpa/inet.h>
 
@@ -61,7 +62,7 @@ void qzsysnet::DisconnectVoiceClient()
 
 void qzsysnet::StopVoiceServer()
 {
-    // TODO: the voice-chat server stops here once it exists; until then none is ever started.
+    qzsysnet_vcserver::Stop(*this);
 }
 
 bool qzsysnet::PushEvent(qzsysnet_message_queue& queue, const qzsysnet_message& record)

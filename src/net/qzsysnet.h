@@ -13,9 +13,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 class qzsysnet_socket;
+class qzsysnet_vcserver;
 
 // The network object of the UDP message layer, one per role: a simulator's client, a session server or the
 // central server. It owns the fixed slot pools, the outgoing and event queues, the player list and the found
@@ -153,6 +155,13 @@ public:
     uint32_t lan_broadcast_address = 0xFFFFFFFF; // where LAN searches go; a setting, so tests stay on loopback
     uint64_t voice_connection_handler = 0;
     uint64_t voice_server_id = 0;
+    // The voice password the voice server asks of its clients (the setting network_vc_password); empty: the
+    // shared default.
+    qzstring voice_password;
+    // Tests give the voice server its socket here (by voice port); the server then runs no thread of its own
+    // and the test steps it. Empty: a UDP socket on all local addresses and the voice thread.
+    qzfunction<std::unique_ptr<qzsysnet_socket>(int32_t port)> voice_socket_factory;
+    qzsysnet_vcserver* voice_server = nullptr; // owned; made and ended by qzsysnet_vcserver::Start and Stop
 
 private:
     // Kinds of receive problems, each logged at most once a second.
@@ -180,7 +189,7 @@ private:
     // Voice-chat hooks of the destructor; the voice client and server fill them in.
     void DisconnectVoiceClient();
     void StopVoiceServer();
-    // The voice-chat server beside the session; false until it exists.
+    // The voice-chat server beside the session; false when it could not start.
     bool StartVoiceServer(int32_t port, const qzstring& address, qzstring& keyPair);
 
     Clock m_Clock;

@@ -10,6 +10,7 @@
 #include "net/qzsysnet_socket.h"
 #include "net/qzsysnet_startup.h"
 #include "net/qzsysnet_udpsocket.h"
+#include "net/qzsysnet_vcserver.h"
 
 #include <sys/select.h>
 #include <unistd.h>
@@ -516,11 +517,7 @@ int32_t qzsysnet::ServerLoop(const std::atomic<bool>& stop)
 
 bool qzsysnet::StartVoiceServer(int32_t port, const qzstring& address, qzstring& keyPair)
 {
-    // TODO: the voice-chat server starts here once it exists; until then it never runs.
-    (void)port;
-    (void)address;
-    (void)keyPair;
-    return false;
+    return qzsysnet_vcserver::Start(*this, address, port, keyPair) == 1;
 }
 
 int32_t qzsysnet::StartServer(const qzstring& sessionName, int32_t gamePort, int32_t playersAsked, bool withVoice,

@@ -18,6 +18,7 @@
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_playerinfo.h"
 #include "net/qzsysnet_serverinfo.h"
+#include "net/qzsysnet_vcprotocol.h"
 #include "physics/model/modelinformation.h"
 #include "physics/model/qzmessagepump.h"
 #include "support/qztest_chunkwriter.h"
@@ -758,6 +759,39 @@ void NetServer()
     Write("netserver", "joins.bin", joins);
 }
 
+// Seeds of the voice server's handler, as the voiceserver target reads them: source (bits 0-1: players at
+// 127.0.0.2..4 or a stranger, bits 2-4: port, top bits: clock step), length (uint16), datagram.
+void VoiceServerAdd(std::vector<uint8_t>& out, uint8_t source, const std::vector<uint8_t>& datagram)
+{
+    out.insert(out.end(), {source, uint8_t(datagram.size() & 0xFF), uint8_t(datagram.size() >> 8)});
+    out.insert(out.end(), datagram.begin(), datagram.end());
+}
+
+void VoiceServer()
+{
+    using K = qzsysnet_vc::kind;
+    std::vector<uint8_t> opus(40, 0x55);
+    opus[0] = 0xF8; // one 20 ms frame, mono
+    const auto voice = [&opus](uint16_t id, uint32_t sequence)
+    { return qzsysnet_vc::Build(K::voice, id, sequence, opus.data(), uint32_t(opus.size())); };
+    std::vector<uint8_t> session;
+    VoiceServerAdd(session, 0, qzsysnet_vc::BuildHello(1, {qzsysnet_vc::kDefaultPassword, "one", "alpha"}));
+    VoiceServerAdd(session, 1 | 4, qzsysnet_vc::BuildHello(1, {qzsysnet_vc::kDefaultPassword, "two", "bravo"}));
+    VoiceServerAdd(session, 2 | 8, qzsysnet_vc::BuildHello(1, {qzsysnet_vc::kDefaultPassword, "three", "charlie"}));
+    VoiceServerAdd(session, 3, qzsysnet_vc::BuildHello(1, {qzsysnet_vc::kDefaultPassword, "four", "stranger"}));
+    VoiceServerAdd(session, 0, qzsysnet_vc::BuildHello(2, {"wrong", "one", "alpha"}));
+    VoiceServerAdd(session, 0, qzsysnet_vc::Build(K::talk_start, 1, 2));
+    VoiceServerAdd(session, 0, voice(1, 3));
+    VoiceServerAdd(session, 2 | 8, qzsysnet_vc::BuildMute(K::mute, 3, 2, 1));
+    VoiceServerAdd(session, 0 | 32, voice(1, 4));
+    VoiceServerAdd(session, 1 | 4, voice(2, 2));
+    VoiceServerAdd(session, 2 | 8, qzsysnet_vc::BuildMute(K::unmute, 3, 3, 1));
+    VoiceServerAdd(session, 0, qzsysnet_vc::Build(K::talk_stop, 1, 5));
+    VoiceServerAdd(session, 1 | 4, qzsysnet_vc::Build(K::keep_alive, 2, 3));
+    VoiceServerAdd(session, 1 | 4 | 224, qzsysnet_vc::Build(K::bye, 2, 4));
+    Write("voiceserver", "session.bin", session);
+}
+
 // A recording file of two sampled frames of one aircraft, its record data as the property file's byte list.
 void Recordings()
 {
@@ -821,6 +855,7 @@ int main(int argc, char** argv)
     NetReceive();
     NetClient();
     NetServer();
+    VoiceServer();
     std::printf("%d seeds written to %s\n", g_Written, g_Out.c_str());
     return 0;
 }

@@ -64,7 +64,7 @@ TEST(qzsysnet, ServerLoopAnswersAndClosesOnItsThread)
     qzstring error;
     ASSERT_EQ(
         net->StartServer(qzstring("field"), port, 4, true, port + 1, false, qzstring(), 51000, qzstring(), keys, error),
-        0); // the voice server does not exist yet, and that changes nothing
+        0); // the voice server's start, whatever its result, changes nothing
     EXPECT_EQ(net->own_name, qzstring("server"));
     EXPECT_TRUE(log.Contains("server is running (ip="));
     EXPECT_TRUE(log.Contains("port=" + std::to_string(port) + "  sessionname='field')"));

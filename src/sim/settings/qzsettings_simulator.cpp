@@ -2,6 +2,7 @@
 
 #include "core/qzmember_declare.h"
 #include "core/qzversion.h"
+#include "net/qzsysnet_vcprotocol.h"
 #include "world/qzdefaultcontent.h"
 
 #include <algorithm>
@@ -20,6 +21,7 @@ void TakeSettingText(qzstring& to, qzstring& from)
 qzsettings_simulator::qzsettings_simulator()
     : scenery(qzdefaultcontent::kScenery)
     , network_myserver_session_name(QZ_PRODUCT_NAME " Multiplayer Session")
+    , network_vc_password(qzsysnet_vc::kDefaultPassword)
     , network_lan_broadcast_address("255.255.255.255")
     , hiscores(kHighScoreCount)
     , hiscores_heli_precision(kHighScoreCount)
@@ -62,6 +64,7 @@ void qzsettings_simulator::DeclareMembers(qztype& type)
     type.AddMember(qzmember_Declare("network_server_ip_port", &R::network_server_ip_port));
     type.AddMember(qzmember_Declare("network_vc_server_keypair", &R::network_vc_server_keypair));
     type.AddMember(qzmember_Declare("network_vc_identity", &R::network_vc_identity));
+    type.AddMember(qzmember_Declare("network_vc_password", &R::network_vc_password));
     type.AddMember(qzmember_Declare("network_vc_playback_volume_rel", &R::network_vc_playback_volume_rel));
     type.AddMember(qzmember_Declare("network_vc_speaking_volume_rel", &R::network_vc_speaking_volume_rel));
     type.AddMember(qzmember_Declare("network_central_server_host", &R::network_central_server_host));
@@ -110,6 +113,7 @@ void qzsettings_simulator::MoveAssign(qzsettings_simulator& source)
     network_server_ip_port = source.network_server_ip_port;
     TakeSettingText(network_vc_identity, source.network_vc_identity);
     TakeSettingText(network_vc_server_keypair, source.network_vc_server_keypair);
+    TakeSettingText(network_vc_password, source.network_vc_password);
     network_vc_playback_volume_rel = source.network_vc_playback_volume_rel;
     network_vc_speaking_volume_rel = source.network_vc_speaking_volume_rel;
     TakeSettingText(user_folder, source.user_folder);

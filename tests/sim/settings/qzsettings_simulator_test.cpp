@@ -46,13 +46,14 @@ TEST(qzsettings_simulator, KeysAreRegisteredInFileOrder)
         {"network_myserver_max_players", "uint32"}, {"network_myserver_vc_enabled", "bool"},
         {"network_server_ip_address", "array_uint32"}, {"network_server_ip_port", "uint32"},
         {"network_vc_server_keypair", "string8"}, {"network_vc_identity", "string8"},
+        {"network_vc_password", "string8"},
         {"network_vc_playback_volume_rel", "float32"}, {"network_vc_speaking_volume_rel", "float32"},
         {"network_central_server_host", "string8"}, {"network_central_server_port", "uint32"},
         {"network_lan_broadcast_address", "string8"}, {"usb_cable_pulse_min", "int32"},
         {"usb_cable_pulse_max", "int32"}, {"usb_cable_pulse_mul", "int32"}, {"usb_cable_pulse_len", "int32"},
         {"usb_padlink_min", "int32"}, {"usb_padlink_max", "int32"}, {"usb_padlink_mul", "int32"}};
     // clang-format on
-    EXPECT_EQ(expected.size(), 41u);
+    EXPECT_EQ(expected.size(), 42u);
     EXPECT_EQ(qztest_Keys(qzsettings_simulator::GetType()), expected);
 }
 
@@ -81,7 +82,8 @@ TEST(qzsettings_simulator, FreshRecordHoldsTheDefaults)
         {qztest_Narrow(s.model_settings0.model_geometry), "trainer40"},
         {qztest_Narrow(s.scenery), "default-field"},
         {qztest_Narrow(s.network_myserver_session_name), "rcsim Multiplayer Session"},
-        {qztest_Narrow(s.network_lan_broadcast_address), "255.255.255.255"}};
+        {qztest_Narrow(s.network_lan_broadcast_address), "255.255.255.255"},
+        {qztest_Narrow(s.network_vc_password), "rcVoice8"}};
     for (const auto& [actual, expected] : texts)
     {
         EXPECT_EQ(actual, expected);
