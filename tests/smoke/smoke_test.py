@@ -4651,7 +4651,7 @@ EDITOR_CATEGORIES = ("General Parameters", "AirFrame", "Electronics", "Joints", 
 EDITOR_PANEL_WHITE = 235   # mean level the tree's white panel must reach
 EDITOR_PANEL_MARGIN = 12   # pixels kept from the panel's edges where it is sampled
 EDITOR_RUN_ON = 1.0        # s of simulated time that must pass after the editor closed
-STEERING_OFF = re.compile(r"mouse steering off")
+EDITOR_STEERING_OFF = re.compile(r"mouse steering off")
 
 
 def editor_title(run):
@@ -4673,12 +4673,12 @@ def editor_closed_and_running(run, title, t):
     """The editor closed, the flight takes the pilot's click again (a mouse pilot flies while steering) and the
     simulation time moves on past t; a second click ends steering, so that the menu bar takes the pointer."""
     run.shown("the model editor closed", lambda: title not in run.open_windows())
-    steering = len(STEERING_OFF.findall(run.read_log()))
+    steering = len(EDITOR_STEERING_OFF.findall(run.read_log()))
     run.click()
     run.wait_for_time(t + EDITOR_RUN_ON)
     # The pointer is hidden while steering: the click goes where it stands.
     xdotool(run.display, "click", "1")
-    run.wait("mouse steering off", lambda: len(STEERING_OFF.findall(run.read_log())) > steering)
+    run.wait("mouse steering off", lambda: len(EDITOR_STEERING_OFF.findall(run.read_log())) > steering)
 
 
 def model_editor(run, titles):

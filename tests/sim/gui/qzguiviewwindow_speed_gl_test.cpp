@@ -114,9 +114,11 @@ TEST(qzguiviewwindow_speed_gl, TheGeneratedNeedleAt120KmhPointsWhereNeedleAngleS
                 ASSERT_TRUE(target.GetObject()->ReadPixelsRGBA(width, height, pixels));
                 qzgui_Viewport = savedViewport;
 
-                // The dial is centred on the content, as wide as it.
+                // The dial covers the content and the title strip above it (y up), as wide as the content.
+                const qzguiframe* strip = window->GetTitleStrip();
+                const double t = strip != nullptr && strip->IsShown() ? strip->GetAbsoluteRect().height : 0.0;
                 const double cx = area.x + area.width * 0.5;
-                const double cy = area.y + area.height * 0.5;
+                const double cy = area.y + (area.height + t) * 0.5;
                 const double found = WhiteDirection(pixels, cx, cy, 0.22 * area.width);
                 ASSERT_FALSE(std::isnan(found)) << "no white needle around " << cx << ", " << cy;
                 const double expected = window->NeedleAngle(120.0);
