@@ -30,6 +30,8 @@ enum VkFilter : int32_t
 constexpr VkImageLayout qzvk_kLayoutTransferSrcOptimal = VkImageLayout(6);
 constexpr VkImageLayout qzvk_kLayoutTransferDstOptimal = VkImageLayout(7);
 constexpr VkImageLayout qzvk_kLayoutShaderReadOnlyOptimal = VkImageLayout(5);
+constexpr VkImageLayout qzvk_kLayoutDepthStencilAttachmentOptimal = VkImageLayout(3);
+constexpr VkImageLayout qzvk_kLayoutPreinitialized = VkImageLayout(8);
 constexpr VkPipelineBindPoint qzvk_kBindPointCompute = VkPipelineBindPoint(1);
 constexpr VkStructureType qzvk_kTypeBufferMemoryBarrier = VkStructureType(44);
 constexpr VkStructureType qzvk_kTypeMemoryBarrier = VkStructureType(46);
@@ -48,6 +50,8 @@ constexpr VkFlags VK_ACCESS_SHADER_READ_BIT = 0x20;
 constexpr VkFlags VK_ACCESS_TRANSFER_READ_BIT = 0x800;
 constexpr VkFlags VK_ACCESS_TRANSFER_WRITE_BIT = 0x1000;
 constexpr VkFlags VK_ACCESS_HOST_READ_BIT = 0x2000;
+constexpr VkFlags VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT = 0x400;
+constexpr VkFlags VK_ACCESS_HOST_WRITE_BIT = 0x4000;
 
 struct VkViewport { float x; float y; float width; float height; float minDepth; float maxDepth; };
 struct VkOffset3D { int32_t x; int32_t y; int32_t z; };
