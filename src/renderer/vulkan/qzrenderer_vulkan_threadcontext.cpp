@@ -5,6 +5,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "renderer/vulkan/qzrenderer_vulkan_sbch.h"
 #include "renderer/vulkan/qzrenderer_vulkan_stagingbuffer.h"
+#include "xgl/qzxglshader_commonblock.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +22,20 @@ template <typename T> void ThreadContextGrowPointers(qzlist<T>& list)
     {
         list.Reserve(list.GetCapacity() * 3 / 2 + 8);
     }
+}
+
+// Bytes of the "cu" common uniform block as laid out; 0 before a renderer start has built it.
+uint32_t ThreadContextCommonBlockSize()
+{
+    for (uint32_t i = 0; i < qzxglshader_GetCommonBlockCount(); ++i)
+    {
+        const qzxglshader_commonblock* block = qzxglshader_GetCommonBlock(i);
+        if (block != nullptr && block->name == qzstring_u8::ConstructFromCString("cu"))
+        {
+            return block->layout.total_size;
+        }
+    }
+    return 0;
 }
 
 // Idle: not submitted, not recording, its command buffer not waiting for a submission.
@@ -40,7 +55,7 @@ qzrenderer_vulkan_threadcontext::qzrenderer_vulkan_threadcontext(qzrenderer_vulk
     , stream_vertex_bytes(streamVertexBytes)
     , stream_index_bytes(streamVertexBytes != 0 ? streamIndexBytes : 0)
     , custom_uniform_bytes(std::max<uint32_t>(customUniformBytes, 65536))
-    , common_uniform_bytes(commonUniformBytes)
+    , common_uniform_bytes(std::max<uint32_t>(commonUniformBytes, 16 * ThreadContextCommonBlockSize()))
 {
     VkCommandPoolCreateInfo info = {};
     info.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
@@ -51,6 +66,39 @@ qzrenderer_vulkan_threadcontext::qzrenderer_vulkan_threadcontext(qzrenderer_vulk
     {
         command_pool = nullptr;
         qzrenderer_vulkan::ErrorText("(unable to create command pool for '%s')\n", name);
+    }
+    if (owner.device != nullptr && qzvk.vkCreateDescriptorSetLayout != nullptr)
+    {
+        VkDescriptorSetLayoutBinding bindings[3] = {};
+        for (uint32_t i = 0; i < 3; ++i)
+        {
+            bindings[i].binding = i;
+            bindings[i].descriptorType = i == 0 ? qzvk_kDescriptorUniformBufferDynamic : qzvk_kDescriptorStorageBuffer;
+            bindings[i].descriptorCount = 1;
+            bindings[i].stageFlags =
+                VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT | VK_SHADER_STAGE_COMPUTE_BIT;
+        }
+        VkDescriptorSetLayoutCreateInfo layoutInfo = {};
+        layoutInfo.sType = qzvk_kTypeDescriptorSetLayoutCreateInfo;
+        layoutInfo.bindingCount = 3;
+        layoutInfo.pBindings = bindings;
+        if (qzvk_Call<PFN_vkCreateDescriptorSetLayout>(qzvk.vkCreateDescriptorSetLayout)(
+                owner.device, &layoutInfo, nullptr, &storage_set_layout) != VK_SUCCESS)
+        {
+            storage_set_layout = nullptr;
+        }
+    }
+    if (owner.device != nullptr && qzvk.vkCreateBuffer != nullptr)
+    {
+        const uint32_t hostFlags = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
+        owner.CreateBuffer(custom_uniform_ring, custom_uniform_bytes, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, hostFlags,
+                           qzstring_u8::ConstructFromCString("ub_custom"));
+        // Without the common block (no renderer start has built it) and no size asked, there is nothing to hold.
+        if (common_uniform_bytes != 0)
+        {
+            owner.CreateBuffer(common_uniform_ring, common_uniform_bytes, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, hostFlags,
+                               qzstring_u8::ConstructFromCString("ub_common"));
+        }
     }
     std::lock_guard lock(owner.context_list_mutex);
     ThreadContextGrowPointers(owner.thread_contexts);
@@ -109,6 +157,13 @@ qzrenderer_vulkan_threadcontext::~qzrenderer_vulkan_threadcontext()
     {
         renderer->main_context = nullptr;
     }
+    if (storage_set_layout != nullptr)
+    {
+        qzvk_Call<PFN_vkDestroyDescriptorSetLayout>(qzvk.vkDestroyDescriptorSetLayout)(renderer->device,
+                                                                                       storage_set_layout, nullptr);
+    }
+    common_uniform_ring.Release();
+    custom_uniform_ring.Release();
 }
 
 qzrenderer_vulkan_sbch* qzrenderer_vulkan_threadcontext::GetIsActiveFlag()

@@ -1,7 +1,9 @@
 #pragma once
 #include "core/qzlist.h"
 #include "core/qzstring_u8.h"
+#include "renderer/vulkan/qzrenderer_vulkan_buffer.h"
 #include "renderer/vulkan/qzvk_api.h"
+#include "renderer/vulkan/qzvk_api_commands.h"
 
 #include <cstdint>
 #include <memory>
@@ -65,4 +67,8 @@ public:
     uint32_t stream_index_bytes = 0;
     uint32_t custom_uniform_bytes = 0; // the rings' sizes: at least 64 KiB and 16 common blocks
     uint32_t common_uniform_bytes = 0;
+    // ub_common (dynamic) and two storage buffers, for the vertex, fragment and compute stages.
+    VkDescriptorSetLayout storage_set_layout = nullptr;
+    qzrenderer_vulkan_buffer custom_uniform_ring; // "ub_custom", host-visible, written by the draws
+    qzrenderer_vulkan_buffer common_uniform_ring; // "ub_common"
 };

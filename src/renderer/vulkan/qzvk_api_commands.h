@@ -11,6 +11,8 @@
 QZVK_COMMAND_HANDLE(VkPipeline);
 QZVK_COMMAND_HANDLE(VkPipelineLayout);
 QZVK_COMMAND_HANDLE(VkDescriptorSet);
+QZVK_COMMAND_HANDLE(VkDescriptorSetLayout);
+QZVK_COMMAND_HANDLE(VkSampler);
 
 #undef QZVK_COMMAND_HANDLE
 
@@ -88,10 +90,29 @@ struct VkImageBlit
 
 struct VkPushConstantRange { VkFlags stageFlags; uint32_t offset; uint32_t size; };
 
+constexpr VkStructureType qzvk_kTypeDescriptorSetLayoutCreateInfo = VkStructureType(32);
+constexpr int32_t qzvk_kDescriptorStorageBuffer = 7;
+constexpr int32_t qzvk_kDescriptorUniformBufferDynamic = 8;
+
+struct VkDescriptorSetLayoutBinding
+{
+    uint32_t binding; int32_t descriptorType; uint32_t descriptorCount; VkFlags stageFlags;
+    const VkSampler* pImmutableSamplers;
+};
+
+struct VkDescriptorSetLayoutCreateInfo
+{
+    VkStructureType sType; const void* pNext; VkFlags flags; uint32_t bindingCount;
+    const VkDescriptorSetLayoutBinding* pBindings;
+};
+
 static_assert(sizeof(VkBufferImageCopy) == 56 && sizeof(VkImageMemoryBarrier) == 72 && sizeof(VkImageBlit) == 80);
 static_assert(sizeof(VkBufferMemoryBarrier) == 56 && sizeof(VkMemoryBarrier) == 24 && sizeof(VkViewport) == 24);
 
 using PFN_vkGetFenceStatus = VkResult (*)(VkDevice, VkFence);
+using PFN_vkCreateDescriptorSetLayout = VkResult (*)(VkDevice, const VkDescriptorSetLayoutCreateInfo*,
+                                                     const VkAllocationCallbacks*, VkDescriptorSetLayout*);
+using PFN_vkDestroyDescriptorSetLayout = void (*)(VkDevice, VkDescriptorSetLayout, const VkAllocationCallbacks*);
 using PFN_vkCmdBindDescriptorSets = void (*)(VkCommandBuffer, VkPipelineBindPoint, VkPipelineLayout, uint32_t, uint32_t,
                                              const VkDescriptorSet*, uint32_t, const uint32_t*);
 using PFN_vkCmdPushConstants = void (*)(VkCommandBuffer, VkPipelineLayout, VkFlags, uint32_t, uint32_t, const void*);

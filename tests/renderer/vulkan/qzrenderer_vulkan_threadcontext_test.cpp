@@ -412,3 +412,26 @@ TEST(qzrenderer_vulkan, AnUploadWithADrawContextNeverLogsTheBracketGuardAndOneWi
     start.SubmitQueued();
     worker.PollStaging();
 }
+
+TEST(qzrenderer_vulkan_threadcontext, TheUniformRingsHoldAtLeastTheirFloorsAndTheStorageLayoutIsMade)
+{
+    CONTEXTTEST_START(start);
+
+    struct ringcase
+    {
+        uint32_t custom_asked;
+        uint32_t custom_size;
+    };
+
+    const ringcase cases[] = {{0, 65536}, {1000, 65536}, {200000, 200000}};
+    for (const ringcase& c : cases)
+    {
+        SCOPED_TRACE(c.custom_asked);
+        qzrenderer_vulkan_threadcontext context(start.renderer, contexttest::Name("rings"), 0, 0, c.custom_asked,
+                                                1u << 20);
+        EXPECT_EQ(context.custom_uniform_ring.size, c.custom_size);
+        EXPECT_NE(context.custom_uniform_ring.memory.mapped, nullptr);
+        EXPECT_EQ(context.common_uniform_ring.size, 1u << 20);
+        EXPECT_NE(context.storage_set_layout, nullptr);
+    }
+}
