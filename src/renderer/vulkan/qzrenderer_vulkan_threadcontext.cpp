@@ -322,6 +322,13 @@ void qzrenderer_vulkan_threadcontext::ReleaseStaging()
         for (const std::unique_ptr<qzrenderer_vulkan_sbch>& holder : holders)
         {
             holder->Wait();
+            // The queue has drained (or the holder never went to it): nothing reads these any more, and they
+            // belong to the main context's pools, which outlive this one.
+            for (qzrenderer_vulkan_stagingbuffer* buffer : holder->staging)
+            {
+                buffer->in_use.store(0);
+            }
+            holder->staging.Clear();
         }
     }
     std::lock_guard lock(transient_staging_mutex);

@@ -293,3 +293,76 @@ TEST(qzrenderer_vulkan, SetImageLayoutTakesTheAccessMasksFromTheLayouts)
         EXPECT_EQ(barrier.subresourceRange.layerCount, 2u);
     }
 }
+
+TEST(qzrenderer_vulkan_bufferobject, AnUploadOnADirectDrawContextArrivesBeforeTheNextCommandsOnLavapipe)
+{
+    STAGINGTEST_START(start);
+    qztest_logcapture log;
+    {
+        auto object = stagingtest::MakeObject(start.renderer, 256, false);
+        qzrenderer_vulkan_buffer readback;
+        ASSERT_TRUE(start.renderer.CreateBuffer(
+            readback, 256, VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+            VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, stagingtest::Text("readback")));
+        std::vector<uint8_t> bytes(256);
+        for (size_t i = 0; i < bytes.size(); ++i)
+        {
+            bytes[i] = uint8_t(255 - i);
+        }
+        qzrenderer_vulkan_drawcontext draw(start.renderer, start.main.get(), stagingtest::Text("cb_direct"));
+        qzrenderer_vulkan_framecb& cb = *draw.ring[draw.ring_position];
+        const VkCommandBuffer commands = cb.Begin();
+        ASSERT_NE(commands, nullptr);
+        object->Upload(nullptr, &draw, 0, bytes.data(), 256);
+        EXPECT_EQ(start.main->current_holder, nullptr);
+        // The copy back waits for the upload's transfer through the barrier the upload recorded.
+        const VkMemoryBarrier transfer = {qzvk_kTypeMemoryBarrier, nullptr, VK_ACCESS_TRANSFER_WRITE_BIT,
+                                          VK_ACCESS_TRANSFER_READ_BIT};
+        qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(commands, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                                                                       VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 1, &transfer,
+                                                                       0, nullptr, 0, nullptr);
+        const VkBufferCopy region = {0, 0, 256};
+        qzvk.vkCmdCopyBuffer(commands, object->buffer.buffer, readback.buffer, 1, &region);
+        const VkMemoryBarrier toHost = {qzvk_kTypeMemoryBarrier, nullptr, VK_ACCESS_TRANSFER_WRITE_BIT,
+                                        VK_ACCESS_HOST_READ_BIT};
+        qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(commands, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                                                                       VK_PIPELINE_STAGE_HOST_BIT, 0, 1, &toHost, 0,
+                                                                       nullptr, 0, nullptr);
+        ASSERT_TRUE(cb.End());
+        VkSubmitInfo submit = {};
+        submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
+        submit.commandBufferCount = 1;
+        submit.pCommandBuffers = &cb.command_buffer;
+        {
+            std::lock_guard lock(start.renderer.queue_mutex);
+            ASSERT_EQ(qzvk.vkQueueSubmit(start.renderer.graphics_queue, 1, &submit, cb.fence), VK_SUCCESS);
+        }
+        cb.fence_pending = true;
+        ASSERT_TRUE(cb.WaitForFence());
+        EXPECT_EQ(std::memcmp(readback.memory.mapped, bytes.data(), bytes.size()), 0);
+        readback.Release();
+        ASSERT_EQ(draw.frame_staging[draw.ring_position].GetCount(), 1u);
+        draw.frame_staging[draw.ring_position][0]->in_use.store(0);
+        draw.frame_staging[draw.ring_position].Clear();
+    }
+    EXPECT_FALSE(log.Contains("ERROR:")) << log.GetText();
+}
+
+TEST(qzrenderer_vulkan_threadcontext, DestroyingAContextWithAnOpenHolderGivesItsStagingBuffersBack)
+{
+    STAGINGTEST_START(start);
+    qzrenderer_vulkan_stagingbuffer* staging = nullptr;
+    {
+        qzrenderer_vulkan_threadcontext worker(start.renderer, stagingtest::Text("worker"));
+        auto object = stagingtest::MakeObject(start.renderer, 64, false);
+        const uint8_t bytes[8] = {};
+        object->Upload(&worker, nullptr, 0, bytes, 8);
+        ASSERT_NE(worker.current_holder, nullptr);
+        staging = worker.current_holder->staging[0];
+        worker.EndStagingCommandBuffer();
+        EXPECT_EQ(start.renderer.staging_submits.GetCount(), 1u);
+    }
+    // The queued holder left the submission list with its context; its buffer may be taken again.
+    EXPECT_TRUE(start.renderer.staging_submits.IsEmpty());
+    EXPECT_EQ(staging->in_use.load(), 0);
+}
