@@ -38,6 +38,36 @@ uint32_t ThreadContextCommonBlockSize()
     return 0;
 }
 
+// A set layout of one dynamic uniform buffer (binding 0), followed by storage buffers up to bindingCount, every
+// binding for the vertex, fragment and compute stages. Null without a device or when creation fails.
+VkDescriptorSetLayout ThreadContextMakeLayout(VkDevice device, uint32_t bindingCount)
+{
+    if (device == nullptr || qzvk.vkCreateDescriptorSetLayout == nullptr)
+    {
+        return nullptr;
+    }
+    VkDescriptorSetLayoutBinding bindings[3] = {};
+    for (uint32_t i = 0; i < bindingCount && i < 3; ++i)
+    {
+        bindings[i].binding = i;
+        bindings[i].descriptorType = i == 0 ? qzvk_kDescriptorUniformBufferDynamic : qzvk_kDescriptorStorageBuffer;
+        bindings[i].descriptorCount = 1;
+        bindings[i].stageFlags =
+            VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT | VK_SHADER_STAGE_COMPUTE_BIT;
+    }
+    VkDescriptorSetLayoutCreateInfo layoutInfo = {};
+    layoutInfo.sType = qzvk_kTypeDescriptorSetLayoutCreateInfo;
+    layoutInfo.bindingCount = bindingCount < 3 ? bindingCount : 3;
+    layoutInfo.pBindings = bindings;
+    VkDescriptorSetLayout layout = nullptr;
+    if (qzvk_Call<PFN_vkCreateDescriptorSetLayout>(qzvk.vkCreateDescriptorSetLayout)(device, &layoutInfo, nullptr,
+                                                                                     &layout) != VK_SUCCESS)
+    {
+        return nullptr;
+    }
+    return layout;
+}
+
 // Idle: not submitted, not recording, its command buffer not waiting for a submission.
 bool ThreadContextHolderIdle(const qzrenderer_vulkan_sbch& holder)
 {
@@ -57,6 +87,8 @@ qzrenderer_vulkan_threadcontext::qzrenderer_vulkan_threadcontext(qzrenderer_vulk
     , custom_uniform_bytes(std::max<uint32_t>(customUniformBytes, 65536))
     , common_uniform_bytes(std::max<uint32_t>(commonUniformBytes, 16 * ThreadContextCommonBlockSize()))
 {
+    custom_uniform_set_layout = ThreadContextMakeLayout(owner.device, 1);
+    common_uniform_set_layout = ThreadContextMakeLayout(owner.device, 1);
     VkCommandPoolCreateInfo info = {};
     info.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
     info.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
@@ -67,27 +99,7 @@ qzrenderer_vulkan_threadcontext::qzrenderer_vulkan_threadcontext(qzrenderer_vulk
         command_pool = nullptr;
         qzrenderer_vulkan::ErrorText("(unable to create command pool for '%s')\n", name);
     }
-    if (owner.device != nullptr && qzvk.vkCreateDescriptorSetLayout != nullptr)
-    {
-        VkDescriptorSetLayoutBinding bindings[3] = {};
-        for (uint32_t i = 0; i < 3; ++i)
-        {
-            bindings[i].binding = i;
-            bindings[i].descriptorType = i == 0 ? qzvk_kDescriptorUniformBufferDynamic : qzvk_kDescriptorStorageBuffer;
-            bindings[i].descriptorCount = 1;
-            bindings[i].stageFlags =
-                VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT | VK_SHADER_STAGE_COMPUTE_BIT;
-        }
-        VkDescriptorSetLayoutCreateInfo layoutInfo = {};
-        layoutInfo.sType = qzvk_kTypeDescriptorSetLayoutCreateInfo;
-        layoutInfo.bindingCount = 3;
-        layoutInfo.pBindings = bindings;
-        if (qzvk_Call<PFN_vkCreateDescriptorSetLayout>(qzvk.vkCreateDescriptorSetLayout)(
-                owner.device, &layoutInfo, nullptr, &storage_set_layout) != VK_SUCCESS)
-        {
-            storage_set_layout = nullptr;
-        }
-    }
+    storage_set_layout = ThreadContextMakeLayout(owner.device, 3);
     if (owner.device != nullptr && qzvk.vkCreateBuffer != nullptr)
     {
         const uint32_t hostFlags = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
@@ -157,13 +169,23 @@ qzrenderer_vulkan_threadcontext::~qzrenderer_vulkan_threadcontext()
     {
         renderer->main_context = nullptr;
     }
-    if (storage_set_layout != nullptr)
+    for (VkDescriptorSetLayout* layout : {&storage_set_layout, &common_uniform_set_layout})
     {
-        qzvk_Call<PFN_vkDestroyDescriptorSetLayout>(qzvk.vkDestroyDescriptorSetLayout)(renderer->device,
-                                                                                       storage_set_layout, nullptr);
+        if (*layout != nullptr)
+        {
+            qzvk_Call<PFN_vkDestroyDescriptorSetLayout>(qzvk.vkDestroyDescriptorSetLayout)(renderer->device, *layout,
+                                                                                           nullptr);
+            *layout = nullptr;
+        }
     }
     common_uniform_ring.Release();
     custom_uniform_ring.Release();
+    if (custom_uniform_set_layout != nullptr)
+    {
+        qzvk_Call<PFN_vkDestroyDescriptorSetLayout>(qzvk.vkDestroyDescriptorSetLayout)(
+            renderer->device, custom_uniform_set_layout, nullptr);
+        custom_uniform_set_layout = nullptr;
+    }
 }
 
 qzrenderer_vulkan_sbch* qzrenderer_vulkan_threadcontext::GetIsActiveFlag()

@@ -67,7 +67,10 @@ public:
     uint32_t stream_index_bytes = 0;
     uint32_t custom_uniform_bytes = 0; // the rings' sizes: at least 64 KiB and 16 common blocks
     uint32_t common_uniform_bytes = 0;
-    // ub_common (dynamic) and two storage buffers, for the vertex, fragment and compute stages.
+    // One dynamic uniform buffer each (custom uniforms, ub_common), and ub_common with two storage buffers; for the
+    // vertex, fragment and compute stages.
+    VkDescriptorSetLayout custom_uniform_set_layout = nullptr;
+    VkDescriptorSetLayout common_uniform_set_layout = nullptr;
     VkDescriptorSetLayout storage_set_layout = nullptr;
     qzrenderer_vulkan_buffer custom_uniform_ring; // "ub_custom", host-visible, written by the draws
     qzrenderer_vulkan_buffer common_uniform_ring; // "ub_common"

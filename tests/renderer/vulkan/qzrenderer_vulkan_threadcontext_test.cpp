@@ -413,7 +413,7 @@ TEST(qzrenderer_vulkan, AnUploadWithADrawContextNeverLogsTheBracketGuardAndOneWi
     worker.PollStaging();
 }
 
-TEST(qzrenderer_vulkan_threadcontext, TheUniformRingsHoldAtLeastTheirFloorsAndTheStorageLayoutIsMade)
+TEST(qzrenderer_vulkan_threadcontext, TheUniformRingsHoldAtLeastTheirFloorsAndTheSetLayoutsAreMade)
 {
     CONTEXTTEST_START(start);
 
@@ -433,5 +433,7 @@ TEST(qzrenderer_vulkan_threadcontext, TheUniformRingsHoldAtLeastTheirFloorsAndTh
         EXPECT_NE(context.custom_uniform_ring.memory.mapped, nullptr);
         EXPECT_EQ(context.common_uniform_ring.size, 1u << 20);
         EXPECT_NE(context.storage_set_layout, nullptr);
+        EXPECT_NE(context.custom_uniform_set_layout, nullptr);
+        EXPECT_NE(context.common_uniform_set_layout, nullptr);
     }
 }
