@@ -51,7 +51,7 @@ TSAN_WORLD_SUITES := qzwindfield_GetWind*:qzwindfield_UpdateThermals.WindQueries
 TSAN_MENU_SUITES := menu_update*
 TSAN_SIM_SUITES := qzsim_framerender.RecordsFramesWhile*:qzsimgui_windows.UsesAlternateUnits*:qzsim_programframehost_stickmover.PositionsReachTheStickMoversLine*
 TSAN_SCENE_SUITES := qzscene_phototileloader.Parallel*:qzscene_photosphere.TileTextures*
-TSAN_VULKAN_SUITES := qzrenderer_vulkan_allocator.EightThreads*
+TSAN_VULKAN_SUITES := qzrenderer_vulkan_allocator.EightThreads*:qzrenderer_vulkan_threadcontext.EightThreads*
 
 build-tsan: deps
 	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE_THREAD=ON -DQZ_WERROR=$(WERROR) -DQZ_BUILD_BENCH=OFF -DQZ_LINE_TABLES=ON -DQZ_UNITY_TESTS=ON -DQZ_UNITY_LIBS=ON

@@ -94,7 +94,7 @@ void qzrenderer::gl_VertexInputBarrier(qzrenderer_state*)
 {
 }
 
-void* qzrenderer::gl_CommandBufferCreate(const qzstring_u8&, uint32_t, uint32_t)
+void* qzrenderer::gl_CommandBufferCreate(const qzstring_u8&, uint32_t, uint32_t, uint32_t, bool, uint32_t, uint32_t)
 {
     return nullptr;
 }

@@ -159,7 +159,11 @@ public:
 
     // Command buffers. The main handle; also what creation outside a command buffer is given.
     virtual void* GetSharedObject() = 0;
-    virtual void* gl_CommandBufferCreate(const qzstring_u8& name, uint32_t bufferBytes, uint32_t flags);
+    // A recording context for another thread: streamed vertex and index bytes, a value only OpenGL would read, the
+    // pre-allocate flag for its staging buffers and the two uniform ring sizes. Null where threads share one.
+    virtual void* gl_CommandBufferCreate(const qzstring_u8& name, uint32_t vertexBytes, uint32_t indexBytes,
+                                         uint32_t ignored, bool preallocate, uint32_t customUniformBytes,
+                                         uint32_t commonUniformBytes);
     virtual void gl_CommandBufferCreateDeferred(void* handle, const qzstring_u8& name,
                                                 qzrenderer_commandbuffer& record);
     virtual qzrenderer_state* gl_CommandBufferBegin(void* handle, qzrenderer_commandbuffer* record, bool primary);

@@ -196,7 +196,8 @@ TEST(qzrenderer, BaseOperationsAnswerTheirDefaults)
                     statistics.draw_calls + int64_t(statistics.primitives);
          }},
         {"gl_VertexInputBarrier", [&] { return base.gl_VertexInputBarrier(ctx), 0; }},
-        {"gl_CommandBufferCreate", [&] { return base.gl_CommandBufferCreate(name, 1024, 0) != nullptr; }},
+        {"gl_CommandBufferCreate",
+         [&] { return base.gl_CommandBufferCreate(name, 1024, 1024, 0, true, 65536, 65536) != nullptr; }},
         {"gl_CommandBufferCreateDeferred",
          [&] { return base.gl_CommandBufferCreateDeferred(nullptr, name, Opaque<qzrenderer_commandbuffer>()), 0; }},
         {"gl_CommandBufferBegin", [&] { return base.gl_CommandBufferBegin(nullptr, nullptr, true) != nullptr; }},

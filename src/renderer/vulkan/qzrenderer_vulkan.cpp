@@ -52,6 +52,12 @@ qzrenderer_vulkan::~qzrenderer_vulkan()
         {
             qzvk.vkDestroySemaphore(device, render_finished_semaphore, nullptr);
         }
+        // The queue has drained: what waited for frames in flight can go now.
+        for (qzrenderer_vulkan_bufferrelease& entry : buffer_releases)
+        {
+            entry.buffer.Release();
+        }
+        buffer_releases.FreeAll();
         allocator.reset();
         if (surface != nullptr)
         {

@@ -14,6 +14,27 @@
 #include <memory>
 #include <mutex>
 
+class qzrenderer_vulkan_drawcontext;
+struct VkBufferImageCopy;
+class qzrenderer_vulkan_sbch;
+class qzrenderer_vulkan_threadcontext;
+
+// A buffer whose owner let go of it while frames in flight may still read it; released once the frame counter
+// has moved on by 5.
+struct qzrenderer_vulkan_bufferrelease
+{
+    qzrenderer_vulkan* renderer = nullptr;
+    qzrenderer_vulkan_buffer buffer;
+    uint64_t frame = 0;
+};
+
+// An ended staging command holder waiting for the next frame submission, with the stage its semaphore blocks.
+struct qzrenderer_vulkan_stagingsubmit
+{
+    qzrenderer_vulkan_sbch* holder = nullptr;
+    uint32_t wait_stage = 0;
+};
+
 // Device-memory figures of the allocator, read by the crash report and the statistics line.
 struct qzrenderer_vulkan_memorystatistics
 {
@@ -224,6 +245,20 @@ public:
     void gl_QueryBegin(qzrenderer_state* ctx, qzrenderer_resource& query) override;
     void gl_QueryEnd(qzrenderer_state* ctx, qzrenderer_resource& query) override;
     void* GetSharedObject() override;
+    // A thread context for a worker thread (the caller owns it); with preallocate and a discrete device, its
+    // fixed staging buffers. The ignored value is the OpenGL back end's.
+    void* gl_CommandBufferCreate(const qzstring_u8& name, uint32_t vertexBytes, uint32_t indexBytes, uint32_t ignored,
+                                 bool preallocate, uint32_t customUniformBytes, uint32_t commonUniformBytes) override;
+    void gl_StagingBuffersBegin(void* handle) override;
+    void gl_StagingBuffersEnd(void* handle) override;
+    // Ends and queues the context's staging holder without touching the bracket count.
+    void gl_CommandBufferEndRecording(void* handle) override;
+    // Pixels into an image through a staging buffer, between the two layout transitions; see the .cpp.
+    void UploadImage(qzrenderer_vulkan_drawcontext* drawContext, qzrenderer_vulkan_threadcontext* threadContext,
+                     qzrenderer_vulkan_image& record, const void* source, uint32_t byteCount, uint32_t sourceOffset,
+                     uint32_t layerCount, uint32_t levelCount, VkImage image, const VkBufferImageCopy* regions,
+                     uint32_t regionCount, VkFlags finalStages, const qzstring_u8& objectName,
+                     const qzstring_u8& stagingName);
     qzrenderer_state* gl_CommandBufferBegin(void* handle, qzrenderer_commandbuffer* record, bool primary) override;
     // handle: the thread context whose pool makes the record's ring.
     void gl_CommandBufferCreateDeferred(void* handle, const qzstring_u8& name,
@@ -336,6 +371,16 @@ public:
     std::unique_ptr<qzrenderer_vulkan_allocator> allocator; // made with the start-up resources
     std::mutex descriptor_pool_mutex;
     std::mutex queue_mutex;
+
+    // The renderer's own thread context, named "main"; staging buffers of every upload come from its pools. Made
+    // with the start-up resources; null before.
+    qzrenderer_vulkan_threadcontext* main_context = nullptr;
+    std::mutex context_list_mutex;
+    qzlist<qzrenderer_vulkan_threadcontext*> thread_contexts;
+    std::mutex staging_submit_mutex;
+    qzlist<qzrenderer_vulkan_stagingsubmit> staging_submits; // ended holders for the next submission
+    std::mutex buffer_release_mutex;
+    qzlist<qzrenderer_vulkan_bufferrelease> buffer_releases;
 
 private:
     // The first picture until frame submission exists: per swap-chain image a view, framebuffer, command buffer

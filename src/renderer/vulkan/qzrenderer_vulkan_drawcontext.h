@@ -49,6 +49,9 @@ public:
     // A barrier of one image (null image: a plain execution dependency), by the rule above.
     void RecordImageBarrier(VkFlags sourceStages, VkFlags destinationStages, const VkImageMemoryBarrier* barrier);
 
+    // Keeps a staging buffer in use until the current ring entry's work is known to be finished.
+    void AddStagingBuffer(qzrenderer_vulkan_stagingbuffer* staging);
+
     // The Vulkan command buffer of the ring entry at the ring position; null without a ring.
     VkCommandBuffer GetCurrentCommandBuffer() const;
 

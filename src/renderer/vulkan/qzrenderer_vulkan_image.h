@@ -14,4 +14,5 @@ struct qzrenderer_vulkan_image
     qzrenderer_vulkan* renderer = nullptr;
     VkImage image = nullptr;
     qzrenderer_vulkan_memorychunk memory;
+    VkImageLayout layout = VK_IMAGE_LAYOUT_UNDEFINED; // as the last recorded transition left it
 };

@@ -182,8 +182,8 @@ void qzrenderer_vulkan::gl_QueryEnd(qzrenderer_state*, qzrenderer_resource&)
 
 void* qzrenderer_vulkan::GetSharedObject()
 {
-    // The main thread context comes with the start-up resources.
-    return nullptr;
+    // The main thread context comes with the start-up resources; null before.
+    return main_context;
 }
 
 void qzrenderer_vulkan::gl_RenderPassEnd(qzrenderer_state*)

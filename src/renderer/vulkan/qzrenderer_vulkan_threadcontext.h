@@ -1,7 +1,9 @@
 #pragma once
 #include "core/qzlist.h"
 #include "core/qzstring_u8.h"
+#include "renderer/vulkan/qzrenderer_vulkan_buffer.h"
 #include "renderer/vulkan/qzvk_api.h"
+#include "renderer/vulkan/qzvk_api_commands.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,17 +14,37 @@ class qzrenderer_vulkan_sbch;
 class qzrenderer_vulkan_stagingbuffer;
 
 // The recording state of one thread: its command pool (which allocates the rings of the draw contexts made on the
-// thread and the buffers of its staging command holders), its staging buffers and staging command holders. Only the
-// command pool is made so far; the caches, uniform rings and staging pools come with the thread contexts' own
-// construction. Made and destroyed on its thread; the holder list is shared with the submitting thread under
-// holder_mutex.
+// thread and the buffers of its staging command holders), its fixed and transient staging buffers and its staging
+// command holders. Registered in the renderer's context list for its life. Used by its own thread; the pools and
+// the holder list each have a mutex because the submitting thread polls them and other threads take staging
+// buffers from the main context's pools.
 class qzrenderer_vulkan_threadcontext
 {
 public:
     // Creates the command pool (resettable buffers, the renderer's graphics family); on failure an error line and a
-    // null pool.
-    qzrenderer_vulkan_threadcontext(qzrenderer_vulkan& owner, const qzstring_u8& contextName);
-    ~qzrenderer_vulkan_threadcontext();
+    // null pool. The streamed and uniform sizes are kept for the streamed buffers and rings.
+    qzrenderer_vulkan_threadcontext(qzrenderer_vulkan& owner, const qzstring_u8& contextName,
+                                    uint32_t streamVertexBytes = 0, uint32_t streamIndexBytes = 0,
+                                    uint32_t customUniformBytes = 0, uint32_t commonUniformBytes = 0);
+    // Waits for the queue, releases the staging work and pools, then leaves the renderer's context list.
+    virtual ~qzrenderer_vulkan_threadcontext();
+
+    // A staging holder, begun: a free one (freed by this poll or an earlier one) or a new one.
+    qzrenderer_vulkan_sbch* GetIsActiveFlag();
+    // Ends the current holder (if any) and queues it for the next frame submission.
+    void EndStagingCommandBuffer();
+    // A staging buffer of at least size bytes, marked in use: a fixed one of a fitting size, else a new transient
+    // one. Null only when a transient one could not be made.
+    qzrenderer_vulkan_stagingbuffer* AcquireStagingBuffer(uint32_t size, const qzstring_u8& bufferName);
+    // Frees holders whose fence has signalled and destroys transient buffers no longer in use.
+    void PollStaging();
+    // Waits for every holder and destroys the transient pool.
+    void ReleaseStaging();
+    // Fills the fixed pool from a table of {count, size} rows; logs the count and whole MiB.
+    void PreallocateStaging(const uint32_t (*table)[2], uint32_t rows);
+
+    // The holder to record into for an upload outside a draw context: the current one, else a new begun one.
+    qzrenderer_vulkan_sbch* GetStagingHolder();
 
     qzrenderer_vulkan_threadcontext(const qzrenderer_vulkan_threadcontext&) = delete;
     qzrenderer_vulkan_threadcontext& operator=(const qzrenderer_vulkan_threadcontext&) = delete;
@@ -31,12 +53,25 @@ public:
     qzstring_u8 name; // "main" for the renderer's own context, else the thread's name
     VkCommandPool command_pool = nullptr;
     std::mutex fixed_staging_mutex;
-    qzlist<qzrenderer_vulkan_stagingbuffer*> fixed_staging;
+    qzlist<std::unique_ptr<qzrenderer_vulkan_stagingbuffer>> fixed_staging;
+    uint32_t fixed_smallest = ~0u; // of the fixed pool; all bits set while it is empty
+    uint32_t fixed_largest = 0;
     std::mutex transient_staging_mutex;
-    qzlist<qzrenderer_vulkan_stagingbuffer*> transient_staging;
+    qzlist<std::unique_ptr<qzrenderer_vulkan_stagingbuffer>> transient_staging;
     std::mutex holder_mutex;
     qzlist<std::unique_ptr<qzrenderer_vulkan_sbch>> holders;
     qzrenderer_vulkan_sbch* current_holder = nullptr; // null when none is open
     int32_t staging_nesting = 0;                      // raised by gl_StagingBuffersBegin, lowered by its end
     uint64_t pipeline_layout_count = 0;
+    uint32_t stream_vertex_bytes = 0;
+    uint32_t stream_index_bytes = 0;
+    uint32_t custom_uniform_bytes = 0; // the rings' sizes: at least 64 KiB and 16 common blocks
+    uint32_t common_uniform_bytes = 0;
+    // One dynamic uniform buffer each (custom uniforms, ub_common), and ub_common with two storage buffers; for the
+    // vertex, fragment and compute stages.
+    VkDescriptorSetLayout custom_uniform_set_layout = nullptr;
+    VkDescriptorSetLayout common_uniform_set_layout = nullptr;
+    VkDescriptorSetLayout storage_set_layout = nullptr;
+    qzrenderer_vulkan_buffer custom_uniform_ring; // "ub_custom", host-visible, written by the draws
+    qzrenderer_vulkan_buffer common_uniform_ring; // "ub_common"
 };

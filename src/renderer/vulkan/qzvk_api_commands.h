@@ -11,6 +11,8 @@
 QZVK_COMMAND_HANDLE(VkPipeline);
 QZVK_COMMAND_HANDLE(VkPipelineLayout);
 QZVK_COMMAND_HANDLE(VkDescriptorSet);
+QZVK_COMMAND_HANDLE(VkDescriptorSetLayout);
+QZVK_COMMAND_HANDLE(VkSampler);
 
 #undef QZVK_COMMAND_HANDLE
 
@@ -30,6 +32,8 @@ enum VkFilter : int32_t
 constexpr VkImageLayout qzvk_kLayoutTransferSrcOptimal = VkImageLayout(6);
 constexpr VkImageLayout qzvk_kLayoutTransferDstOptimal = VkImageLayout(7);
 constexpr VkImageLayout qzvk_kLayoutShaderReadOnlyOptimal = VkImageLayout(5);
+constexpr VkImageLayout qzvk_kLayoutDepthStencilAttachmentOptimal = VkImageLayout(3);
+constexpr VkImageLayout qzvk_kLayoutPreinitialized = VkImageLayout(8);
 constexpr VkPipelineBindPoint qzvk_kBindPointCompute = VkPipelineBindPoint(1);
 constexpr VkStructureType qzvk_kTypeBufferMemoryBarrier = VkStructureType(44);
 constexpr VkStructureType qzvk_kTypeMemoryBarrier = VkStructureType(46);
@@ -48,6 +52,8 @@ constexpr VkFlags VK_ACCESS_SHADER_READ_BIT = 0x20;
 constexpr VkFlags VK_ACCESS_TRANSFER_READ_BIT = 0x800;
 constexpr VkFlags VK_ACCESS_TRANSFER_WRITE_BIT = 0x1000;
 constexpr VkFlags VK_ACCESS_HOST_READ_BIT = 0x2000;
+constexpr VkFlags VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT = 0x400;
+constexpr VkFlags VK_ACCESS_HOST_WRITE_BIT = 0x4000;
 
 struct VkViewport { float x; float y; float width; float height; float minDepth; float maxDepth; };
 struct VkOffset3D { int32_t x; int32_t y; int32_t z; };
@@ -84,10 +90,29 @@ struct VkImageBlit
 
 struct VkPushConstantRange { VkFlags stageFlags; uint32_t offset; uint32_t size; };
 
+constexpr VkStructureType qzvk_kTypeDescriptorSetLayoutCreateInfo = VkStructureType(32);
+constexpr int32_t qzvk_kDescriptorStorageBuffer = 7;
+constexpr int32_t qzvk_kDescriptorUniformBufferDynamic = 8;
+
+struct VkDescriptorSetLayoutBinding
+{
+    uint32_t binding; int32_t descriptorType; uint32_t descriptorCount; VkFlags stageFlags;
+    const VkSampler* pImmutableSamplers;
+};
+
+struct VkDescriptorSetLayoutCreateInfo
+{
+    VkStructureType sType; const void* pNext; VkFlags flags; uint32_t bindingCount;
+    const VkDescriptorSetLayoutBinding* pBindings;
+};
+
 static_assert(sizeof(VkBufferImageCopy) == 56 && sizeof(VkImageMemoryBarrier) == 72 && sizeof(VkImageBlit) == 80);
 static_assert(sizeof(VkBufferMemoryBarrier) == 56 && sizeof(VkMemoryBarrier) == 24 && sizeof(VkViewport) == 24);
 
 using PFN_vkGetFenceStatus = VkResult (*)(VkDevice, VkFence);
+using PFN_vkCreateDescriptorSetLayout = VkResult (*)(VkDevice, const VkDescriptorSetLayoutCreateInfo*,
+                                                     const VkAllocationCallbacks*, VkDescriptorSetLayout*);
+using PFN_vkDestroyDescriptorSetLayout = void (*)(VkDevice, VkDescriptorSetLayout, const VkAllocationCallbacks*);
 using PFN_vkCmdBindDescriptorSets = void (*)(VkCommandBuffer, VkPipelineBindPoint, VkPipelineLayout, uint32_t, uint32_t,
                                              const VkDescriptorSet*, uint32_t, const uint32_t*);
 using PFN_vkCmdPushConstants = void (*)(VkCommandBuffer, VkPipelineLayout, VkFlags, uint32_t, uint32_t, const void*);
