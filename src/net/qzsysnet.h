@@ -28,6 +28,7 @@ public:
     static constexpr uint32_t kDefaultReceiveSlots = 8192;
     static constexpr uint32_t kDefaultSendSlots = 2048;
     static constexpr uint32_t kMaxFoundSessions = 256;
+    static constexpr uint32_t kMaxCentralSessions = 1024; // the central server's list of registered sessions
 
     // Seconds of the program clock; tests give their own.
     using Clock = qzfunction<double()>;
