@@ -133,7 +133,7 @@ public:
     const char* GetChannel() const { return is_server ? "server" : "client"; }
 
     std::atomic<int32_t> own_player_id = -1; // given by the session; -1 when none
-    bool is_server = false;                  // runs a server loop
+    std::atomic<bool> is_server = false;     // runs a server loop; searches read it from any thread
     bool is_central_server = false;          // rcsim_server as the central server
     double last_send_time = 0.0;             // s, network thread
     int32_t session_port = 0;
