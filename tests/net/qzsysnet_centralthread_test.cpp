@@ -167,6 +167,13 @@ TEST(qzsysnet, InternetSearchListsEveryRegisteredGameServer)
     EXPECT_EQ(own.GetName(), qzstring("central"));
     EXPECT_EQ(CentralThreadText(own.master.conditions.scenery_name, 32), "hub");
 
+    // All asked to stop first, so that their last waits run side by side.
+    client->GetThread().stop = true;
+    central->GetThread().stop = true;
+    for (Game& game : games)
+    {
+        game.server->GetThread().stop = true;
+    }
     client.reset();
     for (Game& game : games)
     {
