@@ -30,6 +30,7 @@ public:
     static constexpr uint32_t kDefaultReceiveSlots = 8192;
     static constexpr uint32_t kDefaultSendSlots = 2048;
     static constexpr uint32_t kMaxFoundSessions = 256;
+    static constexpr uint32_t kMaxCentralSessions = 1024; // the central server's list of registered sessions
 
     // Seconds of the program clock; tests give their own.
     using Clock = qzfunction<double()>;
@@ -134,7 +135,7 @@ public:
     const char* GetChannel() const { return is_server ? "server" : "client"; }
 
     std::atomic<int32_t> own_player_id = -1; // given by the session; -1 when none
-    bool is_server = false;                  // runs a server loop
+    std::atomic<bool> is_server = false;     // runs a server loop; searches read it from any thread
     bool is_central_server = false;          // rcsim_server as the central server
     double last_send_time = 0.0;             // s, network thread
     int32_t session_port = 0;

@@ -9,14 +9,14 @@
 
 namespace
 {
-// A session name fit for a log line: control characters become '?'.
+// A session name fit for a log line: control characters, those of the upper half too, become '?'.
 qzstring DiscoveryPrintable(const qzstring& text)
 {
     qzstring printable = text;
     char16_t* units = printable.GetData();
     for (uint64_t i = 0; i < printable.GetLength(); ++i)
     {
-        if (units[i] < 32 || units[i] == 127)
+        if (units[i] < 32 || (units[i] >= 127 && units[i] < 160))
         {
             units[i] = u'?';
         }
@@ -91,12 +91,13 @@ void qzsysnet::OnServerInformation(const qzsysnet_message& record, qzsysnet_sock
             return;
         }
     }
-    if (m_FoundSessions.GetCount() >= kMaxFoundSessions)
+    const uint32_t capacity = is_central_server ? kMaxCentralSessions : kMaxFoundSessions;
+    if (m_FoundSessions.GetCount() >= capacity)
     {
         if (MayLog(kProblemSessionsFull))
         {
             qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  ERROR:  found-session list full (%u)  (ip=%s:%d)\n",
-                              GetChannel(), own_name, kMaxFoundSessions, qzsysnet_IpToText(info.address), info.port);
+                              GetChannel(), own_name, capacity, qzsysnet_IpToText(info.address), info.port);
         }
         return;
     }

@@ -159,9 +159,12 @@ void qzsysnet_serverloop::Dispatch(qzsysnet_message& message, int32_t size, doub
         OnJoin(message, size, now);
         return;
     case qzsysnet_type::kLanDiscovery:
-        OnLanDiscovery(message, now);
-        qzsysdebug::Debug(false, "qzsysnet", "server:  (recv=%d) (id=%d) (server lan discovery from ip %s:%d)\n", size,
-                          senderId, qzsysnet_IpToText(message.source_address), message.source_port);
+        // A search past its source's limit goes without answer and without a line.
+        if (OnLanDiscovery(message, now))
+        {
+            qzsysdebug::Debug(false, "qzsysnet", "server:  (recv=%d) (id=%d) (server lan discovery from ip %s:%d)\n",
+                              size, senderId, qzsysnet_IpToText(message.source_address), message.source_port);
+        }
         return;
     case qzsysnet_type::kServerPing:
         return;
@@ -430,28 +433,6 @@ void qzsysnet_serverloop::TimeOutOnePlayer(double now)
                               m_Net.SendMessage(notice, *socket, address, port, reliable);
                           }
                       });
-}
-
-bool qzsysnet_serverloop::OnLanDiscovery(qzsysnet_message& message, double now)
-{
-    // TODO: the LAN-discovery answer comes here; until then a search goes unanswered.
-    (void)message;
-    (void)now;
-    return false;
-}
-
-bool qzsysnet_serverloop::OnCentralMessage(qzsysnet_message& message, double now)
-{
-    // TODO: the central server's registrations and internet-discovery answers come here.
-    (void)message;
-    (void)now;
-    return false;
-}
-
-void qzsysnet_serverloop::CheckCentralList(double now)
-{
-    // TODO: the central server's expiry of registered sessions comes here.
-    (void)now;
 }
 
 int32_t qzsysnet::ServerLoop(const std::atomic<bool>& stop)

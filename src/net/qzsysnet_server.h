@@ -1,5 +1,7 @@
 #pragma once
+#include "core/qzlist.h"
 #include "net/qzsysnet_playerinfo.h"
+#include "net/qzsysnet_searchlimit.h"
 #include "net/qzsysnet_serverinfo.h"
 
 #include <cstdint>
@@ -20,6 +22,10 @@ public:
     static constexpr uint32_t kMaxRelayedPerPlayer = 256; // reliable relayed copies one player may have out
     static constexpr int32_t kWrongPasswordLimit = 5;     // wrong passwords from one address in a minute
     static constexpr double kWrongPasswordWindow = 60.0;  // s counted, and s refused without a check after that
+    // The central server's list: sessions (listed and awaiting their probe's answer) one address may have, and
+    // the lowest game port it takes.
+    static constexpr uint32_t kSessionsPerAddress = 8;
+    static constexpr int32_t kLowestRegisteredPort = 1024;
 
     // socket may be null (it could not be set up): then nothing is received or sent.
     qzsysnet_serverloop(qzsysnet& net, qzsysnet_socket* socket);
@@ -74,6 +80,13 @@ private:
     bool OnLanDiscovery(qzsysnet_message& message, double now);
     bool OnCentralMessage(qzsysnet_message& message, double now);
     void CheckCentralList(double now);
+    // The central server's answer to an internet search: banner, the registered sessions, its own record.
+    void AnswerInternetSearch(const qzsysnet_message& message);
+    // A game server's record: refreshed when listed, listed when it answers its probe, else probed.
+    void OnRegistration(const qzsysnet_message& message, double now);
+    void SendRecord(const qzsysnet_serverinfo& record, uint32_t address, int32_t port);
+    // A refused registration's line, at most one a second.
+    void LogRegistrationProblem(const char* what, const qzsysnet_message& message, int32_t port, double now);
 
     qzsysnet& m_Net;
     qzsysnet_socket* m_Socket;
@@ -93,6 +106,21 @@ private:
 
     static constexpr uint32_t kStrikeEntries = 64;
     PasswordStrikes m_Strikes[kStrikeEntries];
+
+    // A registered game server not listed yet: the central server has sent a search to its game port and lists it
+    // when the answer comes from there.
+    struct Probe
+    {
+        uint32_t address = 0;
+        int32_t port = 0;
+        double sent = 0.0; // s
+    };
+
+    qzsysnet_searchlimit m_SearchLimit;
+    qzlist<Probe> m_Probes;
+    double m_LastListCheck = 0.0;         // s
+    double m_LastListPrint = -1e10;       // s
+    double m_LastRegistrationLog = -1e10; // s
     std::unique_ptr<qzsysnet_message> m_Received;
     std::unique_ptr<qzsysnet_message> m_Scratch;
 };

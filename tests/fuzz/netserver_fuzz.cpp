@@ -1,7 +1,9 @@
 // Received messages through the session server loop's dispatch: the input is a run of messages, each a head of
 // six bytes (type, sender id, target id, source, reliable flag, payload length) and its payload. Three players
 // are listed at 127.0.0.1 ports 50001..50003; the source byte picks one of them or a stranger's port. The loop
-// steps once a message, its clock moving a little each step, so time-outs and registrations come too.
+// steps once a message, its clock moving a little each step, so time-outs and registrations come too. The same
+// run goes through a game server and through the central server, where searches, registrations with their probes
+// and the list's expiry answer instead.
 #include "core/qzstring.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_message.h"
@@ -13,13 +15,16 @@
 #include <cstdint>
 #include <memory>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace
+{
+void NetServerRun(const uint8_t* data, size_t size, bool central)
 {
     static auto message = std::make_unique<qzsysnet_message>();
     double now = 100.0;
     qzsysnet net(64, 64, [&now] { return now; });
     net.session_port = 7100;
     net.max_players = 15;
+    net.is_central_server = central;
     qzsysnet sender(4, 4, [&now] { return now; });
     qztest_netsocket socket;
     qztest_netsocket wire;
@@ -63,5 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     now += 11.0;
     loop.Step(false);
     loop.End();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    NetServerRun(data, size, false);
+    NetServerRun(data, size, true);
     return 0;
 }

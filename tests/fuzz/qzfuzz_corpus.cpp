@@ -757,6 +757,30 @@ void NetServer()
     NetServerAdd(joins, 12, 4, 0, 4, true, std::vector<uint8_t>(64, 2));
     NetServerAdd(joins, 10, 4, 0, 4, false, {});
     Write("netserver", "joins.bin", joins);
+
+    // Searches and registrations: a LAN and an internet search, a game server at port 50004 that registers, is
+    // probed and answers from its game port, one behind a router, a short record and a system port.
+    const auto registration = [](int32_t port)
+    {
+        qzsysnet_serverinfo info;
+        info.player_count = 1;
+        info.max_players = 8;
+        info.port = port;
+        info.SetName(qzstring("north"));
+        std::vector<uint8_t> bytes(512); // whole 16-byte units; the record's 504 and zeros
+        info.Write(bytes.data());
+        return bytes;
+    };
+    std::vector<uint8_t> searches;
+    NetServerAdd(searches, 17, 0, 0, 4, false, {});
+    NetServerAdd(searches, 2, 0, 0, 4, false, registration(50004));
+    NetServerAdd(searches, 2, 0, 0, 4, false, registration(50004));
+    NetServerAdd(searches, 2, 0, 0, 2, false, registration(7200));
+    NetServerAdd(searches, 2, 0, 0, 4, false, std::vector<uint8_t>(496, 3));
+    NetServerAdd(searches, 2, 0, 0, 4, false, registration(80));
+    NetServerAdd(searches, 18, 0, 0, 4, false, {});
+    NetServerAdd(searches, 18, 0, 0, 0, false, {});
+    Write("netserver", "searches.bin", searches);
 }
 
 // Seeds of the voice server's handler, as the voiceserver target reads them: source (bits 0-1: players at
