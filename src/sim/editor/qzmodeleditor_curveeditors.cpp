@@ -310,6 +310,8 @@ void qzmodeleditor_partframe_servoclassic::SetPart(qzuniverse* component, qzguis
         const double limit = index == 2 ? 1.0 : 10.0;
         qzguivalue<double>* editor = frame->GetBox()->GetEditor();
         editor->SetRange(-limit, limit, 0.05, 0.1, 2, true);
+        // The arrows step by a share of the value's magnitude, never finer than the shown decimals.
+        editor->SetAutoStep(0.1, std::max(0.01, std::pow(0.1, 2.0)));
     }
     ReadValues();
 }
