@@ -33,6 +33,8 @@ public:
     void ReadValues() override;
     void WriteValues() override;
 
+    bool HasOwnEditor() const override { return true; }
+
     // Shape values into coefficients and back; both update the frames and the pivots.
     void DeriveCoefficients();
     void DeriveShape();
@@ -84,6 +86,8 @@ public:
     void ReadValues() override;
     void WriteValues() override;
 
+    bool HasOwnEditor() const override { return true; }
+
     qzguipivotplot* GetPlot() const { return m_Plot; }
 
     qzguibutton* GetResetButton() const { return m_Reset; }
@@ -115,6 +119,8 @@ public:
     void ReadValues() override;
     void WriteValues() override;
 
+    bool HasOwnEditor() const override { return true; }
+
     qzguipivotplot* GetPlot(int curve) const { return m_Plots[curve]; }
 
     qzguibutton* GetResetButton(int curve) const { return m_Resets[curve]; }
@@ -142,6 +148,8 @@ public:
     void SetPart(qzuniverse* component, qzguiselectorframe* treeEntry) override;
     void ReadValues() override;
     void WriteValues() override;
+
+    bool HasOwnEditor() const override { return true; }
 
     qzguipivotplot* GetPlot() const { return m_Plot; }
 

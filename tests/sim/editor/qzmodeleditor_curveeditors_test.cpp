@@ -10,6 +10,7 @@
 #include "gui/qzguibutton.h"
 #include "gui/qzguipivotplot.h"
 #include "gui/qzguipivotpoint.h"
+#include "gui/qzguiselectorframe.h"
 #include "gui/qzguitext.h"
 #include "gui/qzguivalue.h"
 #include "gui/qzguivalueupdownbox.h"
@@ -576,4 +577,25 @@ TEST(qzmodeleditor_partframe, UntouchedCurvesOfTheSampleModelsKeepEveryBit)
         }
         EXPECT_GT(editors, 0);
     }
+}
+
+TEST(qzmodeleditor_window, TheMixersCurvesShowAtTheSimpleLevelThoughItsOneValueIsForDevelopers)
+{
+    curveeditortest_scope scope;
+    ASSERT_TRUE(scope.Load("trainerheli"));
+    qzmodeleditor_EditLevel = static_cast<int32_t>(qzmodeleditor_level::Simple);
+    auto* window = new qzmodeleditor_window;
+    qztest_gui::Root().AddChild(window, 1, qzguimargin(0), 1);
+    qzmodeleditor::BuildPartTree(*window);
+    window->ApplyEditLevel();
+    const qzmodeleditor_partframe* mixer = nullptr;
+    for (const qzmodeleditor_partframe* part : window->GetPartFrames())
+    {
+        if (dynamic_cast<const qzmodeleditor_partframe_mixheli*>(part) != nullptr)
+        {
+            mixer = part;
+        }
+    }
+    ASSERT_NE(mixer, nullptr);
+    EXPECT_TRUE(mixer->GetTreeEntry()->IsShown());
 }
