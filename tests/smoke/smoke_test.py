@@ -4681,6 +4681,50 @@ def editor_closed_and_running(run, title, t):
     run.wait("mouse steering off", lambda: len(EDITOR_STEERING_OFF.findall(run.read_log())) > steering)
 
 
+EDITOR_CURVE_DARK = 80      # mean level below which a pixel of the plot counts as the curve
+EDITOR_CURVE_DRAG = 30      # pixels the servo's middle pivot is dragged up
+
+
+def editor_servo_curve(run, title):
+    """Electronics shows the trainer's servos with their curve editors: the topmost logged pivot plot holds a dark
+    curve of about a pixel per column (editor_servo.png); its middle pivot, dragged up, stays on the input's
+    centre and moves up (editor_servo_drag.png)."""
+    plots = run.shown("a servo's curve plot",
+                      lambda: [i for i in run.items(title) if i["type"] == "qzguipivotplot" and laid_out(
+                          (i["x"], i["y"], i["w"], i["h"]))] or None)
+    plot = min(plots, key=lambda item: item["y"])
+    x, y, w, h = plot["x"], plot["y"], plot["w"], plot["h"]
+    picture = run.capture("editor_servo.png")
+    dark = sum(1 for py in range(y + 2, y + h - 2) for px in range(x + 2, x + w - 2)
+               if sum(picture.pixel(px, py)) / 3.0 < EDITOR_CURVE_DARK)
+    say("editor: the servo's plot at %d,%d %dx%d holds %d dark pixels" % (x, y, w, h, dark))
+    if dark < w // 2:
+        raise SmokeFailure("editor: no dark curve in the servo's plot at %d,%d %dx%d (%d dark pixels)" %
+                           (x, y, w, h, dark))
+
+    def points():
+        found = [i for i in run.items(title) if i["type"] == "qzguipivotpoint" and
+                 x <= i["x"] + i["w"] // 2 <= x + w and y <= i["y"] + i["h"] // 2 <= y + h]
+        return sorted(found, key=lambda item: item["x"]) if len(found) == 3 else None
+
+    middle = run.shown("the servo's three pivots", points)[1]
+    start = centre((middle["x"], middle["y"], middle["w"], middle["h"]))
+    move_pointer(run, start)
+    window = run.find_window()
+    xdotool(run.display, "mousedown", "1")
+    xdotool(run.display, "mousemove", "--window", window, start[0] + 20, start[1] - EDITOR_CURVE_DRAG // 2)
+    xdotool(run.display, "mousemove", "--window", window, start[0] + 20, start[1] - EDITOR_CURVE_DRAG)
+    move_pointer(run, (start[0] + 20, start[1] - EDITOR_CURVE_DRAG))
+    xdotool(run.display, "mouseup", "1")
+    moved = run.shown("the middle pivot moved up", lambda: (lambda p: p[1] if p and p[1]["y"] < middle["y"] -
+                                                             EDITOR_CURVE_DRAG // 2 else None)(points()))
+    run.capture("editor_servo_drag.png")
+    say("editor: the middle pivot went from %d,%d to %d,%d" % (middle["x"], middle["y"], moved["x"], moved["y"]))
+    if abs(moved["x"] - middle["x"]) > 1:
+        raise SmokeFailure("editor: the servo's middle pivot left the input's centre (%d, was %d)" %
+                           (moved["x"], middle["x"]))
+
+
 def model_editor(run, titles):
     """Aircraft, "Edit Aircraft" opens the editor over the paused flight: its title "Edit" and the aircraft's name,
     the five categories and Test; Electronics (the trainer's servos: none of its classes is filed under AirFrame)
@@ -4711,6 +4755,7 @@ def model_editor(run, titles):
         (len(reverts), x0, y0, x1, y1, white))
     if white < EDITOR_PANEL_WHITE:
         raise SmokeFailure("editor: no white panel behind the tree left of the frames (mean level %.1f)" % white)
+    editor_servo_curve(run, title)
     paused = run.last_line()
     # Change a value the pilot can see: the first check box, then Test.
     box = next((item for item in run.items(title) if item["type"] == "qzguicheckbox"), None)

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -485,7 +486,10 @@ void BuildAirframe(qzmodelbuilder& b, const airfoil_library& library, double mas
 }
 
 // Left aileron goes down for a right roll, the right one up; the elevator goes down for +1, the stick pushed away.
-void BuildServos(qzmodelbuilder& b, double aileronThrow, double elevatorThrow, double rudderThrow)
+// linearServo names a servo built as a piecewise-linear servo of the same throw and rate (its three points on the
+// straight line), so that the model editor's point curve can be tried on a sample model.
+void BuildServos(qzmodelbuilder& b, double aileronThrow, double elevatorThrow, double rudderThrow,
+                 const char* linearServo = nullptr)
 {
     const struct
     {
@@ -499,6 +503,16 @@ void BuildServos(qzmodelbuilder& b, double aileronThrow, double elevatorThrow, d
 
     for (const auto& servo : servos)
     {
+        if (linearServo != nullptr && std::string_view(servo.name) == linearServo)
+        {
+            b.Begin("servolinear", servo.name);
+            b.Set("Input", servo.channel);
+            b.Set("OutputSpeed", kServoSpeed);
+            b.Set("InputPosition", qzmodelbuilder::List({-1.0, 0.0, 1.0}));
+            b.Set("OutputPosition", qzmodelbuilder::List({-servo.throw_, 0.0, servo.throw_}));
+            b.End();
+            continue;
+        }
         qzairplaneblocks::AddServo(b, servo.name, servo.channel, kServoSpeed, 0.0, servo.throw_);
     }
 }
@@ -889,7 +903,7 @@ void BuildMesh(qzmeshtool_recipe& recipe, const trainer_variant& variant)
 void BuildGliderComponents(qzmodelbuilder& b, const airfoil_library& library)
 {
     BuildAirframe(b, library, kGliderMass, kGliderRollGyration, kGliderPitchGyration, kGliderYawGyration);
-    BuildServos(b, kGliderAileronThrow, kGliderElevatorThrow, kGliderRudderThrow);
+    BuildServos(b, kGliderAileronThrow, kGliderElevatorThrow, kGliderRudderThrow, "Rudder");
 
     wing_shape wing;
     wing.span = kGliderSpan;

@@ -38,6 +38,9 @@ public:
 
     uint32_t GetPointCount() const { return m_PointCount; }
 
+    // The model editor's curve: it writes both lists to the new count together.
+    void SetPointCount(uint32_t count) { m_PointCount = count; }
+
 private:
     qzgetinput<double> m_Input;      // command u
     double m_OutputSpeed = 50.0;     // S, travel per second at a unit error

@@ -5,6 +5,7 @@
 #include "core/qzsysfile.h"
 #include "physics/aero/airfoil_library.h"
 #include "shell/module_config.h"
+#include "sim/editor/qzmodeleditor_curveeditors.h"
 #include "sim/editor/qzmodeleditor_translations.h"
 
 qzmodeleditor_window* qzmodeleditor_Window = nullptr;
@@ -62,6 +63,7 @@ int qzmodeleditor_GetUnitSystem()
 void qzmodeleditor_CreateWindows(module_config* settings, const qzstring_path& folder)
 {
     qzmodeleditor_Settings = settings;
+    qzmodeleditor_RegisterCurveEditors();
     qzstring_u8 language("en");
     if (settings != nullptr)
     {

@@ -35,6 +35,9 @@ public:
     virtual void ReadValues();
     virtual void WriteValues();
 
+    // Whether the frame has an editor of its own beside the property frames (a curve), shown at every edit level.
+    virtual bool HasOwnEditor() const { return false; }
+
     // Unit and edit level, shown for the current settings and edit level, laid out and listed; its change
     // reaches this frame as 36 with the property frame.
     void AddPropertyFrame(qzmodeleditor_propertyframe* frame, int32_t unitGroup, int32_t editLevel);

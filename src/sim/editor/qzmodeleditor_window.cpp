@@ -220,7 +220,10 @@ void qzmodeleditor_window::ApplyEditLevel()
         {
             shown += property->UpdateDisplay(units, threshold) ? 1 : 0;
         }
-        const bool visible = shown > 0 && (part->GetComponent() == nullptr || !part->GetComponent()->IsAutoCreated());
+        // A curve editor has its curve to show even when the level hides every value (the mixer's one value is
+        // for developers only).
+        const bool visible = (shown > 0 || part->HasOwnEditor()) &&
+                             (part->GetComponent() == nullptr || !part->GetComponent()->IsAutoCreated());
         qzguiselectorframe* entry = part->GetTreeEntry();
         if (visible)
         {
