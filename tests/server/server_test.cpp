@@ -3,6 +3,8 @@
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_playerinfo.h"
 #include "net/qzsysnet_socket.h"
+#include "net/qzsysnet_startup.h"
+#include "net/qzsysnet_udpsocket.h"
 #include "net/qzsysnet_vcserver.h"
 #include "server/server.h"
 #include "server/server_options.h"
@@ -207,4 +209,28 @@ TEST(server, LogSetUpEmptiesTheFileAndDropsModuleNames)
     }
     EXPECT_EQ(lines[0].substr(38), "first line");
     EXPECT_EQ(lines[1].substr(38), "ERROR:  second line");
+}
+
+// Every start makes the voice-chat server a new key pair, so two starts show two identities.
+TEST(server, EachStartGivesTheVoiceServerANewKeyPair)
+{
+    std::vector<std::string> identities;
+    for (int run = 0; run < 2; ++run)
+    {
+        qzsysnet_udpsocket probe;
+        ASSERT_TRUE(probe.Open(0x7F000001, 0, false));
+        const std::string port = "-p" + std::to_string(probe.GetLocalPort());
+        probe.Close();
+        const char* argv[] = {"rcsim_server", port.c_str()};
+        const server_options options = server_options::Read(2, argv, nullptr);
+        ServerTestVoiceRig rig;
+        ASSERT_EQ(server_Start(rig.net, options), 0);
+        ASSERT_NE(rig.net.voice_server, nullptr);
+        identities.push_back(rig.net.voice_server->GetIdentity());
+        server_Stop(rig.net);
+        EXPECT_EQ(rig.net.voice_server, nullptr);
+    }
+    qzsysnet_Shutdown();
+    EXPECT_FALSE(identities[0].empty());
+    EXPECT_NE(identities[0], identities[1]);
 }
