@@ -32,6 +32,7 @@ struct log_state
     qzstring fileName = "qz.log";
     char fileNameUtf8[kMaxFileNameUnits * 3 + 1] = "qz.log";
     bool echo = false;
+    std::atomic<bool> moduleNames = true; // read by every line, set once at a program's start
     qzlist<qzstring_u8> lastLines;
     uint64_t lastLinesLength = 0; // buffer length at the last refresh
     // Debug reads the writer without a lock on the common (synchronous) path; the writer mutex
@@ -293,8 +294,11 @@ void AppendPrefix(qzstring_u8& buffer, double seconds, const qzstring_view& modu
     {
         buffer.AppendRaw(number, written < int(sizeof(number)) ? uint64_t(written) : sizeof(number) - 1);
     }
-    buffer.AppendChar('-');
-    AppendUpToZero(buffer, module.text, module.length);
+    if (GetState().moduleNames.load(std::memory_order_relaxed))
+    {
+        buffer.AppendChar('-');
+        AppendUpToZero(buffer, module.text, module.length);
+    }
     buffer.AppendChar(':');
     while (buffer.GetLength() - start < kPrefixWidth)
     {
@@ -513,6 +517,16 @@ void qzsysdebug_Flush()
     {
         writer->WaitUntilEmpty();
     }
+}
+
+void qzsysdebug_SetModuleNames(bool on)
+{
+    GetState().moduleNames.store(on);
+}
+
+bool qzsysdebug_GetModuleNames()
+{
+    return GetState().moduleNames.load();
 }
 
 void qzsysdebug_SetLogFileName(const qzstring& name)

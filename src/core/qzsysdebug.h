@@ -49,6 +49,11 @@ void qzsyslog_Init(bool echo, bool asynchronous);
 // Returns once the asynchronous writer, when there is one, has written every line posted so far.
 void qzsysdebug_Flush();
 
+// Whether a line's prefix carries a dash and the module name after the time (on unless switched off; the
+// console server shows bare times).
+void qzsysdebug_SetModuleNames(bool on);
+bool qzsysdebug_GetModuleNames();
+
 // The log file ("qz.log" in the working directory until the user folder is set up).
 void qzsysdebug_SetLogFileName(const qzstring& name);
 qzstring qzsysdebug_GetLogFileName();

@@ -106,6 +106,21 @@ qzsysnet_vcserver_errorreport qzsysnet_vcserver::TakeErrorReport()
     return taken;
 }
 
+bool qzsysnet_vcserver::TakeErrorReportFor(uint64_t server, qzsysnet_vcserver_errorreport& taken)
+{
+    std::lock_guard<std::mutex> lock(VcReportMutex());
+    qzsysnet_vcserver_errorreport& report = VcReport();
+    if (report.code == 0 || report.server != server)
+    {
+        return false;
+    }
+    taken = report;
+    report.server = 0;
+    report.code = 0;
+    report.text = qzstring();
+    return true;
+}
+
 void qzsysnet_vcserver::OnClientConnected(uint64_t server, uint32_t client, uint32_t channel)
 {
     qzsysdebug::Debug(false, kVcModule, "Client %u joined channel %u on virtual server %u\n", client, channel,

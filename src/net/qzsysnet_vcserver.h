@@ -83,6 +83,8 @@ public:
     // The error report, read and cleared under its mutex; any thread.
     static void SetErrorReport(uint64_t server, uint32_t code, const qzstring& text);
     static qzsysnet_vcserver_errorreport TakeErrorReport();
+    // Takes and clears the report only when it names server with a code other than 0; false leaves it as it is.
+    static bool TakeErrorReportFor(uint64_t server, qzsysnet_vcserver_errorreport& taken);
 
     qzsysnet_vcserver(qzsysnet& object, std::unique_ptr<qzsysnet_socket> socket, uint64_t serverId,
                       const qzstring& password);

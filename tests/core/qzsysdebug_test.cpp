@@ -95,6 +95,20 @@ TEST(qzsysdebug, PrefixesLinesWithSecondsAndModulePaddedTo38Columns)
     }
 }
 
+// The console server's form: the time and a colon, padded to the same 38 columns, for every module.
+TEST(qzsysdebug, PrefixWithoutModuleNamesIsTheTimeAndAColon)
+{
+    log_sandbox sandbox;
+    qzsysdebug_SetModuleNames(false);
+    AppendAt(3.5, "qzrandom", "hello\n");
+    AppendAt(12.25, "server", "ERROR:  (bad)\nsecond\n");
+    qzsysdebug_SetModuleNames(true);
+    EXPECT_EQ(ReadBuffer(), "        3.50:                         hello\n"
+                            "       12.25:                         ERROR:  (bad)\n"
+                            "       12.25:                         second\n");
+    EXPECT_TRUE(qzsysdebug_GetModuleNames());
+}
+
 TEST(qzsysdebug, ErrorMessageFromDebugStartsWithTheErrorWord)
 {
     log_sandbox sandbox;
