@@ -61,9 +61,11 @@ qzmodel* SaveCurrentModel()
     return qzmodeleditor_Model != nullptr ? *qzmodeleditor_Model : nullptr;
 }
 
-const qzstring& SaveCurrentConfiguration()
+// Pilot 0's configuration; an empty setting loads the model's own one, named like its folder.
+qzstring SaveCurrentConfiguration()
 {
-    return qzsim::GetSettings().model_settings0.model_config;
+    const qzsettings_model& settings = qzsim::GetSettings().model_settings0;
+    return settings.model_config.IsEmpty() ? settings.model : settings.model_config;
 }
 
 qzstring SaveFieldText(qzguieditbox* field)
@@ -369,13 +371,19 @@ bool qzmodeleditor_OnSaveDialogChange(qzguiobject* sender)
 void qzmodeleditor_OnSaveDialogOk()
 {
     qzguisavedialog* dialog = qzmodeleditor_SaveDialog;
-    if (dialog == nullptr || !HasPilotAircraft())
+    if (dialog == nullptr)
     {
+        return;
+    }
+    if (!HasPilotAircraft())
+    {
+        qzsysdebug::Debug(true, "qzmodeleditor", "(no aircraft to save)\n");
         return;
     }
     const qzstring name = SaveFieldText(dialog->GetNameField());
     if (name.IsEmpty())
     {
+        qzsysdebug::Debug(true, "qzmodeleditor", "(no configuration name: nothing saved)\n");
         return;
     }
     const qzstring definition = qzsim::GetModifiedModelQzdPath(name);

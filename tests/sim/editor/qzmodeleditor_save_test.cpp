@@ -203,27 +203,38 @@ private:
 };
 } // namespace
 
+// An empty configuration setting flies the model's own configuration, named like its folder.
 TEST(qzmodeleditor_save, TheModelsOwnConfigurationGetsTheFirstFreeCopyName)
 {
-    const std::pair<std::vector<std::string>, const char*> cases[] = {
-        {{}, "trainer40__000"},
-        {{"trainer40__000"}, "trainer40__001"},
-        {{"trainer40__000", "trainer40__001", "trainer40__003"}, "trainer40__002"},
-    };
-    for (const auto& [saved, proposed] : cases)
+    struct savecase
     {
-        SCOPED_TRACE(proposed);
-        savedialog_scope scope("trainer40");
-        for (const std::string& name : saved)
+        const char* configuration;
+        std::vector<std::string> saved;
+        const char* proposed;
+    };
+
+    const savecase cases[] = {
+        {"trainer40", {}, "trainer40__000"},
+        {"trainer40", {"trainer40__000"}, "trainer40__001"},
+        {"trainer40", {"trainer40__000", "trainer40__001", "trainer40__003"}, "trainer40__002"},
+        {"", {}, "trainer40__000"},
+        {"", {"trainer40__000"}, "trainer40__001"},
+    };
+    for (const savecase& test : cases)
+    {
+        SCOPED_TRACE(std::string(test.configuration) + " -> " + test.proposed);
+        savedialog_scope scope(test.configuration);
+        for (const std::string& name : test.saved)
         {
             scope.AddSaved(name, "Copy", 2.0);
         }
         scope.Open();
         EXPECT_TRUE(scope.dialog->IsShown());
-        EXPECT_EQ(scope.FileName(), proposed);
+        EXPECT_EQ(scope.FileName(), test.proposed);
         EXPECT_EQ(scope.ConfigName(), "");
         EXPECT_EQ(scope.Description(), "a modified Trainer 40");
         EXPECT_FALSE(scope.SaveEnabled());
+        EXPECT_EQ(scope.Rows().size(), test.saved.size());
     }
 }
 
