@@ -4779,6 +4779,75 @@ def model_editor(run, titles):
     say("editor: Cancel closed the editor and the time runs on")
 
 
+SAVE_AIRCRAFT_TITLE = "Save Aircraft As"  # the model editor's save dialog
+SAVED_CONFIG_NAME = "Smoke trainer"  # typed into its configuration-name field
+PICKER_TITLE = "Select aircraft"
+
+
+def saved_configuration_files(run, name):
+    folder = os.path.join(run.home, "rcsim", "aircraft_mod", "trainer40")
+    return [os.path.join(folder, name + ext) for ext in (".qzd", ".qzc")]
+
+
+def save_aircraft_as(run, name, typed):
+    """In the open save dialog: the configuration-name field (the upper of its two fields) emptied, typed given
+    and Save pressed; the log names the definition of name written and both files are in the run's user folder."""
+    run.shown("the save dialog", lambda: SAVE_AIRCRAFT_TITLE in run.open_windows() or None)
+    box = run.shown("the save dialog's configuration-name field",
+                    lambda: min((item for item in run.items(SAVE_AIRCRAFT_TITLE) if item["type"] == "qzguieditbox"),
+                                key=lambda item: item["y"], default=None))
+    click_at(run, (box["x"] + box["w"] - 4, box["y"] + box["h"] // 2))
+    if box["text"]:
+        xdotool(run.display, "key", "--delay", "30", "End")
+        xdotool(run.display, "key", "--repeat", str(len(box["text"])), "--delay", "30", "BackSpace")
+    xdotool(run.display, "type", "--delay", "50", typed)
+    button = run.shown("the save dialog's Save button enabled by typing",
+                       lambda: run.item(SAVE_AIRCRAFT_TITLE, "Save"))
+    run.capture("editor-save-%s.png" % name)
+    click_at(run, (button["x"] + button["w"] // 2, button["y"] + button["h"] // 2))
+    run.shown("the save dialog closed", lambda: SAVE_AIRCRAFT_TITLE not in run.open_windows() or None)
+    run.wait("'saving model as: ' with %s.qzd in the log" % name,
+             lambda: re.search(r"saving model as: [^\n]*%s\.qzd" % re.escape(name), run.read_log()))
+    for path in saved_configuration_files(run, name):
+        if not os.path.isfile(path) or os.path.getsize(path) == 0:
+            raise SmokeFailure("editor: %s was not written" % path)
+    say("editor: saved as %s: both files are in the user folder" % name)
+
+
+def save_edited_aircraft(run, titles):
+    """The editor's "Save As" on the trainer with a box ticked saves it as the first free copy, trainer40__000,
+    closes the editor and the time runs on; the picker offers the copy under the typed name as the current
+    configuration and loads it. Aircraft, "Save Aircraft As..." without the editor saves the next copy."""
+    title = open_model_editor(run, titles)
+    run.click_item(run.item(title, "Electronics"))
+    box = next((item for item in run.items(title) if item["type"] == "qzguicheckbox"), None)
+    if box is not None:
+        click_at(run, (box["x"] + box["w"] // 2, box["y"] + box["h"] // 2))
+    run.click_item(run.item(title, "Save As"))
+    save_aircraft_as(run, "trainer40__000", SAVED_CONFIG_NAME)
+    editor_closed_and_running(run, title, run.last_line()[0])
+    say("editor: Save As closed the editor and the time runs on")
+
+    click_at(run, centre(titles["Aircraft"]))
+    click_at(run, centre(shown_entry(run, "Load Aircraft")))
+    run.shown("the picker offering '%s' as the current configuration" % SAVED_CONFIG_NAME,
+              lambda: run.item(PICKER_TITLE, SAVED_CONFIG_NAME))
+    run.capture("editor-picker-saved.png")
+    button = run.shown("the picker's Load button", lambda: laid_out(picker_rects(run, "button").get("Load")))
+    click_at(run, centre(button))
+    run.wait("the copy loaded", lambda: re.search(r"physics='trainer40__000'", run.read_log()))
+    run.shown("the picker closed", lambda: PICKER_TITLE not in run.open_windows() or None)
+    say("editor: the picker offered '%s' and loaded trainer40__000" % SAVED_CONFIG_NAME)
+
+    click_at(run, centre(titles["Aircraft"]))
+    click_at(run, centre(shown_entry(run, "Save Aircraft As...")))
+    save_aircraft_as(run, "trainer40__001", SAVED_CONFIG_NAME + " 2")
+    # The reset copy waits for the pilot's click, as after loading: the program must only go on drawing.
+    shown = run.read_log().count(FRAME_SHOWN)
+    run.wait("frames drawn after the save", lambda: run.alive() and run.read_log().count(FRAME_SHOWN) > shown + 3)
+    say("editor: Save Aircraft As... saved trainer40__001 and the program draws on")
+
+
 def editor(program, data, out):
     """The model editor on the default trainer, opened from the in-flight menu."""
     width, height = MENU_SCREEN
@@ -4789,6 +4858,7 @@ def editor(program, data, out):
             run.wait_first_frame()
             titles = menu_titles(run, "Aircraft")
             model_editor(run, titles)
+            save_edited_aircraft(run, titles)
             run.close()
     finally:
         server.stop()

@@ -20,6 +20,7 @@
 #include "physics/model/qzuniverse.h"
 #include "sim/editor/qzmodeleditor_partframe.h"
 #include "sim/editor/qzmodeleditor_propertyframe.h"
+#include "sim/editor/qzmodeleditor_save.h"
 #include "sim/editor/qzmodeleditor_texts.h"
 
 #include <string>
@@ -123,15 +124,12 @@ qzmodeleditor_window::qzmodeleditor_window()
     m_TreePanel->AddChild(m_Tree, 12, qzguimargin(4), 1);
     m_TreePanel->SetSizing(1, 1);
 
-    // Save and Save As stay disabled until the editor can save.
     m_SaveButton = EditorButton(qzmodeleditor_SaveText.GetText(), this);
     m_SaveAsButton = EditorButton(qzmodeleditor_SaveAsText.GetText(), this);
     m_RevertAllButton = EditorButton(qzmodeleditor_RevertAllText.GetText(), this);
     m_Buttons->AddChild(m_SaveButton, 5, qzguimargin(8, 108, 0, 0), 1);
     m_Buttons->AddChild(m_SaveAsButton, 5, qzguimargin(8, 16, 0, 0), 1);
     m_Buttons->AddChild(m_RevertAllButton, 4, qzguimargin(8, 8, 0, 0), 1);
-    qzguiobject_SetEnabled(m_SaveButton, false);
-    qzguiobject_SetEnabled(m_SaveAsButton, false);
 
     // Every level keeps its entry, so that the entry's index is the level; Developer is not offered.
     m_EditLevelList = new qzguilistbox;
@@ -305,8 +303,18 @@ void qzmodeleditor_window::OnChange(qzguiobject* sender)
         SendEvent(46, nullptr);
         return;
     }
-    if (sender == m_SaveButton || sender == m_SaveAsButton)
+    if (qzmodeleditor_OnSaveDialogChange(sender))
     {
+        return;
+    }
+    if (sender == m_SaveButton)
+    {
+        qzmodeleditor_SaveCurrentConfiguration();
+        return;
+    }
+    if (sender == m_SaveAsButton)
+    {
+        qzmodeleditor_OpenSaveDialog(qzmodeleditor_Model);
         return;
     }
     if (sender == m_RevertAllButton)
@@ -360,6 +368,7 @@ qzguiwindow* qzmodeleditor_CreateWindow(module_config* settings)
     qzmodeleditor_CreateWindows(settings, qzstring_path());
     auto* window = new qzmodeleditor_window;
     qzmodeleditor_Window = window;
+    qzmodeleditor_CreateSaveWindows(window);
     // On the screen, hidden, until the menu opens it.
     if (auto* root = static_cast<qzguiframe*>(qzgui_Root))
     {

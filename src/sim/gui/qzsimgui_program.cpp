@@ -1,5 +1,6 @@
 #include "gui/qzguitab.h"
 #include "gui/qzguitabframe.h"
+#include "sim/editor/qzmodeleditor_save.h"
 #include "sim/editor/qzmodeleditor_window.h"
 #include "sim/gui/qzguiviewwindow_dial.h"
 #include "sim/gui/qzguiviewwindow_modelfunctions.h"
@@ -84,6 +85,8 @@ void InstallProgramHooks()
     GetMenuBarHooks().load_recording = &qzwindowrecording::ShowLoadDialog;
     h.create_model_editor = &qzmodeleditor_CreateWindow;
     GetMenuBarHooks().open_model_editor = &qzmodeleditor_OpenForModel;
+    GetMenuBarHooks().open_save_dialog = &qzmodeleditor_OpenSaveDialogForPilot;
+    GetMenuBarHooks().save_modified_model = &qzmodeleditor_SaveModifiedModelForPilot;
     qzsimview::SetFactory(qzsimview::kModelView, &qzguiviewwindow_modelview::Create);
     // Before the root goes: the binoculars and the transmitter give back their GPU objects.
     h.release_player_views = [](int32_t slot)
