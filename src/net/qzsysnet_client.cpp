@@ -8,6 +8,7 @@
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_player.h"
 #include "net/qzsysnet_playerinfo.h"
+#include "net/qzsysnet_printable.h"
 #include "net/qzsysnet_serverinfo.h"
 #include "net/qzsysnet_socket.h"
 #include "net/qzsysnet_startup.h"
@@ -31,21 +32,6 @@ constexpr double kClientSilenceLimit = 10.0; // s of server silence that end the
 constexpr double kClientResendEvery = 0.5;   // s between resend passes
 constexpr double kClientSyncEvery = 1.0;     // s between clock requests to one player
 constexpr uint32_t kClientBannerMax = 511;   // characters of a server banner
-
-// A name fit for a log line: control characters become '?'.
-qzstring ClientPrintable(const qzstring& text)
-{
-    qzstring printable = text;
-    char16_t* units = printable.GetData();
-    for (uint64_t i = 0; i < printable.GetLength(); ++i)
-    {
-        if (units[i] < 32 || units[i] == 127)
-        {
-            units[i] = u'?';
-        }
-    }
-    return printable;
-}
 
 // Payload bytes a received type needs before it can be handled; 0 for none.
 uint32_t ClientNeededPayload(uint8_t type)
@@ -142,7 +128,7 @@ void qzsysnet_clientloop::TakeSessionSnapshot()
     if (!(m_RawName == m_Net.own_name))
     {
         m_RawName = m_Net.own_name;
-        m_Name = ClientPrintable(m_RawName);
+        m_Name = qzsysnet_Printable(m_RawName);
     }
 }
 
@@ -399,7 +385,7 @@ void qzsysnet_clientloop::Handle(qzsysnet_message& message, int32_t size, double
         }
         PushReceived(message);
         joined.AppendChars(9, "(player '");
-        joined.Append(ClientPrintable(record.GetName()));
+        joined.Append(qzsysnet_Printable(record.GetName()));
         joined.AppendChars(16, "' joined. id=");
         const std::string id = std::to_string(from) + ")";
         joined.AppendChars(id.size(), id.c_str());
@@ -478,7 +464,7 @@ void qzsysnet_clientloop::LogPlayerList()
     for (uint64_t i = 0; i < players.GetCount(); ++i)
     {
         qzsysdebug::Debug(false, "qzsysnet", "client '%s':    player %d of %d: id=%d  '%s'\n", m_Name, int32_t(i + 1),
-                          int32_t(players.GetCount()), players[i].id, ClientPrintable(players[i].record.GetName()));
+                          int32_t(players.GetCount()), players[i].id, qzsysnet_Printable(players[i].record.GetName()));
     }
 }
 

@@ -3,27 +3,10 @@
 #include "core/qzsysdebug.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_message.h"
+#include "net/qzsysnet_printable.h"
 #include "net/qzsysnet_startup.h"
 
 #include <memory>
-
-namespace
-{
-// A session name fit for a log line: control characters, those of the upper half too, become '?'.
-qzstring DiscoveryPrintable(const qzstring& text)
-{
-    qzstring printable = text;
-    char16_t* units = printable.GetData();
-    for (uint64_t i = 0; i < printable.GetLength(); ++i)
-    {
-        if (units[i] < 32 || (units[i] >= 127 && units[i] < 160))
-        {
-            units[i] = u'?';
-        }
-    }
-    return printable;
-}
-} // namespace
 
 bool qzsysnet::SendDiscovery(bool lan, int32_t port)
 {
@@ -105,7 +88,7 @@ void qzsysnet::OnServerInformation(const qzsysnet_message& record, qzsysnet_sock
                       "%s '%s':  received server information:  (ip=%s:%d)  (players=%u/%u)  (sessionname='%s')  "
                       "(size=%d)\n",
                       GetChannel(), own_name, qzsysnet_IpToText(info.address), info.port, uint32_t(info.player_count),
-                      uint32_t(info.max_players), DiscoveryPrintable(info.GetName()),
+                      uint32_t(info.max_players), qzsysnet_Printable(info.GetName()),
                       record.GetPayloadLength() + qzsysnet_kHeaderBytes);
     info.receive_time = now;
     if (!is_central_server)

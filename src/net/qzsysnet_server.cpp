@@ -7,6 +7,7 @@
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_player.h"
+#include "net/qzsysnet_printable.h"
 #include "net/qzsysnet_socket.h"
 #include "net/qzsysnet_startup.h"
 #include "net/qzsysnet_udpsocket.h"
@@ -29,21 +30,6 @@ namespace
 constexpr double kServerResendEvery = 0.5;    // s between resend passes
 constexpr double kServerRegisterEvery = 5.0;  // s between registrations with the central server
 constexpr double kServerPlayerTimeout = 10.0; // s of silence before a player is dropped
-
-// A name fit for a log line: control characters become '?'.
-qzstring ServerPrintable(const qzstring& text)
-{
-    qzstring printable = text;
-    char16_t* units = printable.GetData();
-    for (uint64_t i = 0; i < printable.GetLength(); ++i)
-    {
-        if (units[i] < 32 || units[i] == 127)
-        {
-            units[i] = u'?';
-        }
-    }
-    return printable;
-}
 
 bool ServerSameRecord(const qzsysnet_playerinfo& a, const qzsysnet_playerinfo& b)
 {
@@ -210,7 +196,7 @@ void qzsysnet_serverloop::Dispatch(qzsysnet_message& message, int32_t size, doub
     case qzsysnet_type::kToPlayer:
         Forward(message);
         qzsysdebug::Debug(false, "qzsysnet", "server:  (recv=%d) (id=%d) (toplayer from %s to %d)\n", size, senderId,
-                          ServerPrintable(name), int32_t(message.GetToPlayer()));
+                          qzsysnet_Printable(name), int32_t(message.GetToPlayer()));
         break;
     case qzsysnet_type::kSynchRequest:
     case qzsysnet_type::kSynchReply:
@@ -223,7 +209,7 @@ void qzsysnet_serverloop::Dispatch(qzsysnet_message& message, int32_t size, doub
                           [this, socket](qzsysnet_message& notice, uint32_t address, int32_t port, bool reliable)
                           { m_Net.SendMessage(notice, *socket, address, port, reliable); });
         qzsysdebug::Debug(false, "qzsysnet", "server:  (recv=%d) (id=%d) (disconnect %s)\n", size, senderId,
-                          ServerPrintable(name));
+                          qzsysnet_Printable(name));
         break;
     }
     default:
@@ -346,10 +332,10 @@ void qzsysnet_serverloop::OnGameInfo(qzsysnet_message& message, bool senderIsMas
     }
     if (senderIsMaster)
     {
-        qzsysdebug::Debug(
-            false, "qzsysnet", "server:  updating mastergameinfo=(scenery=%s)  (timeofday=%f)\n",
-            ServerPrintable(qzsysnet_GetText(record.conditions.scenery_name, sizeof(record.conditions.scenery_name))),
-            double(record.conditions.time_of_day));
+        qzsysdebug::Debug(false, "qzsysnet", "server:  updating mastergameinfo=(scenery=%s)  (timeofday=%f)\n",
+                          qzsysnet_Printable(
+                              qzsysnet_GetText(record.conditions.scenery_name, sizeof(record.conditions.scenery_name))),
+                          double(record.conditions.time_of_day));
     }
     Relay(message);
 }
@@ -422,7 +408,7 @@ void qzsysnet_serverloop::TimeOutOnePlayer(double now)
         return;
     }
     qzsysdebug::Debug(true, "qzsysnet", "server:  player timeout (%d,'%s) =  last_active=%.2fs  time_current=%.2fs\n",
-                      target.id, ServerPrintable(name), lastHeard, now);
+                      target.id, qzsysnet_Printable(name), lastHeard, now);
     SendEmpty(uint8_t(qzsysnet_type::kDisconnectRequest), target.id, target.address, target.port);
     qzsysnet_socket* socket = m_Socket;
     m_Net.ElectMaster(target.id,
@@ -541,12 +527,12 @@ int32_t qzsysnet::StartServer(const qzstring& sessionName, int32_t gamePort, int
     if (central)
     {
         qzsysdebug::Debug(false, "qzsysnet", "central server is running (ip=%s)  (port=%d)  (sessionname='%s')\n",
-                          qzsysnet_IpToText(session_address), gamePort, ServerPrintable(sessionName));
+                          qzsysnet_IpToText(session_address), gamePort, qzsysnet_Printable(sessionName));
     }
     else
     {
         qzsysdebug::Debug(false, "qzsysnet", "server is running (ip=%s  port=%d  sessionname='%s')\n",
-                          qzsysnet_IpToText(session_address), gamePort, ServerPrintable(sessionName));
+                          qzsysnet_IpToText(session_address), gamePort, qzsysnet_Printable(sessionName));
     }
     if (withVoice)
     {

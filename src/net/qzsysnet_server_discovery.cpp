@@ -8,6 +8,7 @@
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_bytes.h"
 #include "net/qzsysnet_message.h"
+#include "net/qzsysnet_printable.h"
 #include "net/qzsysnet_server.h"
 #include "net/qzsysnet_serverinfo.h"
 #include "net/qzsysnet_startup.h"
@@ -25,21 +26,6 @@ constexpr double kSessionExpiry = 10.0; // s without a registration before a ses
 constexpr double kProbeExpiry = 10.0;   // s a probe waits for its answer
 constexpr double kListPrintEvery = 1.0; // s: a flood of registrations must not print the list each time
 constexpr int32_t kHighestPort = 65535;
-
-// A name fit for a log line: control characters, those of the upper half too, become '?'.
-qzstring CentralPrintable(const qzstring& text)
-{
-    qzstring printable = text;
-    char16_t* units = printable.GetData();
-    for (uint64_t i = 0; i < printable.GetLength(); ++i)
-    {
-        if (units[i] < 32 || (units[i] >= 127 && units[i] < 160))
-        {
-            units[i] = u'?';
-        }
-    }
-    return printable;
-}
 
 // "server is running rcsim version 0.1.0": the number part of the build's version text.
 qzstring CentralBannerText()
@@ -279,7 +265,7 @@ void qzsysnet_serverloop::CheckCentralList(double now)
     for (const qzsysnet_serverinfo& entry : printed)
     {
         qzsysdebug::Debug(false, "qzsysnet", "server:    (ip=%s:%u)  (name=%s)  (players=%u/%u)\n",
-                          qzsysnet_IpToText(entry.address), uint32_t(entry.port), CentralPrintable(entry.GetName()),
+                          qzsysnet_IpToText(entry.address), uint32_t(entry.port), qzsysnet_Printable(entry.GetName()),
                           uint32_t(entry.player_count), uint32_t(entry.max_players));
     }
     qzsysdebug::Debug(false, "qzsysnet", "\n");

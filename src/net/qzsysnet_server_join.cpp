@@ -7,6 +7,7 @@
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_player.h"
 #include "net/qzsysnet_playerinfo.h"
+#include "net/qzsysnet_printable.h"
 #include "net/qzsysnet_server.h"
 #include "net/qzsysnet_startup.h"
 
@@ -19,20 +20,6 @@ namespace
 {
 constexpr uint32_t kJoinPasswordChars = 8; // what the host window lets a password have
 constexpr uint32_t kJoinNameChars = 31;
-
-qzstring JoinPrintable(const qzstring& text)
-{
-    qzstring printable = text;
-    char16_t* units = printable.GetData();
-    for (uint64_t i = 0; i < printable.GetLength(); ++i)
-    {
-        if (units[i] < 32 || units[i] == 127)
-        {
-            units[i] = u'?';
-        }
-    }
-    return printable;
-}
 
 qzstring JoinName(const qzsysnet_playerinfo& record)
 {
@@ -165,7 +152,7 @@ bool qzsysnet_serverloop::OnJoin(qzsysnet_message& message, int32_t size, double
     if (nameTaken)
     {
         qzsysdebug::Debug(true, "qzsysnet", "server:  ERROR:  player with name '%s' already in list (ip=%s:%d)\n",
-                          JoinPrintable(name), qzsysnet_IpToText(message.source_address), message.source_port);
+                          qzsysnet_Printable(name), qzsysnet_IpToText(message.source_address), message.source_port);
         qzstring reason("Player with name '");
         reason.Append(name);
         reason.AppendChars(64, "' already exists.");
@@ -193,10 +180,10 @@ void qzsysnet_serverloop::Admit(qzsysnet_message& message, qzsysnet_playerinfo r
             std::lock_guard<std::mutex> lock(m_Net.GetMutex());
             m_Net.master_game_info = record;
         }
-        qzsysdebug::Debug(
-            false, "qzsysnet", "server:  setting mastergameinfo=(scenery=%s)  (timeofday=%f)\n",
-            JoinPrintable(qzsysnet_GetText(record.conditions.scenery_name, sizeof(record.conditions.scenery_name))),
-            double(record.conditions.time_of_day));
+        qzsysdebug::Debug(false, "qzsysnet", "server:  setting mastergameinfo=(scenery=%s)  (timeofday=%f)\n",
+                          qzsysnet_Printable(
+                              qzsysnet_GetText(record.conditions.scenery_name, sizeof(record.conditions.scenery_name))),
+                          double(record.conditions.time_of_day));
     }
     const int32_t id = m_Net.AddPlayer(-1, message.source_address, message.source_port, record, first);
     if (id < 0)
@@ -205,7 +192,7 @@ void qzsysnet_serverloop::Admit(qzsysnet_message& message, qzsysnet_playerinfo r
                                  ") already connected."));
         return;
     }
-    const qzstring name = JoinPrintable(JoinName(record));
+    const qzstring name = qzsysnet_Printable(JoinName(record));
     qzsysdebug::Debug(false, "qzsysnet", "server:  join message from '%s'  (size=%d)  (id=%d)  (ip=%s:%d)\n", name,
                       size, id, qzsysnet_IpToText(message.source_address), message.source_port);
 
@@ -266,6 +253,6 @@ void qzsysnet_serverloop::Admit(qzsysnet_message& message, qzsysnet_playerinfo r
         }
         qzsysdebug::Debug(false, "qzsysnet", "server:    player %d of %d: id=%d  modelid=%d  '%s'\n", int32_t(i + 1),
                           int32_t(players.GetCount()), present.id, present.modelId,
-                          JoinPrintable(JoinName(present.record)));
+                          qzsysnet_Printable(JoinName(present.record)));
     }
 }

@@ -8,6 +8,7 @@
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_bytes.h"
 #include "net/qzsysnet_player.h"
+#include "net/qzsysnet_printable.h"
 #include "net/qzsysnet_vcserver.h"
 
 namespace
@@ -25,15 +26,7 @@ qzstring ServerConsoleName(const qzsysnet_player& player)
         name.GetSubstring(0, kServerNameUnits - 1, cut);
         name = cut;
     }
-    char16_t* units = name.GetData();
-    for (uint64_t i = 0; i < name.GetLength(); ++i)
-    {
-        if (units[i] < 32 || units[i] == 127)
-        {
-            units[i] = u'?';
-        }
-    }
-    return name;
+    return qzsysnet_Printable(name);
 }
 } // namespace
 
