@@ -163,8 +163,15 @@ public:
     bool Load(const std::string& folder, const std::string& name)
     {
         const std::string base = folder + "/" + name;
-        const qzstring geometry = Text(base + ".qzb");
-        const qzstring definition = Text(base + ".qzd");
+        return LoadFiles(base + ".qzb", base + ".qzd");
+    }
+
+    // The same for a geometry and a definition in different folders, as the aircraft picker loads a modified
+    // configuration over its model's geometry.
+    bool LoadFiles(const std::string& geometryPath, const std::string& definitionPath)
+    {
+        const qzstring geometry = Text(geometryPath);
+        const qzstring definition = Text(definitionPath);
         if (!qzmodelmanager::LoadModel(model, 0, geometry, definition, nullptr, 1.0, 1.0, 1.0, false, false, qzstring(),
                                        false) ||
             model.GetComponents().GetCount() == 0)
