@@ -27,8 +27,9 @@ qzrenderer_vulkan::~qzrenderer_vulkan()
             qzvk.vkQueueWaitIdle(graphics_queue);
         }
         qzvk.vkDeviceWaitIdle(device);
-        // The pipeline cache, the preloaded shaders, the attach-clear buffers, the main context and the objects
-        // awaiting release come with the start-up resources; none exist yet.
+        // The preloaded shaders, the attach-clear buffers and the main context come with the rest of the start-up
+        // resources; none exist yet.
+        SavePipelineCache(pipeline_cache_path);
         DestroyFrameResources();
         DestroySwapChain();
         if (descriptor_pool != nullptr)
@@ -175,8 +176,19 @@ bool qzrenderer_vulkan::Init(const qzstring& shaderFolder, const qzstring& pipel
         ReportInitFailure("unable to create semaphores");
         return false;
     }
-    // The start-up resources (descriptor pool, allocator, main context, pipeline cache, query pool, limits,
-    // staging buffers, preloaded shaders) come with the frame's command buffers; the limits known now are set.
+    if (!CreateDescriptorPool())
+    {
+        ReportInitFailure("unable to create descriptor pools");
+        return false;
+    }
+    // The allocator, the main context, the attach-clear buffers, the fixed staging buffers and the preloaded
+    // shaders come with the frame's command buffers.
+    CreatePipelineCache();
+    if (!CreateQueryPool())
+    {
+        ReportInitFailure("unable to create query pool");
+        return false;
+    }
     SetMaxTextureSize(int32_t(device_properties.limits.maxImageDimension2D));
     SetMaxAnisotropy(device_properties.limits.maxSamplerAnisotropy);
     SetMipLevelDrop(0);

@@ -95,6 +95,12 @@ struct qzrenderer_vulkan_vrextensions
     void (*device_extensions)(VkPhysicalDevice device, qzlist<qzstring_u8>& names) = nullptr;
 };
 
+// The header that opens every pipeline cache's data: length, version, vendor, device, cache UUID.
+constexpr uint64_t kPipelineCacheHeaderSize = 32;
+
+// True when the bytes begin with a cache header of version one naming this device's vendor, device and cache UUID.
+bool qzrenderer_vulkan_PipelineCacheFits(const qzlist<uint8_t>& bytes, const VkPhysicalDeviceProperties& properties);
+
 // The Vulkan implementation of the renderer interface. Made, started (Init), used and deleted on the render thread;
 // the VR back ends read instance, physical_device, device, graphics_queue and graphics_family. A failed start
 // leaves what it made for the destructor, which takes down any partly started object.
@@ -132,6 +138,17 @@ public:
     bool CreateSwapChain(bool vsync);
     bool CreateSemaphores();
     void ReportInitFailure(const char* message);
+    bool CreateDescriptorPool();
+    bool CreateQueryPool();
+
+    // The pipeline-cache file's bytes; empty when the file is missing, empty or unreadable.
+    static qzlist<uint8_t> LoadPipelineCacheFile(const qzstring& path);
+    // The cache from pipeline_cache_path's file when that path is set; data that do not fit the device are left
+    // out. A failed creation leaves pipeline_cache null.
+    void CreatePipelineCache();
+    // Writes the driver's cache data to the path (an empty path writes nothing). False without a cache or when
+    // the data or the file cannot be had; the previous file then stays.
+    bool SavePipelineCache(const qzstring& path);
 
     // Log functions of the back end: module "qzrenderer_vulkan", the error flag and the typed arguments differ.
     static void Log(const char* format);
@@ -358,6 +375,7 @@ public:
     int32_t present_family = -1;
     int32_t transfer_family = -1;
     qzstring pipeline_cache_path;
+    qzlist<uint32_t> free_queries; // free indices of occlusion_query_pool
     uint8_t vsync = 1;
     uint8_t packed_normal_support = 0;
     uint8_t buffer_requirements2 = 0;
