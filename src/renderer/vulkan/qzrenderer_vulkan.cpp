@@ -4,7 +4,9 @@
 #include "platform/qzplatform_vulkan.h"
 #include "platform/qzplatform_window.h"
 #include "platform/qzsyswin_handover.h"
+#include "renderer/vulkan/qzrenderer_vulkan_framecb.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
+#include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
 #include "xgl/qzxglshader_commonblock.h"
 #include "xgl/qzxglshader_folder.h"
 
@@ -27,8 +29,7 @@ qzrenderer_vulkan::~qzrenderer_vulkan()
             qzvk.vkQueueWaitIdle(graphics_queue);
         }
         qzvk.vkDeviceWaitIdle(device);
-        // The preloaded shaders, the attach-clear buffers and the main context come with the rest of the start-up
-        // resources; none exist yet.
+        // The preloaded shaders come with the SPIR-V programs.
         SavePipelineCache(pipeline_cache_path);
         DestroyFrameResources();
         DestroySwapChain();
@@ -53,6 +54,8 @@ qzrenderer_vulkan::~qzrenderer_vulkan()
         {
             qzvk.vkDestroySemaphore(device, render_finished_semaphore, nullptr);
         }
+        attach_clear_buffers.FreeAll();
+        main_context_owner.reset();
         // The queue has drained: what waited for frames in flight can go now.
         for (qzrenderer_vulkan_bufferrelease& entry : buffer_releases)
         {
@@ -163,6 +166,7 @@ bool qzrenderer_vulkan::Init(const qzstring& shaderFolder, const qzstring& pipel
         ReportInitFailure("loading device level funcs failed");
         return false;
     }
+    LogMemoryTypes();
     qzxglshader_InitCommonUniformTable(qzxglshader_description::Layout::Std140);
     GetQueues();
     vsync = vsyncFlag ? 1 : 0;
@@ -181,18 +185,23 @@ bool qzrenderer_vulkan::Init(const qzstring& shaderFolder, const qzstring& pipel
         ReportInitFailure("unable to create descriptor pools");
         return false;
     }
-    // The allocator, the main context, the attach-clear buffers, the fixed staging buffers and the preloaded
-    // shaders come with the frame's command buffers.
+    CreateMainContext();
     CreatePipelineCache();
     if (!CreateQueryPool())
     {
         ReportInitFailure("unable to create query pool");
         return false;
     }
+    CreateAttachClearBuffers();
+    VkFormatProperties packed = {};
+    qzvk.vkGetPhysicalDeviceFormatProperties(physical_device, VK_FORMAT_A2B10G10R10_SNORM_PACK32, &packed);
+    packed_normal_support = (packed.bufferFeatures & VK_FORMAT_FEATURE_VERTEX_BUFFER_BIT) != 0 ? 1 : 0;
     SetMaxTextureSize(int32_t(device_properties.limits.maxImageDimension2D));
     SetMaxAnisotropy(device_properties.limits.maxSamplerAnisotropy);
     SetMipLevelDrop(0);
     SetDepthReversed(true);
+    PreallocateMainStaging();
+    // The preloaded shaders come with the SPIR-V programs.
     SetDriverTexts(qzstring_u8("vulkan"), qzstring_u8::ConstructFromChars(256, device_properties.deviceName),
                    qzstring_u8("vulkan"));
     if (!m_Surfaceless && swapchain != nullptr && !CreateFrameResources())

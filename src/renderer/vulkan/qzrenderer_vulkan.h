@@ -15,6 +15,7 @@
 #include <mutex>
 
 class qzrenderer_vulkan_drawcontext;
+class qzrenderer_vulkan_framecb;
 struct VkBufferImageCopy;
 class qzrenderer_vulkan_sbch;
 class qzrenderer_vulkan_threadcontext;
@@ -140,6 +141,14 @@ public:
     void ReportInitFailure(const char* message);
     bool CreateDescriptorPool();
     bool CreateQueryPool();
+    // The memory types and heaps of the chosen device, to the log.
+    void LogMemoryTypes();
+    // The allocator and the "main" context with its streamed and uniform sizes.
+    void CreateMainContext();
+    // Four "cb_attach_clear" command buffers of the main context.
+    void CreateAttachClearBuffers();
+    // The fixed staging buffers of the main context, by the device type; logs them.
+    void PreallocateMainStaging();
 
     // The pipeline-cache file's bytes; empty when the file is missing, empty or unreadable.
     static qzlist<uint8_t> LoadPipelineCacheFile(const qzstring& path);
@@ -393,6 +402,9 @@ public:
     // The renderer's own thread context, named "main"; staging buffers of every upload come from its pools. Made
     // with the start-up resources; null before.
     qzrenderer_vulkan_threadcontext* main_context = nullptr;
+    std::unique_ptr<qzrenderer_vulkan_threadcontext> main_context_owner; // the one the start-up made
+    uint64_t attach_clear_index = 0;
+    qzlist<std::unique_ptr<qzrenderer_vulkan_framecb>> attach_clear_buffers;
     std::mutex context_list_mutex;
     qzlist<qzrenderer_vulkan_threadcontext*> thread_contexts;
     std::mutex staging_submit_mutex;

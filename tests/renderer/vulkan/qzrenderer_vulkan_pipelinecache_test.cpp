@@ -2,7 +2,9 @@
 #include "core/qzstring.h"
 #include "platform/qzsyswin_handover.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
+#include "renderer/vulkan/qzrenderer_vulkan_framecb.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
+#include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
 #include "support/qztest_vulkan.h"
@@ -199,5 +201,58 @@ TEST(qzrenderer_vulkan, EmptyCachePathGivesNoCacheAndStartUpMakesPoolsAndFreeQue
     {
         EXPECT_EQ(renderer.free_queries[i], i);
     }
+    qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
+}
+
+TEST(qzrenderer_vulkan, StartUpMakesTheMainContextItsFixedStagingAndTheAttachClearBuffers)
+{
+    if (!qztest_vulkan::HasLavapipe())
+    {
+        GTEST_SKIP() << "no lavapipe";
+    }
+    qztest_logcapture log;
+    {
+        qzrenderer_vulkan renderer;
+        renderer.SetSurfaceless(true);
+        ASSERT_TRUE(renderer.Init(PipelineCacheText("shader_vulkan/"), qzstring(), false, true));
+        ASSERT_NE(renderer.allocator, nullptr);
+        ASSERT_NE(renderer.main_context, nullptr);
+        EXPECT_EQ(renderer.main_context->name, qzstring_u8("main"));
+        EXPECT_EQ(renderer.main_context->fixed_staging.GetCount(), 280u);
+        EXPECT_EQ(renderer.main_context->fixed_smallest, 16384u);
+        EXPECT_EQ(renderer.main_context->fixed_largest, 2796216u);
+        EXPECT_EQ(renderer.attach_clear_buffers.GetCount(), 4u);
+        EXPECT_EQ(renderer.attach_clear_index, 0u);
+    }
+    // lavapipe is a CPU device, not an integrated GPU: the larger table.
+    EXPECT_TRUE(log.Contains("pre allocated=280  staging buffer size = 122MB\n")) << log.GetText();
+    EXPECT_TRUE(log.Contains("integrated gpu = 0\n"));
+    EXPECT_TRUE(log.Contains("memory types 1:\n")) << log.GetText(); // lavapipe: one type, one heap
+    EXPECT_TRUE(log.Contains("memory heaps 1:\n"));
+    qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
+}
+
+TEST(qzrenderer_vulkan, AnIntegratedGpuGetsTheSmallerFixedStagingTable)
+{
+    if (!qztest_vulkan::HasLavapipe())
+    {
+        GTEST_SKIP() << "no lavapipe";
+    }
+    qzrenderer_vulkan renderer;
+    renderer.SetSurfaceless(true);
+    ASSERT_TRUE(renderer.Init(PipelineCacheText("shader_vulkan/"), qzstring(), false, true));
+    qztest_logcapture log;
+    {
+        // The table follows the reported device type alone; a second context stands in for "main".
+        qzrenderer_vulkan_threadcontext stand_in(renderer, qzstring_u8("main"));
+        renderer.main_context = &stand_in;
+        renderer.device_properties.deviceType = VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU;
+        renderer.PreallocateMainStaging();
+        EXPECT_EQ(stand_in.fixed_staging.GetCount(), 120u);
+        EXPECT_EQ(stand_in.fixed_largest, 2796216u);
+        renderer.main_context = renderer.main_context_owner.get();
+    }
+    EXPECT_TRUE(log.Contains("pre allocated=120  staging buffer size = 47MB\n")) << log.GetText();
+    EXPECT_TRUE(log.Contains("integrated gpu = 1\n"));
     qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
 }
