@@ -28,6 +28,7 @@ QZVK_HANDLE(VkDeviceMemory);
 QZVK_HANDLE(VkPipelineCache);
 QZVK_HANDLE(VkQueryPool);
 QZVK_HANDLE(VkDescriptorPool);
+QZVK_HANDLE(VkShaderModule);
 
 #undef QZVK_HANDLE
 
@@ -79,7 +80,9 @@ enum VkStructureType : int32_t
     VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO = 12,
     VK_STRUCTURE_TYPE_QUERY_POOL_CREATE_INFO = 11,
     VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO = 14,
+    VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO = 16,
     VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO = 17,
+    VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO = 18,
     VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO = 15,
     VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO = 33,
     VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO = 37,
@@ -419,6 +422,19 @@ struct VkPipelineCacheCreateInfo
 {
     VkStructureType sType; const void* pNext; VkFlags flags; size_t initialDataSize; const void* pInitialData;
 };
+struct VkShaderModuleCreateInfo
+{
+    VkStructureType sType; const void* pNext; VkFlags flags; size_t codeSize; const uint32_t* pCode;
+};
+// The first word of every SPIR-V module.
+constexpr uint32_t qzvk_kSpirvMagic = 0x07230203;
+struct VkSpecializationInfo;
+struct VkPipelineShaderStageCreateInfo
+{
+    VkStructureType sType; const void* pNext; VkFlags flags; VkFlags stage; VkShaderModule module;
+    const char* pName; const VkSpecializationInfo* pSpecializationInfo;
+};
+
 // The header every pipeline cache's data begin with.
 constexpr uint32_t VK_PIPELINE_CACHE_HEADER_VERSION_ONE = 1;
 
