@@ -7,6 +7,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_framecb.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
+#include "xgl/qzxglshader.h"
 #include "xgl/qzxglshader_commonblock.h"
 #include "xgl/qzxglshader_folder.h"
 
@@ -29,7 +30,8 @@ qzrenderer_vulkan::~qzrenderer_vulkan()
             qzvk.vkQueueWaitIdle(graphics_queue);
         }
         qzvk.vkDeviceWaitIdle(device);
-        // The preloaded shaders come with the SPIR-V programs.
+        // The preloaded shaders' programs hold modules of this device.
+        preloaded_shaders.FreeAll();
         SavePipelineCache(pipeline_cache_path);
         DestroyFrameResources();
         DestroySwapChain();

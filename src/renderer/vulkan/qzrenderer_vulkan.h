@@ -149,6 +149,9 @@ public:
     void CreateAttachClearBuffers();
     // The fixed staging buffers of the main context, by the device type; logs them.
     void PreallocateMainStaging();
+    // Takes over a named shader: loads it (through the current renderer) and keeps it until teardown when its
+    // ".vert.spv" file exists with data, else deletes it. True when kept.
+    bool PreloadShader(std::unique_ptr<qzxglshader> shader);
 
     // The pipeline-cache file's bytes; empty when the file is missing, empty or unreadable.
     static qzlist<uint8_t> LoadPipelineCacheFile(const qzstring& path);
@@ -405,6 +408,7 @@ public:
     std::unique_ptr<qzrenderer_vulkan_threadcontext> main_context_owner; // the one the start-up made
     uint64_t attach_clear_index = 0;
     qzlist<std::unique_ptr<qzrenderer_vulkan_framecb>> attach_clear_buffers;
+    qzlist<std::unique_ptr<qzxglshader>> preloaded_shaders; // built before the first frame, kept until teardown
     std::mutex context_list_mutex;
     qzlist<qzrenderer_vulkan_threadcontext*> thread_contexts;
     std::mutex staging_submit_mutex;

@@ -157,3 +157,18 @@ bool qzrenderer_vulkan::gl_ProgramCreate(const qzstring_u8& name, const qzlist<q
             return true;
         });
 }
+
+bool qzrenderer_vulkan::PreloadShader(std::unique_ptr<qzxglshader> shader)
+{
+    if (shader == nullptr || !ProgramFileExists(ProgramFilePath(shader->GetName(), ".vert.spv")))
+    {
+        return false;
+    }
+    shader->Load();
+    if (preloaded_shaders.GetCount() == preloaded_shaders.GetCapacity())
+    {
+        preloaded_shaders.Reserve(preloaded_shaders.GetCapacity() + preloaded_shaders.GetCapacity() / 2 + 4);
+    }
+    preloaded_shaders.PushBack(std::move(shader));
+    return true;
+}

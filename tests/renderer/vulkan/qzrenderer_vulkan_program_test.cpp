@@ -2,6 +2,7 @@
 #include "core/qzstring.h"
 #include "core/qzstring_u8.h"
 #include "platform/qzsyswin_handover.h"
+#include "renderer/qzrenderer.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_program.h"
 #include "support/qztest_logcapture.h"
@@ -10,7 +11,10 @@
 #include "xgl/qzxglshader.h"
 #include "xgl/qzxglshader_description.h"
 #include "xgl/qzxglshader_folder.h"
+#include "xgl/qzxglshader_font.h"
+#include "xgl/qzxglshader_paint.h"
 #include "xgl/qzxglshader_programlist.h"
+#include "xgl/qzxglshader_simple_tex0.h"
 
 #include <gtest/gtest.h>
 
@@ -224,5 +228,30 @@ TEST(qzrenderer_vulkan_program, EmptyCutOrForeignFilesFailTheLoadBeforeAnyModule
         EXPECT_EQ(ProgramTestObject(program), nullptr);
         EXPECT_EQ(qzxglshader_GetProgramCount(), listed);
         EXPECT_EQ(log.Count("(invalid SPIR-V file '" + path + "')\n"), c.logged ? 1 : 0) << log.GetText();
+    }
+}
+
+TEST(qzrenderer_vulkan_program, PreloadKeepsExactlyTheShadersWhoseVertexFileExists)
+{
+    if (!qztest_vulkan::HasLavapipe())
+    {
+        GTEST_SKIP() << "no lavapipe";
+    }
+    programworld world;
+    ASSERT_TRUE(world.ok);
+    ASSERT_TRUE(ProgramTestCompile(world.folder, kProgramTestVertex, "vert", world.Spv("font", ".vert.spv")));
+    ASSERT_TRUE(ProgramTestCompile(world.folder, kProgramTestVertex, "vert", world.Spv("paint", ".vert.spv")));
+    qzrenderer* const previous = qzrenderer::GetCurrent();
+    qzrenderer::SetCurrent(&world.renderer);
+    EXPECT_TRUE(world.renderer.PreloadShader(std::make_unique<qzxglshader_font>()));
+    EXPECT_FALSE(world.renderer.PreloadShader(std::make_unique<qzxglshader_simple_tex0>()));
+    EXPECT_TRUE(world.renderer.PreloadShader(std::make_unique<qzxglshader_paint>()));
+    qzrenderer::SetCurrent(previous);
+    ASSERT_EQ(world.renderer.preloaded_shaders.GetCount(), 2u);
+    EXPECT_EQ(world.renderer.preloaded_shaders[0]->GetName(), qzstring_u8("font"));
+    EXPECT_EQ(world.renderer.preloaded_shaders[1]->GetName(), qzstring_u8("paint"));
+    for (const auto& shader : world.renderer.preloaded_shaders)
+    {
+        EXPECT_NE(ProgramTestObject(shader->GetProgram()), nullptr);
     }
 }
