@@ -203,9 +203,9 @@ bool qzrenderer_vulkan::Init(const qzstring& shaderFolder, const qzstring& pipel
     SetMipLevelDrop(0);
     SetDepthReversed(true);
     PreallocateMainStaging();
-    // The preloaded shaders come with the SPIR-V programs.
     SetDriverTexts(qzstring_u8("vulkan"), qzstring_u8::ConstructFromChars(256, device_properties.deviceName),
                    qzstring_u8("vulkan"));
+    PreloadNamedShaders();
     if (!m_Surfaceless && swapchain != nullptr && !CreateFrameResources())
     {
         ReportInitFailure("unable to create swap chain");

@@ -152,6 +152,8 @@ public:
     // Takes over a named shader: loads it (through the current renderer) and keeps it until teardown when its
     // ".vert.spv" file exists with data, else deletes it. True when kept.
     bool PreloadShader(std::unique_ptr<qzxglshader> shader);
+    // The 84 named shaders (their variants included) handed to PreloadShader in their fixed order.
+    void PreloadNamedShaders();
 
     // The pipeline-cache file's bytes; empty when the file is missing, empty or unreadable.
     static qzlist<uint8_t> LoadPipelineCacheFile(const qzstring& path);

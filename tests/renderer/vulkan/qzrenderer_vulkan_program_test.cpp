@@ -255,3 +255,31 @@ TEST(qzrenderer_vulkan_program, PreloadKeepsExactlyTheShadersWhoseVertexFileExis
         EXPECT_NE(ProgramTestObject(shader->GetProgram()), nullptr);
     }
 }
+
+TEST(qzrenderer_vulkan_program, StartUpPreloadsOnlyTheNamedShadersWithAVertexFile)
+{
+    if (!qztest_vulkan::HasLavapipe())
+    {
+        GTEST_SKIP() << "no lavapipe";
+    }
+    qztest_tempfolder folder("qzvk_preload");
+    ASSERT_TRUE(ProgramTestCompile(folder, kProgramTestVertex, "vert", folder.File("font.vert.spv")));
+    ASSERT_TRUE(ProgramTestCompile(folder, kProgramTestVertex, "vert", folder.File("paint.vert.spv")));
+    ASSERT_TRUE(ProgramTestCompile(folder, kProgramTestFragment, "frag", folder.File("paint.frag.spv")));
+    qzrenderer* const previous = qzrenderer::GetCurrent();
+    {
+        qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
+        qzrenderer_vulkan renderer;
+        renderer.SetSurfaceless(true);
+        const std::string shaders = folder.GetPath().string() + "/";
+        ASSERT_TRUE(renderer.Init(qzstring::ConstructFromChars(1024, shaders.c_str()), qzstring(), false, true));
+        EXPECT_EQ(qzrenderer::GetCurrent(), previous); // the preload hands the current renderer back
+        ASSERT_EQ(renderer.preloaded_shaders.GetCount(), 2u);
+        EXPECT_EQ(renderer.preloaded_shaders[0]->GetName(), qzstring_u8("font"));
+        EXPECT_EQ(renderer.preloaded_shaders[1]->GetName(), qzstring_u8("paint"));
+        qzrenderer_vulkan_program* paint = ProgramTestObject(renderer.preloaded_shaders[1]->GetProgram());
+        ASSERT_NE(paint, nullptr);
+        EXPECT_TRUE(paint->HasFragment());
+    }
+    qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
+}
