@@ -4557,10 +4557,7 @@ VULKAN_ICD = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json"
 # on them (shaders, meshes, textures, framebuffers) says it could not be made.
 VULKAN_PENDING_ERRORS = [r"\(vulkan: \w+ not built yet\)", r"\(error loading shader '", r"has no shader assigned",
                          r"\(error loading \w+ cloud shader\)", r"\(error creating \w+ framebuffer",
-                         r"\(error loading .*shader",
-                         # The renderer's own thread context comes with the start-up resources; until then the
-                         # simulator's records cannot be made deferred.
-                         r"\(no thread context for deferred command buffer '"]
+                         r"\(error loading .*shader"]
 
 
 def vulkan_environment(out, name):
