@@ -159,7 +159,34 @@ bool qzxglshader_CreateProgram(qzrenderer::kind rendererKind, const qzstring_u8&
     {
         return false;
     }
-    qzxglshader_AddProgram(program);
+    // Another thread may have listed the same program while this one was built: the id is taken and the record
+    // listed in one hold of the mutex, after a second look, so that no two programs share an id or a key.
+    qzxglshader_programref listed;
+    {
+        programlist& list = List();
+        const std::lock_guard<std::mutex> lock(list.mutex);
+        for (qzxglshader_program* record : list.records)
+        {
+            if (SameText(record->source_name, name) &&
+                (rendererKind == qzrenderer::kind::vulkan || SameDefines(record->defines, defines)))
+            {
+                listed = qzxglshader_programref::Share(record);
+                break;
+            }
+        }
+        if (listed.GetRecord() == nullptr)
+        {
+            program.GetRecord()->id = int32_t(list.records.count + 1);
+            list.records.PushBack(program.GetRecord());
+            listed = qzxglshader_programref::Share(program.GetRecord());
+        }
+    }
+    // Outside the mutex: dropping a reference may unlist a record, which takes it.
+    program = std::move(listed);
+    if (rendererKind == qzrenderer::kind::vulkan)
+    {
+        shader.SetDescription(program.GetRecord()->description);
+    }
     return true;
 }
 

@@ -27,8 +27,9 @@ uint32_t qzxglshader_GetProgramCount();
 // Logs the list under "qzxglshader", each record with its use count (the dump's own reference included).
 void qzxglshader_DumpPrograms();
 
-// A back end's program creation: describes the shader, shares a listed record or makes one (id = list count + 1)
-// whose back-end program the builder makes, and lists it when that succeeds. Under OpenGL the global defines
+// A back end's program creation: describes the shader, shares a listed record or makes one whose back-end program
+// the builder makes, and lists it when that succeeds (id = list count + 1 then; when another thread listed the
+// same key meanwhile, program shares that record instead). Under OpenGL the global defines
 // (qzxglshader_definelist) are appended to defines first. False when the builder fails; program may then hold the
 // unlisted record, which the caller releases.
 bool qzxglshader_CreateProgram(qzrenderer::kind rendererKind, const qzstring_u8& name, qzlist<qzstring_u8>& defines,

@@ -4557,10 +4557,7 @@ VULKAN_ICD = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json"
 # on them (shaders, meshes, textures, framebuffers) says it could not be made.
 VULKAN_PENDING_ERRORS = [r"\(vulkan: \w+ not built yet\)", r"\(error loading shader '", r"has no shader assigned",
                          r"\(error loading \w+ cloud shader\)", r"\(error creating \w+ framebuffer",
-                         r"\(error loading .*shader",
-                         # The renderer's own thread context comes with the start-up resources; until then the
-                         # simulator's records cannot be made deferred.
-                         r"\(no thread context for deferred command buffer '"]
+                         r"\(error loading .*shader"]
 
 
 def vulkan_environment(out, name):
@@ -4596,14 +4593,39 @@ def vulkan_start(program, data, out, display):
         run.close()
     finally:
         run.stop()
+        cache = vulkan_pipeline_cache(run.home)
         text = run.keep_log()
     check_errors_besides("vulkan-start", text, VULKAN_PENDING_ERRORS)
+    vulkan_start_resources(text, cache)
     if "vulkan renderer failed" in text:
         raise SmokeFailure("vulkan-start: the Vulkan renderer did not start")
     layer = open(layer_log).read() if os.path.exists(layer_log) else ""
     if layer.strip():
         raise SmokeFailure("vulkan-start: validation layer messages:\n" + layer[:4000])
     say("vulkan-start: no validation layer message")
+
+
+def vulkan_pipeline_cache(home):
+    """The bytes of "qz_vk_plc.dat" somewhere in the run's home, or None."""
+    for folder, _, files in os.walk(home):
+        if "qz_vk_plc.dat" in files:
+            with open(os.path.join(folder, "qz_vk_plc.dat"), "rb") as file:
+                return file.read()
+    return None
+
+
+def vulkan_start_resources(text, cache):
+    """The start-up ran past its resources: memory report and fixed staging lines; the pipeline-cache file written
+    at exit begins with a cache header of version one."""
+    for line in ("memory heaps ", "staging buffers for thread 'main' pre allocated=", "integrated gpu = "):
+        if line not in text:
+            raise SmokeFailure("vulkan-start: no line '%s'" % line)
+    if cache is None:
+        raise SmokeFailure("vulkan-start: no qz_vk_plc.dat after the exit")
+    length, version = struct.unpack("<II", cache[:8]) if len(cache) >= 8 else (0, 0)
+    if len(cache) < 32 or length != 32 or version != 1:
+        raise SmokeFailure("vulkan-start: qz_vk_plc.dat (%d bytes) has no cache header" % len(cache))
+    say("vulkan-start: start-up resources logged; qz_vk_plc.dat holds %d bytes" % len(cache))
 
 
 def vulkan_fallback(program, data, out, display):

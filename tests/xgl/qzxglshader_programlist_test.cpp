@@ -176,3 +176,31 @@ TEST(qzxglshader_programlist, ConcurrentLoadsAndReleasesLeaveTheListEmpty)
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(qzxglshader_GetProgramCount(), 0u);
 }
+
+// A second thread may list the same key while the first builds it: the first then shares the listed record, so the
+// list never holds one key twice or two records with one id.
+TEST(qzxglshader_programlist, ARecordListedDuringTheBuildIsSharedInsteadOfListedTwice)
+{
+    for (const auto rendererKind : {qzrenderer::kind::opengl, qzrenderer::kind::vulkan})
+    {
+        qzxglshader_cacherenderer renderer(rendererKind);
+        const qztest_currentrenderer current(&renderer);
+        cachedshader racing("lads_racing", "lads_racing");
+        qzlist<qzstring_u8> defines;
+        qzxglshader_programref program;
+        cachedshader other("lads_racing", "lads_racing");
+        const bool built = qzxglshader_CreateProgram(rendererKind, qzstring_u8("lads_racing"), defines, program, racing,
+                                                     [&other](qzxglshader_program& record)
+                                                     {
+                                                         // The other shader loads and lists the name meanwhile.
+                                                         EXPECT_TRUE(other.Load());
+                                                         record.backend_program =
+                                                             std::make_unique<qzrenderer_resource>();
+                                                         return true;
+                                                     });
+        ASSERT_TRUE(built);
+        EXPECT_EQ(program.GetRecord(), other.GetProgram().GetRecord());
+        EXPECT_EQ(program.GetId(), other.GetProgram().GetId());
+        EXPECT_EQ(qzxglshader_GetProgramCount(), 1u);
+    }
+}

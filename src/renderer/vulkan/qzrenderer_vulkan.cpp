@@ -4,7 +4,10 @@
 #include "platform/qzplatform_vulkan.h"
 #include "platform/qzplatform_window.h"
 #include "platform/qzsyswin_handover.h"
+#include "renderer/vulkan/qzrenderer_vulkan_framecb.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
+#include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
+#include "xgl/qzxglshader.h"
 #include "xgl/qzxglshader_commonblock.h"
 #include "xgl/qzxglshader_folder.h"
 
@@ -27,8 +30,9 @@ qzrenderer_vulkan::~qzrenderer_vulkan()
             qzvk.vkQueueWaitIdle(graphics_queue);
         }
         qzvk.vkDeviceWaitIdle(device);
-        // The pipeline cache, the preloaded shaders, the attach-clear buffers, the main context and the objects
-        // awaiting release come with the start-up resources; none exist yet.
+        // The preloaded shaders' programs hold modules of this device.
+        preloaded_shaders.FreeAll();
+        SavePipelineCache(pipeline_cache_path);
         DestroyFrameResources();
         DestroySwapChain();
         if (descriptor_pool != nullptr)
@@ -52,6 +56,8 @@ qzrenderer_vulkan::~qzrenderer_vulkan()
         {
             qzvk.vkDestroySemaphore(device, render_finished_semaphore, nullptr);
         }
+        attach_clear_buffers.FreeAll();
+        main_context_owner.reset();
         // The queue has drained: what waited for frames in flight can go now.
         for (qzrenderer_vulkan_bufferrelease& entry : buffer_releases)
         {
@@ -162,6 +168,7 @@ bool qzrenderer_vulkan::Init(const qzstring& shaderFolder, const qzstring& pipel
         ReportInitFailure("loading device level funcs failed");
         return false;
     }
+    LogMemoryTypes();
     qzxglshader_InitCommonUniformTable(qzxglshader_description::Layout::Std140);
     GetQueues();
     vsync = vsyncFlag ? 1 : 0;
@@ -175,14 +182,30 @@ bool qzrenderer_vulkan::Init(const qzstring& shaderFolder, const qzstring& pipel
         ReportInitFailure("unable to create semaphores");
         return false;
     }
-    // The start-up resources (descriptor pool, allocator, main context, pipeline cache, query pool, limits,
-    // staging buffers, preloaded shaders) come with the frame's command buffers; the limits known now are set.
+    if (!CreateDescriptorPool())
+    {
+        ReportInitFailure("unable to create descriptor pools");
+        return false;
+    }
+    CreateMainContext();
+    CreatePipelineCache();
+    if (!CreateQueryPool())
+    {
+        ReportInitFailure("unable to create query pool");
+        return false;
+    }
+    CreateAttachClearBuffers();
+    VkFormatProperties packed = {};
+    qzvk.vkGetPhysicalDeviceFormatProperties(physical_device, VK_FORMAT_A2B10G10R10_SNORM_PACK32, &packed);
+    packed_normal_support = (packed.bufferFeatures & VK_FORMAT_FEATURE_VERTEX_BUFFER_BIT) != 0 ? 1 : 0;
     SetMaxTextureSize(int32_t(device_properties.limits.maxImageDimension2D));
     SetMaxAnisotropy(device_properties.limits.maxSamplerAnisotropy);
     SetMipLevelDrop(0);
     SetDepthReversed(true);
+    PreallocateMainStaging();
     SetDriverTexts(qzstring_u8("vulkan"), qzstring_u8::ConstructFromChars(256, device_properties.deviceName),
                    qzstring_u8("vulkan"));
+    PreloadNamedShaders();
     if (!m_Surfaceless && swapchain != nullptr && !CreateFrameResources())
     {
         ReportInitFailure("unable to create swap chain");

@@ -15,6 +15,7 @@
 #include <mutex>
 
 class qzrenderer_vulkan_drawcontext;
+class qzrenderer_vulkan_framecb;
 struct VkBufferImageCopy;
 class qzrenderer_vulkan_sbch;
 class qzrenderer_vulkan_threadcontext;
@@ -95,6 +96,12 @@ struct qzrenderer_vulkan_vrextensions
     void (*device_extensions)(VkPhysicalDevice device, qzlist<qzstring_u8>& names) = nullptr;
 };
 
+// The header that opens every pipeline cache's data: length, version, vendor, device, cache UUID.
+constexpr uint64_t kPipelineCacheHeaderSize = 32;
+
+// True when the bytes begin with a cache header of version one naming this device's vendor, device and cache UUID.
+bool qzrenderer_vulkan_PipelineCacheFits(const qzlist<uint8_t>& bytes, const VkPhysicalDeviceProperties& properties);
+
 // The Vulkan implementation of the renderer interface. Made, started (Init), used and deleted on the render thread;
 // the VR back ends read instance, physical_device, device, graphics_queue and graphics_family. A failed start
 // leaves what it made for the destructor, which takes down any partly started object.
@@ -132,6 +139,30 @@ public:
     bool CreateSwapChain(bool vsync);
     bool CreateSemaphores();
     void ReportInitFailure(const char* message);
+    bool CreateDescriptorPool();
+    bool CreateQueryPool();
+    // The memory types and heaps of the chosen device, to the log.
+    void LogMemoryTypes();
+    // The allocator and the "main" context with its streamed and uniform sizes.
+    void CreateMainContext();
+    // Four "cb_attach_clear" command buffers of the main context.
+    void CreateAttachClearBuffers();
+    // The fixed staging buffers of the main context, by the device type; logs them.
+    void PreallocateMainStaging();
+    // Takes over a named shader: loads it (through the current renderer) and keeps it until teardown when its
+    // ".vert.spv" file exists with data, else deletes it. True when kept.
+    bool PreloadShader(std::unique_ptr<qzxglshader> shader);
+    // The 84 named shaders (their variants included) handed to PreloadShader in their fixed order.
+    void PreloadNamedShaders();
+
+    // The pipeline-cache file's bytes; empty when the file is missing, empty or unreadable.
+    static qzlist<uint8_t> LoadPipelineCacheFile(const qzstring& path);
+    // The cache from pipeline_cache_path's file when that path is set; data that do not fit the device are left
+    // out. A failed creation leaves pipeline_cache null.
+    void CreatePipelineCache();
+    // Writes the driver's cache data to the path (an empty path writes nothing). False without a cache or when
+    // the data or the file cannot be had; the previous file then stays.
+    bool SavePipelineCache(const qzstring& path);
 
     // Log functions of the back end: module "qzrenderer_vulkan", the error flag and the typed arguments differ.
     static void Log(const char* format);
@@ -358,6 +389,7 @@ public:
     int32_t present_family = -1;
     int32_t transfer_family = -1;
     qzstring pipeline_cache_path;
+    qzlist<uint32_t> free_queries; // free indices of occlusion_query_pool
     uint8_t vsync = 1;
     uint8_t packed_normal_support = 0;
     uint8_t buffer_requirements2 = 0;
@@ -375,6 +407,10 @@ public:
     // The renderer's own thread context, named "main"; staging buffers of every upload come from its pools. Made
     // with the start-up resources; null before.
     qzrenderer_vulkan_threadcontext* main_context = nullptr;
+    std::unique_ptr<qzrenderer_vulkan_threadcontext> main_context_owner; // the one the start-up made
+    uint64_t attach_clear_index = 0;
+    qzlist<std::unique_ptr<qzrenderer_vulkan_framecb>> attach_clear_buffers;
+    qzlist<std::unique_ptr<qzxglshader>> preloaded_shaders; // built before the first frame, kept until teardown
     std::mutex context_list_mutex;
     qzlist<qzrenderer_vulkan_threadcontext*> thread_contexts;
     std::mutex staging_submit_mutex;

@@ -22,13 +22,6 @@ void qzrenderer_vulkan::NotBuilt(const char* operation)
     qzsysdebug::Debug(true, "qzrenderer_vulkan", "(vulkan: %s not built yet)\n", operation);
 }
 
-bool qzrenderer_vulkan::gl_ProgramCreate(const qzstring_u8&, const qzlist<qzstring_u8>&, qzxglshader_programref&,
-                                         qzxglshader&, bool)
-{
-    NotBuilt("gl_ProgramCreate");
-    return false;
-}
-
 bool qzrenderer_vulkan::CreateDeviceTexture(void*, qzrenderer_state*, qztexture&, int32_t, uint32_t)
 {
     NotBuilt("CreateDeviceTexture");

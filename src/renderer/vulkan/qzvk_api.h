@@ -28,6 +28,7 @@ QZVK_HANDLE(VkDeviceMemory);
 QZVK_HANDLE(VkPipelineCache);
 QZVK_HANDLE(VkQueryPool);
 QZVK_HANDLE(VkDescriptorPool);
+QZVK_HANDLE(VkShaderModule);
 
 #undef QZVK_HANDLE
 
@@ -77,8 +78,13 @@ enum VkStructureType : int32_t
     VK_STRUCTURE_TYPE_FENCE_CREATE_INFO = 8,
     VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO = 9,
     VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO = 12,
+    VK_STRUCTURE_TYPE_QUERY_POOL_CREATE_INFO = 11,
     VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO = 14,
+    VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO = 16,
+    VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO = 17,
+    VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO = 18,
     VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO = 15,
+    VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO = 33,
     VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO = 37,
     VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO = 38,
     VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO = 39,
@@ -411,6 +417,46 @@ struct VkSwapchainCreateInfoKHR
 
 struct VkSemaphoreCreateInfo { VkStructureType sType; const void* pNext; VkFlags flags; };
 struct VkFenceCreateInfo { VkStructureType sType; const void* pNext; VkFlags flags; };
+
+struct VkPipelineCacheCreateInfo
+{
+    VkStructureType sType; const void* pNext; VkFlags flags; size_t initialDataSize; const void* pInitialData;
+};
+struct VkShaderModuleCreateInfo
+{
+    VkStructureType sType; const void* pNext; VkFlags flags; size_t codeSize; const uint32_t* pCode;
+};
+// The first word of every SPIR-V module.
+constexpr uint32_t qzvk_kSpirvMagic = 0x07230203;
+struct VkSpecializationInfo;
+struct VkPipelineShaderStageCreateInfo
+{
+    VkStructureType sType; const void* pNext; VkFlags flags; VkFlags stage; VkShaderModule module;
+    const char* pName; const VkSpecializationInfo* pSpecializationInfo;
+};
+
+// The header every pipeline cache's data begin with.
+constexpr uint32_t VK_PIPELINE_CACHE_HEADER_VERSION_ONE = 1;
+
+constexpr int32_t VK_QUERY_TYPE_OCCLUSION = 0;
+struct VkQueryPoolCreateInfo
+{
+    VkStructureType sType; const void* pNext; VkFlags flags; int32_t queryType; uint32_t queryCount;
+    VkFlags pipelineStatistics;
+};
+
+constexpr int32_t VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER = 1;
+constexpr int32_t VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER = 4;
+constexpr int32_t VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER = 6;
+constexpr int32_t VK_DESCRIPTOR_TYPE_STORAGE_BUFFER = 7;
+constexpr int32_t VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC = 8;
+constexpr VkFlags VK_DESCRIPTOR_POOL_CREATE_FREE_DESCRIPTOR_SET_BIT = 0x1;
+struct VkDescriptorPoolSize { int32_t type; uint32_t descriptorCount; };
+struct VkDescriptorPoolCreateInfo
+{
+    VkStructureType sType; const void* pNext; VkFlags flags; uint32_t maxSets; uint32_t poolSizeCount;
+    const VkDescriptorPoolSize* pPoolSizes;
+};
 
 struct VkComponentMapping { VkComponentSwizzle r, g, b, a; };
 

@@ -29,7 +29,7 @@ qzstring_u8 Text(const char* text)
     return qzstring_u8::ConstructFromCString(text);
 }
 
-// A surfaceless renderer on lavapipe with its "main" context, made here until the start-up resources make it.
+// A surfaceless renderer on lavapipe with the "main" context its start-up made.
 struct started
 {
     started()
@@ -39,16 +39,11 @@ struct started
         ok = renderer.Init(qzstring::ConstructFromChars(64, "shader_vulkan/"), qzstring(), false, true);
         if (ok)
         {
-            main = std::make_unique<qzrenderer_vulkan_threadcontext>(renderer, Text("main"));
-            renderer.main_context = main.get();
+            main = renderer.main_context;
         }
     }
 
-    ~started()
-    {
-        main.reset();
-        qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
-    }
+    ~started() { qzsyswin_handover::SetState(qzsyswin_handover::kNothing); }
 
     started(const started&) = delete;
     started& operator=(const started&) = delete;
@@ -74,7 +69,7 @@ struct started
 
     qzrenderer_vulkan renderer;
     bool ok = false;
-    std::unique_ptr<qzrenderer_vulkan_threadcontext> main;
+    qzrenderer_vulkan_threadcontext* main = nullptr;
 };
 
 #define STAGINGTEST_START(name)                                                                                        \
@@ -220,7 +215,7 @@ TEST(qzrenderer_vulkan_bufferobject, OneMebibyteOfRandomBytesComesBackFromADevic
 TEST(qzrenderer_vulkan_bufferobject, AnUploadOnADeferredDrawContextRecordsTheCopyAndTheVertexInputBarrier)
 {
     STAGINGTEST_START(start);
-    qzrenderer_vulkan_drawcontext draw(start.renderer, start.main.get(), stagingtest::Text("cb_test"));
+    qzrenderer_vulkan_drawcontext draw(start.renderer, start.main, stagingtest::Text("cb_test"));
     qzrenderer_vulkan_commandlist list(stagingtest::Text("dcl_test"));
     draw.command_list = &list;
     auto object = stagingtest::MakeObject(start.renderer, 64, false);
@@ -309,7 +304,7 @@ TEST(qzrenderer_vulkan_bufferobject, AnUploadOnADirectDrawContextArrivesBeforeTh
         {
             bytes[i] = uint8_t(255 - i);
         }
-        qzrenderer_vulkan_drawcontext draw(start.renderer, start.main.get(), stagingtest::Text("cb_direct"));
+        qzrenderer_vulkan_drawcontext draw(start.renderer, start.main, stagingtest::Text("cb_direct"));
         qzrenderer_vulkan_framecb& cb = *draw.ring[draw.ring_position];
         const VkCommandBuffer commands = cb.Begin();
         ASSERT_NE(commands, nullptr);

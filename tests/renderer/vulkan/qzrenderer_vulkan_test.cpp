@@ -166,7 +166,7 @@ TEST(qzrenderer_vulkan, LogFunctionsCarryTheModuleTheFlagAndTheirArguments)
     EXPECT_EQ(log.Count("ERROR:  "), 4);
 }
 
-TEST(qzrenderer_vulkan_allocator, HostVisibleBlocksOnLavapipeAreMappedCopiedThroughAndCountedBackToZero)
+TEST(qzrenderer_vulkan_allocator, HostVisibleBlocksOnLavapipeAreMappedCopiedThroughAndCountedBackToTheStartUpFigures)
 {
     if (!qztest_vulkan::HasLavapipe())
     {
@@ -175,7 +175,12 @@ TEST(qzrenderer_vulkan_allocator, HostVisibleBlocksOnLavapipeAreMappedCopiedThro
     qzrenderer_vulkan renderer;
     renderer.SetSurfaceless(true);
     ASSERT_TRUE(renderer.Init(VulkanText("shader_vulkan/"), qzstring(), false, true));
-    renderer.allocator = std::make_unique<qzrenderer_vulkan_allocator>(renderer);
+    ASSERT_NE(renderer.allocator, nullptr);
+    // The start-up's own buffers (fixed staging, streamed and uniform rings) stay counted throughout.
+    renderer.allocator->PublishStatistics();
+    const uint64_t startBlocks = renderer.memory_figures.blocks.load();
+    const uint64_t startAllocations = renderer.memory_figures.allocations.load();
+    const uint64_t startBytes = renderer.memory_figures.bytes.load();
     const uint32_t host = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
     qzrenderer_vulkan_buffer first;
     qzrenderer_vulkan_buffer second;
@@ -198,7 +203,7 @@ TEST(qzrenderer_vulkan_allocator, HostVisibleBlocksOnLavapipeAreMappedCopiedThro
     {
         ASSERT_EQ(bytes[i], uint8_t(i * 7)); // the second buffer's chunk lies beside, not over, the first
     }
-    EXPECT_EQ(renderer.memory_figures.allocations.load(), 2u);
+    EXPECT_EQ(renderer.memory_figures.allocations.load(), startAllocations + 2);
     // The GPU copies 4096 bytes from the middle of the first buffer into the second; the host reads them back.
     VkCommandPoolCreateInfo poolInfo = {};
     poolInfo.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
@@ -231,9 +236,8 @@ TEST(qzrenderer_vulkan_allocator, HostVisibleBlocksOnLavapipeAreMappedCopiedThro
     first.Release();
     second.Release();
     renderer.allocator->PublishStatistics();
-    EXPECT_EQ(renderer.memory_figures.blocks.load(), 0u);
-    EXPECT_EQ(renderer.memory_figures.allocations.load(), 0u);
-    EXPECT_EQ(renderer.memory_figures.bytes.load(), 0u);
-    renderer.allocator.reset();
+    EXPECT_EQ(renderer.memory_figures.blocks.load(), startBlocks);
+    EXPECT_EQ(renderer.memory_figures.allocations.load(), startAllocations);
+    EXPECT_EQ(renderer.memory_figures.bytes.load(), startBytes);
     qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
 }

@@ -28,7 +28,7 @@ qzstring_u8 Name(const char* text)
     return qzstring_u8::ConstructFromCString(text);
 }
 
-// A surfaceless renderer on lavapipe with its "main" context, made here until the start-up resources make it.
+// A surfaceless renderer on lavapipe with the "main" context its start-up made.
 struct lavapipe_renderer
 {
     lavapipe_renderer()
@@ -38,16 +38,11 @@ struct lavapipe_renderer
         ok = renderer.Init(qzstring::ConstructFromChars(64, "shader_vulkan/"), qzstring(), false, true);
         if (ok)
         {
-            main = std::make_unique<qzrenderer_vulkan_threadcontext>(renderer, Name("main"));
-            renderer.main_context = main.get();
+            main = renderer.main_context;
         }
     }
 
-    ~lavapipe_renderer()
-    {
-        main.reset();
-        qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
-    }
+    ~lavapipe_renderer() { qzsyswin_handover::SetState(qzsyswin_handover::kNothing); }
 
     lavapipe_renderer(const lavapipe_renderer&) = delete;
     lavapipe_renderer& operator=(const lavapipe_renderer&) = delete;
@@ -73,7 +68,7 @@ struct lavapipe_renderer
 
     qzrenderer_vulkan renderer;
     bool ok = false;
-    std::unique_ptr<qzrenderer_vulkan_threadcontext> main;
+    qzrenderer_vulkan_threadcontext* main = nullptr;
 };
 
 #define CONTEXTTEST_START(name)                                                                                        \
@@ -104,7 +99,8 @@ TEST(qzrenderer_vulkan_threadcontext, AcquireStagingBufferTakesAFittingFixedBuff
 {
     CONTEXTTEST_START(start);
     static constexpr uint32_t kTable[][2] = {{1, 8192}, {1, 65536}, {1, 131072}, {1, 262144}, {1, 524288}};
-    qzrenderer_vulkan_threadcontext& context = *start.main;
+    // A context of its own: the main one already holds the start-up's fixed table.
+    qzrenderer_vulkan_threadcontext context(start.renderer, contexttest::Name("tabled"));
     context.PreallocateStaging(kTable, 5);
 
     struct acquirecase
@@ -310,13 +306,13 @@ TEST(qzrenderer_vulkan, ADeferredUploadOfFortyRegionsKeepsThemAllAndReadsBackOnL
     qztest_logcapture log;
     {
         contexttest::region_image image(start.renderer);
-        qzrenderer_vulkan_drawcontext draw(start.renderer, start.main.get(), contexttest::Name("cb_upload"));
+        qzrenderer_vulkan_drawcontext draw(start.renderer, start.main, contexttest::Name("cb_upload"));
         qzrenderer_vulkan_commandlist list(contexttest::Name("dcl_upload"));
         draw.command_list = &list;
-        start.renderer.UploadImage(&draw, start.main.get(), image.record, image.pixels.data(),
-                                   uint32_t(image.pixels.size()), 0, 1, 1, image.record.image, image.regions.data(),
-                                   uint32_t(image.regions.size()), VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
-                                   contexttest::Name("tex_regions"), contexttest::Name("sb_texture"));
+        start.renderer.UploadImage(&draw, start.main, image.record, image.pixels.data(), uint32_t(image.pixels.size()),
+                                   0, 1, 1, image.record.image, image.regions.data(), uint32_t(image.regions.size()),
+                                   VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, contexttest::Name("tex_regions"),
+                                   contexttest::Name("sb_texture"));
         EXPECT_EQ(image.record.layout, qzvk_kLayoutShaderReadOnlyOptimal);
         ASSERT_EQ(list.GetEntryCount(), 4u);
         const uint8_t kinds[4] = {16, 15, 15, 16};
@@ -384,13 +380,13 @@ TEST(qzrenderer_vulkan, AnUploadWithADrawContextNeverLogsTheBracketGuardAndOneWi
     contexttest::region_image image(start.renderer);
     qztest_logcapture log;
     {
-        qzrenderer_vulkan_drawcontext draw(start.renderer, start.main.get(), contexttest::Name("cb_upload"));
+        qzrenderer_vulkan_drawcontext draw(start.renderer, start.main, contexttest::Name("cb_upload"));
         qzrenderer_vulkan_framecb& cb = *draw.ring[draw.ring_position];
         ASSERT_NE(cb.Begin(), nullptr);
-        start.renderer.UploadImage(&draw, start.main.get(), image.record, image.pixels.data(),
-                                   uint32_t(image.pixels.size()), 0, 1, 1, image.record.image, image.regions.data(),
-                                   uint32_t(image.regions.size()), VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
-                                   contexttest::Name("tex_direct"), contexttest::Name("sb_texture"));
+        start.renderer.UploadImage(&draw, start.main, image.record, image.pixels.data(), uint32_t(image.pixels.size()),
+                                   0, 1, 1, image.record.image, image.regions.data(), uint32_t(image.regions.size()),
+                                   VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, contexttest::Name("tex_direct"),
+                                   contexttest::Name("sb_texture"));
         ASSERT_TRUE(cb.End());
         for (qzrenderer_vulkan_stagingbuffer* staging : draw.frame_staging[draw.ring_position])
         {
