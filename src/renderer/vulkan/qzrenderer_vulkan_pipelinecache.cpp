@@ -2,6 +2,7 @@
 #include "core/qzsysfile.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
+#include "renderer/vulkan/qzvk_api_commands.h"
 
 #include <cstring>
 
