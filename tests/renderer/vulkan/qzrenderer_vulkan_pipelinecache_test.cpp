@@ -23,7 +23,7 @@ qzstring PipelineCacheText(const std::string& text)
     return qzstring::ConstructFromChars(1024, text.c_str());
 }
 
-// A cache header as the Vulkan specification lays it out, little-endian words.
+// A pipeline-cache header as Vulkan lays it out, little-endian words.
 std::vector<uint8_t> PipelineCacheHeader(uint32_t length, uint32_t version, uint32_t vendor, uint32_t device,
                                          const uint8_t* uuid)
 {
