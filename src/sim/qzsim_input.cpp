@@ -273,6 +273,8 @@ void HandleMouse(int32_t code, int32_t x, int32_t y, int32_t dx, int32_t dy, int
         if (s_Input.input_state == qzsim_inputstate::kSteering)
         {
             EndMouseSteering();
+            // The double-click's own release must not start the steering again at once.
+            s_Input.move_count = kClickMoves;
         }
         break;
     case kMouseLeftRelease:

@@ -369,6 +369,11 @@ TEST_F(qzsim_MouseSteering, AClickStartsSteeringAndTheNextEndsIt)
     qzsim::HandleMouse(qzsim::kMouseLeftDouble, 400, 300, 0, 0, 0, 0); // a double-click ends it too
     EXPECT_EQ(input.input_state, qzsim_inputstate::kIdle);
     EXPECT_TRUE(qzsim_frame::Get().paused);
+    // ... and its release leaves it ended: the pointer stays free for the menus.
+    qzsim::HandleMouse(qzsim::kMouseLeftRelease, 400, 300, 0, 0, 0, 0);
+    EXPECT_EQ(input.input_state, qzsim_inputstate::kIdle);
+    EXPECT_FALSE(input.captured);
+    EXPECT_TRUE(qzsim_frame::Get().paused);
 }
 
 TEST_F(qzsim_MouseSteering, ThreeMovesAreStillAClickFourAreADrag)
