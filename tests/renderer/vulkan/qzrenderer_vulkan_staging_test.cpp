@@ -10,6 +10,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_stagingbuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
 #include "renderer/vulkan/qzvk_api_commands.h"
+#include "support/qztest_lavapiperenderer.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_vulkan.h"
 
@@ -29,57 +30,6 @@ qzstring_u8 Text(const char* text)
     return qzstring_u8::ConstructFromCString(text);
 }
 
-// A surfaceless renderer on lavapipe with the "main" context its start-up made.
-struct started
-{
-    started()
-    {
-        qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
-        renderer.SetSurfaceless(true);
-        ok = renderer.Init(qzstring::ConstructFromChars(64, "shader_vulkan/"), qzstring(), false, true);
-        if (ok)
-        {
-            main = renderer.main_context;
-        }
-    }
-
-    ~started() { qzsyswin_handover::SetState(qzsyswin_handover::kNothing); }
-
-    started(const started&) = delete;
-    started& operator=(const started&) = delete;
-
-    // What the frame submission will do: every queued holder submitted under the queue mutex, then waited for.
-    void SubmitQueuedHolders()
-    {
-        std::lock_guard submitLock(renderer.staging_submit_mutex);
-        for (const qzrenderer_vulkan_stagingsubmit& entry : renderer.staging_submits)
-        {
-            VkSubmitInfo submit = {};
-            submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-            submit.commandBufferCount = 1;
-            submit.pCommandBuffers = &entry.holder->commands.command_buffer;
-            std::lock_guard queueLock(renderer.queue_mutex);
-            EXPECT_EQ(qzvk.vkQueueSubmit(renderer.graphics_queue, 1, &submit, entry.holder->fence), VK_SUCCESS);
-            entry.holder->in_flight.store(true);
-        }
-        renderer.staging_submits.Clear();
-        std::lock_guard queueLock(renderer.queue_mutex);
-        qzvk.vkQueueWaitIdle(renderer.graphics_queue);
-    }
-
-    qzrenderer_vulkan renderer;
-    bool ok = false;
-    qzrenderer_vulkan_threadcontext* main = nullptr;
-};
-
-#define STAGINGTEST_START(name)                                                                                        \
-    if (!qztest_vulkan::HasLavapipe())                                                                                 \
-    {                                                                                                                  \
-        GTEST_SKIP() << "no lavapipe";                                                                                 \
-    }                                                                                                                  \
-    stagingtest::started name;                                                                                         \
-    ASSERT_TRUE(name.ok)
-
 // A buffer object over a buffer of the renderer, device-local or host-visible.
 std::unique_ptr<qzrenderer_vulkan_bufferobject> MakeObject(qzrenderer_vulkan& renderer, uint32_t size, bool mapped)
 {
@@ -95,7 +45,8 @@ std::unique_ptr<qzrenderer_vulkan_bufferobject> MakeObject(qzrenderer_vulkan& re
 
 // Runs one command buffer that copies the source buffer (or image, in transfer-source layout) into the host
 // buffer, and waits.
-template <typename RecordFn> void RunOnce(started& start, qzrenderer_vulkan_threadcontext& context, RecordFn&& record)
+template <typename RecordFn>
+void RunOnce(qztest_lavapiperenderer& start, qzrenderer_vulkan_threadcontext& context, RecordFn&& record)
 {
     qzrenderer_vulkan_framecb cb(&start.renderer, &context, Text("cb_readback"));
     const VkCommandBuffer commands = cb.Begin();
@@ -124,7 +75,7 @@ using CopyImageToBuffer = void (*)(VkCommandBuffer, VkImage, VkImageLayout, VkBu
 
 TEST(qzrenderer_vulkan_bufferobject, AnUploadEndingAtTheBufferEndIsTakenAndOneByteMoreIsRefused)
 {
-    STAGINGTEST_START(start);
+    QZTEST_LAVAPIPE_START(start);
     qztest_logcapture log;
     qzrenderer_vulkan_threadcontext worker(start.renderer, stagingtest::Text("worker"));
     {
@@ -155,7 +106,7 @@ TEST(qzrenderer_vulkan_bufferobject, AnUploadEndingAtTheBufferEndIsTakenAndOneBy
 
 TEST(qzrenderer_vulkan_bufferobject, AMappedBufferIsWrittenAtOnceWithoutACommand)
 {
-    STAGINGTEST_START(start);
+    QZTEST_LAVAPIPE_START(start);
     qzrenderer_vulkan_threadcontext worker(start.renderer, stagingtest::Text("worker"));
     auto object = stagingtest::MakeObject(start.renderer, 64, true);
     ASSERT_NE(object->buffer.memory.mapped, nullptr);
@@ -168,7 +119,7 @@ TEST(qzrenderer_vulkan_bufferobject, AMappedBufferIsWrittenAtOnceWithoutACommand
 
 TEST(qzrenderer_vulkan_bufferobject, DeletingHandsTheBufferToTheReleaseListWithTheFrame)
 {
-    STAGINGTEST_START(start);
+    QZTEST_LAVAPIPE_START(start);
     start.renderer.frame_counter = 17;
     auto object = stagingtest::MakeObject(start.renderer, 64, false);
     const VkBuffer handle = object->buffer.buffer;
@@ -180,7 +131,7 @@ TEST(qzrenderer_vulkan_bufferobject, DeletingHandsTheBufferToTheReleaseListWithT
 
 TEST(qzrenderer_vulkan_bufferobject, OneMebibyteOfRandomBytesComesBackFromADeviceLocalBufferOnLavapipe)
 {
-    STAGINGTEST_START(start);
+    QZTEST_LAVAPIPE_START(start);
     constexpr uint32_t kBytes = 1u << 20;
     qzrenderer_vulkan_threadcontext worker(start.renderer, stagingtest::Text("worker"));
     {
@@ -214,7 +165,7 @@ TEST(qzrenderer_vulkan_bufferobject, OneMebibyteOfRandomBytesComesBackFromADevic
 
 TEST(qzrenderer_vulkan_bufferobject, AnUploadOnADeferredDrawContextRecordsTheCopyAndTheVertexInputBarrier)
 {
-    STAGINGTEST_START(start);
+    QZTEST_LAVAPIPE_START(start);
     qzrenderer_vulkan_drawcontext draw(start.renderer, start.main, stagingtest::Text("cb_test"));
     qzrenderer_vulkan_commandlist list(stagingtest::Text("dcl_test"));
     draw.command_list = &list;
@@ -291,7 +242,7 @@ TEST(qzrenderer_vulkan, SetImageLayoutTakesTheAccessMasksFromTheLayouts)
 
 TEST(qzrenderer_vulkan_bufferobject, AnUploadOnADirectDrawContextArrivesBeforeTheNextCommandsOnLavapipe)
 {
-    STAGINGTEST_START(start);
+    QZTEST_LAVAPIPE_START(start);
     qztest_logcapture log;
     {
         auto object = stagingtest::MakeObject(start.renderer, 256, false);
@@ -345,7 +296,7 @@ TEST(qzrenderer_vulkan_bufferobject, AnUploadOnADirectDrawContextArrivesBeforeTh
 
 TEST(qzrenderer_vulkan_threadcontext, DestroyingAContextWithAnOpenHolderGivesItsStagingBuffersBack)
 {
-    STAGINGTEST_START(start);
+    QZTEST_LAVAPIPE_START(start);
     qzrenderer_vulkan_stagingbuffer* staging = nullptr;
     {
         qzrenderer_vulkan_threadcontext worker(start.renderer, stagingtest::Text("worker"));

@@ -10,6 +10,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_stagingbuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
 #include "renderer/vulkan/qzvk_api_commands.h"
+#include "support/qztest_lavapiperenderer.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_vulkan.h"
 
@@ -27,57 +28,6 @@ qzstring_u8 Name(const char* text)
 {
     return qzstring_u8::ConstructFromCString(text);
 }
-
-// A surfaceless renderer on lavapipe with the "main" context its start-up made.
-struct lavapipe_renderer
-{
-    lavapipe_renderer()
-    {
-        qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
-        renderer.SetSurfaceless(true);
-        ok = renderer.Init(qzstring::ConstructFromChars(64, "shader_vulkan/"), qzstring(), false, true);
-        if (ok)
-        {
-            main = renderer.main_context;
-        }
-    }
-
-    ~lavapipe_renderer() { qzsyswin_handover::SetState(qzsyswin_handover::kNothing); }
-
-    lavapipe_renderer(const lavapipe_renderer&) = delete;
-    lavapipe_renderer& operator=(const lavapipe_renderer&) = delete;
-
-    // What the frame submission will do: every queued holder submitted under the queue mutex, then waited for.
-    void SubmitQueued()
-    {
-        std::lock_guard submitLock(renderer.staging_submit_mutex);
-        for (const qzrenderer_vulkan_stagingsubmit& entry : renderer.staging_submits)
-        {
-            VkSubmitInfo submit = {};
-            submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-            submit.commandBufferCount = 1;
-            submit.pCommandBuffers = &entry.holder->commands.command_buffer;
-            std::lock_guard queueLock(renderer.queue_mutex);
-            EXPECT_EQ(qzvk.vkQueueSubmit(renderer.graphics_queue, 1, &submit, entry.holder->fence), VK_SUCCESS);
-            entry.holder->in_flight.store(true);
-        }
-        renderer.staging_submits.Clear();
-        std::lock_guard queueLock(renderer.queue_mutex);
-        qzvk.vkQueueWaitIdle(renderer.graphics_queue);
-    }
-
-    qzrenderer_vulkan renderer;
-    bool ok = false;
-    qzrenderer_vulkan_threadcontext* main = nullptr;
-};
-
-#define CONTEXTTEST_START(name)                                                                                        \
-    if (!qztest_vulkan::HasLavapipe())                                                                                 \
-    {                                                                                                                  \
-        GTEST_SKIP() << "no lavapipe";                                                                                 \
-    }                                                                                                                  \
-    contexttest::lavapipe_renderer name;                                                                               \
-    ASSERT_TRUE(name.ok)
 
 bool IsFixed(qzrenderer_vulkan_threadcontext& context, const qzrenderer_vulkan_stagingbuffer* buffer)
 {
@@ -97,7 +47,7 @@ using CopyImageToBuffer = void (*)(VkCommandBuffer, VkImage, VkImageLayout, VkBu
 
 TEST(qzrenderer_vulkan_threadcontext, AcquireStagingBufferTakesAFittingFixedBufferOrMakesATransientOne)
 {
-    CONTEXTTEST_START(start);
+    QZTEST_LAVAPIPE_START(start);
     static constexpr uint32_t kTable[][2] = {{1, 8192}, {1, 65536}, {1, 131072}, {1, 262144}, {1, 524288}};
     // A context of its own: the main one already holds the start-up's fixed table.
     qzrenderer_vulkan_threadcontext context(start.renderer, contexttest::Name("tabled"));
@@ -126,7 +76,7 @@ TEST(qzrenderer_vulkan_threadcontext, AcquireStagingBufferTakesAFittingFixedBuff
 
 TEST(qzrenderer_vulkan_threadcontext, AHolderEndedButNeverSubmittedIsNotChosenAgain)
 {
-    CONTEXTTEST_START(start);
+    QZTEST_LAVAPIPE_START(start);
     qztest_logcapture log;
     {
         qzrenderer_vulkan_threadcontext worker(start.renderer, contexttest::Name("worker"));
@@ -142,29 +92,29 @@ TEST(qzrenderer_vulkan_threadcontext, AHolderEndedButNeverSubmittedIsNotChosenAg
         EXPECT_NE(second, first);
         EXPECT_EQ(worker.holders.GetCount(), 2u);
         worker.EndStagingCommandBuffer();
-        start.SubmitQueued();
+        start.SubmitQueuedHolders();
     }
     EXPECT_FALSE(log.Contains("ERROR:")) << log.GetText();
 }
 
 TEST(qzrenderer_vulkan_threadcontext, AHolderFreedByAPollIsTakenBeforeANewOne)
 {
-    CONTEXTTEST_START(start);
+    QZTEST_LAVAPIPE_START(start);
     qzrenderer_vulkan_threadcontext worker(start.renderer, contexttest::Name("worker"));
     qzrenderer_vulkan_sbch* first = worker.GetStagingHolder();
     worker.EndStagingCommandBuffer();
-    start.SubmitQueued();
+    start.SubmitQueuedHolders();
     worker.PollStaging();
     EXPECT_FALSE(first->in_flight.load());
     EXPECT_EQ(worker.GetStagingHolder(), first);
     EXPECT_EQ(worker.holders.GetCount(), 1u);
     worker.EndStagingCommandBuffer();
-    start.SubmitQueued();
+    start.SubmitQueuedHolders();
 }
 
 TEST(qzrenderer_vulkan_threadcontext, EndingWithoutAHolderDoesNothingAndEndingOneNotRecordingStillQueuesIt)
 {
-    CONTEXTTEST_START(start);
+    QZTEST_LAVAPIPE_START(start);
     qzrenderer_vulkan_threadcontext worker(start.renderer, contexttest::Name("worker"));
     qztest_logcapture log;
     worker.EndStagingCommandBuffer();
@@ -178,12 +128,12 @@ TEST(qzrenderer_vulkan_threadcontext, EndingWithoutAHolderDoesNothingAndEndingOn
     EXPECT_EQ(log.Count("(commandbuffer 'worker_sbchcb' not recording)\n"), 1);
     ASSERT_EQ(start.renderer.staging_submits.GetCount(), 1u);
     EXPECT_EQ(worker.current_holder, nullptr);
-    start.SubmitQueued();
+    start.SubmitQueuedHolders();
 }
 
 TEST(qzrenderer_vulkan, CommandBufferCreatePreallocatesSixtyEightBuffersExceptOnAnIntegratedGpu)
 {
-    CONTEXTTEST_START(start);
+    QZTEST_LAVAPIPE_START(start);
 
     struct devicecase
     {
@@ -221,7 +171,7 @@ TEST(qzrenderer_vulkan, CommandBufferCreatePreallocatesSixtyEightBuffersExceptOn
 
 TEST(qzrenderer_vulkan, StagingBracketsCountTheirNestingAndEveryEndQueuesTheHolder)
 {
-    CONTEXTTEST_START(start);
+    QZTEST_LAVAPIPE_START(start);
     qzrenderer_vulkan_threadcontext worker(start.renderer, contexttest::Name("worker"));
     qztest_logcapture log;
     for (int i = 0; i < 5; ++i)
@@ -251,7 +201,7 @@ TEST(qzrenderer_vulkan, StagingBracketsCountTheirNestingAndEveryEndQueuesTheHold
     start.renderer.gl_CommandBufferEndRecording(&worker);
     EXPECT_EQ(worker.staging_nesting, 1);
     EXPECT_EQ(start.renderer.staging_submits.GetCount(), 2u);
-    start.SubmitQueued();
+    start.SubmitQueuedHolders();
 }
 
 namespace contexttest
@@ -302,7 +252,7 @@ struct region_image
 
 TEST(qzrenderer_vulkan, ADeferredUploadOfFortyRegionsKeepsThemAllAndReadsBackOnLavapipe)
 {
-    CONTEXTTEST_START(start);
+    QZTEST_LAVAPIPE_START(start);
     qztest_logcapture log;
     {
         contexttest::region_image image(start.renderer);
@@ -376,7 +326,7 @@ TEST(qzrenderer_vulkan, ADeferredUploadOfFortyRegionsKeepsThemAllAndReadsBackOnL
 
 TEST(qzrenderer_vulkan, AnUploadWithADrawContextNeverLogsTheBracketGuardAndOneWithoutABracketDoes)
 {
-    CONTEXTTEST_START(start);
+    QZTEST_LAVAPIPE_START(start);
     contexttest::region_image image(start.renderer);
     qztest_logcapture log;
     {
@@ -405,13 +355,13 @@ TEST(qzrenderer_vulkan, AnUploadWithADrawContextNeverLogsTheBracketGuardAndOneWi
     ASSERT_NE(worker.current_holder, nullptr);
     EXPECT_EQ(worker.current_holder->staging.GetCount(), 1u);
     worker.EndStagingCommandBuffer();
-    start.SubmitQueued();
+    start.SubmitQueuedHolders();
     worker.PollStaging();
 }
 
 TEST(qzrenderer_vulkan_threadcontext, TheUniformRingsHoldAtLeastTheirFloorsAndTheSetLayoutsAreMade)
 {
-    CONTEXTTEST_START(start);
+    QZTEST_LAVAPIPE_START(start);
 
     struct ringcase
     {

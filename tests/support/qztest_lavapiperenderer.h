@@ -1,0 +1,64 @@
+#pragma once
+#include "core/qzstring.h"
+#include "platform/qzsyswin_handover.h"
+#include "renderer/vulkan/qzrenderer_vulkan.h"
+#include "renderer/vulkan/qzrenderer_vulkan_functions.h"
+#include "renderer/vulkan/qzrenderer_vulkan_sbch.h"
+#include "renderer/vulkan/qzvk_api_commands.h"
+#include "support/qztest_vulkan.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+// A surfaceless renderer on lavapipe with the "main" context its start-up made.
+struct qztest_lavapiperenderer
+{
+    qztest_lavapiperenderer()
+    {
+        qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
+        renderer.SetSurfaceless(true);
+        ok = renderer.Init(qzstring::ConstructFromChars(64, "shader_vulkan/"), qzstring(), false, true);
+        if (ok)
+        {
+            main = renderer.main_context;
+        }
+    }
+
+    ~qztest_lavapiperenderer() { qzsyswin_handover::SetState(qzsyswin_handover::kNothing); }
+
+    qztest_lavapiperenderer(const qztest_lavapiperenderer&) = delete;
+    qztest_lavapiperenderer& operator=(const qztest_lavapiperenderer&) = delete;
+
+    // What the frame submission will do: every queued holder submitted under the queue mutex, then waited for.
+    void SubmitQueuedHolders()
+    {
+        std::lock_guard submitLock(renderer.staging_submit_mutex);
+        for (const qzrenderer_vulkan_stagingsubmit& entry : renderer.staging_submits)
+        {
+            VkSubmitInfo submit = {};
+            submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
+            submit.commandBufferCount = 1;
+            submit.pCommandBuffers = &entry.holder->commands.command_buffer;
+            std::lock_guard queueLock(renderer.queue_mutex);
+            EXPECT_EQ(qzvk.vkQueueSubmit(renderer.graphics_queue, 1, &submit, entry.holder->fence), VK_SUCCESS);
+            entry.holder->in_flight.store(true);
+        }
+        renderer.staging_submits.Clear();
+        std::lock_guard queueLock(renderer.queue_mutex);
+        qzvk.vkQueueWaitIdle(renderer.graphics_queue);
+    }
+
+    qzrenderer_vulkan renderer;
+    bool ok = false;
+    qzrenderer_vulkan_threadcontext* main = nullptr;
+};
+
+// Skips the test without lavapipe, else starts the renderer as name and asserts that it started.
+#define QZTEST_LAVAPIPE_START(name)                                                                                    \
+    if (!qztest_vulkan::HasLavapipe())                                                                                 \
+    {                                                                                                                  \
+        GTEST_SKIP() << "no lavapipe";                                                                                 \
+    }                                                                                                                  \
+    qztest_lavapiperenderer name;                                                                                      \
+    ASSERT_TRUE(name.ok)
