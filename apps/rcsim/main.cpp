@@ -28,6 +28,7 @@
 #include "shell/qzprogrammodule_registry.h"
 #include "shell/qzsyswin.h"
 #include "shell/qzsyswin_renderthread.h"
+#include "sim/net/simnet.h"
 #include "sim/qzsim_painterhooks.h"
 #include "sim/qzsim_sceneryhooks.h"
 #include "sim/qzsim_testswitch.h"
@@ -236,6 +237,8 @@ int main(int argc, char** argv)
     std::unique_ptr<qzplatform_joystick_virtual> testStick = AttachTestStick();
     AttachTestUsbInterface();
     qzsyswin::WindowThread();
+    // A hosted session's server and the central server's lookup end with the program.
+    simnet_Shutdown();
     testStick.reset();
     qzapplication::DestroyInstance();
     return 0;

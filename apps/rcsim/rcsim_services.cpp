@@ -20,6 +20,7 @@
 #include "shell/qzsyswin_systemfacts.h"
 #include "sim/gui/qzmodelloaderwindow.h"
 #include "sim/gui/qzsimgui.h"
+#include "sim/net/simnet.h"
 #include "sim/qzsim_configrenderhost.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_framerender.h"
@@ -85,6 +86,8 @@ rcsim_services::rcsim_services()
 {
     // The in-flight windows the simulator GUI builds at each start of the flight module.
     qzsimgui::InstallProgramHooks();
+    // Joining, hosting and leaving a multiplayer session from the menus and keys.
+    simnet_Install();
     // Headsets through OpenXR, whichever of the VR start options asked for one.
     qzsysvr_openxr::RegisterForBothKinds(qzsysvr_openxr::kLoaderLibrary);
 }
@@ -191,6 +194,8 @@ void rcsim_services::StartSimulator(iorvinel_frontend& frontend)
     m_Host->GetControllersHost().SetLoadScreen([&frontend] { return frontend.GetLoadScreen(); });
     // An aircraft loaded in flight (the picker's load) shows it too.
     m_Host->GetAircraftHost().SetLoadScreen([&frontend] { return frontend.GetLoadScreen(); });
+    // So does the wait for a multiplayer session's answer to a join.
+    simnet_GetServices().load_screen = [&frontend] { return frontend.GetLoadScreen(); };
     qzsim::Startup(*m_Host, shell, qzsim::GetSettings(), frontend.GetVrHolder());
     qzsim_frame::Get().SetScene(m_Host->GetScene());
     // The frame renderer reads the display switches from the configuration; its views are laid out afresh for the
@@ -205,6 +210,7 @@ void rcsim_services::StartSimulator(iorvinel_frontend& frontend)
 
 void rcsim_services::ShutdownSimulator()
 {
+    simnet_GetServices().load_screen = [] { return static_cast<loadscreen*>(nullptr); };
     qzsim::SetInputHost(nullptr);
     m_InputHost.reset();
     qzsim_framerender::Get().SetHost(nullptr);

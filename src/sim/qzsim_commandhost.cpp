@@ -24,7 +24,23 @@ qzsim_commandhost s_BaseCommandHost;
 qzsim_commandhost* s_CommandHost = nullptr;
 bool s_LeaveRequested = false;
 const char* s_ScreenRequested = nullptr; // a module name of static storage
+qzsim_commandhost::multiplayer_handler s_MultiplayerHandler = nullptr;
 } // namespace
+
+void qzsim_commandhost::SetMultiplayerHandler(multiplayer_handler handler)
+{
+    s_MultiplayerHandler = handler;
+}
+
+void qzsim_commandhost::OpenMultiplayer(multiplayer what)
+{
+    if (s_MultiplayerHandler == nullptr)
+    {
+        NotBuilt("multiplayer windows");
+        return;
+    }
+    s_MultiplayerHandler(what);
+}
 
 void qzsim_commandhost::NotBuilt(const char* command)
 {

@@ -55,7 +55,11 @@ public:
     // The pilot's info-window toggle (qzsimview).
     virtual void ToggleInfoWindow(qzsimplayer& pilot, infowindow window);
 
-    virtual void OpenMultiplayer(multiplayer /*what*/) { NotBuilt("multiplayer windows"); }
+    // The session code's handler of the three multiplayer commands; until one is set the base answers
+    // "multiplayer windows not built yet".
+    using multiplayer_handler = void (*)(multiplayer what);
+    static void SetMultiplayerHandler(multiplayer_handler handler);
+    virtual void OpenMultiplayer(multiplayer what);
 
     // The escape command's first step: cancels or closes the first open window of the simulator GUI; false when
     // none is open.

@@ -18,6 +18,16 @@
 #include "sim/qzsimplayer.h"
 #include "system/qzsyssound.h"
 
+namespace
+{
+void (*s_SessionEnd)() = nullptr;
+} // namespace
+
+void qzsim_shellsimulator::SetSessionEnd(void (*end)())
+{
+    s_SessionEnd = end;
+}
+
 void qzsim_shellsimulator::Activate()
 {
     qzsim_frame::Get().Activate();
@@ -25,7 +35,11 @@ void qzsim_shellsimulator::Activate()
 
 void qzsim_shellsimulator::Deactivate()
 {
-    // TODO: mouse steering and the multiplayer session end here once they exist; neither is running before.
+    // TODO: mouse steering ends here once it exists.
+    if (s_SessionEnd != nullptr)
+    {
+        s_SessionEnd();
+    }
     qzsim_frame::Get().paused = true;
     if (qzsyssound* sound = qzsyssound::GetCurrent(); sound != nullptr && sound->IsEnabled())
     {

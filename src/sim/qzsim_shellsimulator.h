@@ -8,7 +8,9 @@ class qzsim_shellsimulator : public qzshell_simulator
 {
 public:
     void Activate() override;
+    // Also ends the multiplayer session through the session code's hook (none set: nothing to end).
     void Deactivate() override;
+    static void SetSessionEnd(void (*end)());
     void ComputeStep(double time) override;
     void FrameStep(double time, double frameTime, iorvinel_vrholder* vr) override;
     void RenderFrame(double time, double frameTime, iorvinel_vrholder* vr) override;

@@ -175,8 +175,16 @@ public:
 
     void SetFollowedParticipant(int32_t index) { m_FollowedParticipant = index; }
 
-    // The pilot's slot in a multiplayer session (its network link); -1 while not in one. The session client sets it.
-    int32_t GetNetworkSlot() const { return m_NetworkSlot; }
+    // The pilot's slot in a multiplayer session (its network link); -1 while not in one. With a source installed
+    // (the session code's: its client object's own player id) the source answers, else the plain field.
+    using network_slot_source = int32_t (*)(int32_t pilotSlot);
+
+    static void SetNetworkSlotSource(network_slot_source source) { s_NetworkSlotSource = source; }
+
+    int32_t GetNetworkSlot() const
+    {
+        return s_NetworkSlotSource != nullptr ? s_NetworkSlotSource(m_Slot) : m_NetworkSlot;
+    }
 
     void SetNetworkSlot(int32_t slot) { m_NetworkSlot = slot; }
 
@@ -318,6 +326,7 @@ private:
     int32_t m_ViewerPositionIndex = 0;
     int32_t m_FollowedParticipant = -1; // multiplayer participant the views follow; -1: own aircraft
     int32_t m_NetworkSlot = -1;
+    static inline network_slot_source s_NetworkSlotSource = nullptr;
     double m_CrashTimer = 0.0;  // s since the aircraft crashed
     bool m_PlayingBack = false; // a recording is playing
     std::unique_ptr<qzscenemodel_recording> m_Recorder;
