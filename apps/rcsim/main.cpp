@@ -198,6 +198,8 @@ int main(int argc, char** argv)
     InstallTrainerSource();
     // The Vulkan back end sits below the shell: its start and its fatal-result quit reach the shell through these.
     qzsyswin::SetVulkanStart(&qzrenderer_vulkan_Start);
+    // The SPIR-V modules the build made, found as the data folder is.
+    qzrenderer_vulkan_SetShaderFolder(qzstring::ConstructFromChars(4096, QZ_SHADER_VULKAN_DIR "/"));
     qzrenderer_vulkan_SetQuitRequest(
         []
         {

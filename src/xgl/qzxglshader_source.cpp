@@ -10,6 +10,7 @@
 #include "xgl/qztexture_file.h"
 #include "xgl/qzxglshader_folder.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -107,6 +108,28 @@ void Expand(const char* data, uint64_t size, qzstring_u8& out, int depth, expans
         p = lineEnd;
     }
 }
+
+bool SourceIsNameCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The first occurrence of name as a whole identifier, so that qz_Vertex is not found inside qz_VertexAttrib_00;
+// npos when absent.
+size_t SourceFindName(std::string_view text, std::string_view name)
+{
+    for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1))
+    {
+        const size_t after = at + name.size();
+        if ((at == 0 || !SourceIsNameCharacter(text[at - 1])) &&
+            (after == text.size() || !SourceIsNameCharacter(text[after])))
+        {
+            return at;
+        }
+    }
+    return std::string_view::npos;
+}
+
 } // namespace
 
 bool qzxglshader_LoadSource(const qzstring_u8& path, bool include, qzstring_u8& text)
@@ -145,4 +168,108 @@ void qzxglshader_ExpandIncludes(const qzstring_u8& text, qzstring_u8& out)
 {
     expansion state;
     Expand(text.GetData(), text.GetLength(), out, 0, state);
+}
+
+bool qzxglshader_SplitSections(std::string_view text, qzlist<qzxglshader_sourcesection>& sections)
+{
+    constexpr size_t npos = std::string_view::npos;
+    const size_t vertexBegin = text.find("// vertex shader - begin");
+    const size_t vertexEnd = text.find("// vertex shader - end");
+    const size_t pixelBegin = text.find("// pixel shader - begin");
+    const size_t pixelEnd = text.find("// pixel shader - end");
+    const size_t computeBegin = text.find("// compute shader - begin");
+    const size_t computeEnd = text.find("// compute shader - end");
+    if (computeBegin != npos && computeEnd != npos && computeBegin < computeEnd)
+    {
+        sections.PushBack(
+            {qzxglshader_sourcesection::kStageCompute, text.substr(computeBegin, computeEnd - computeBegin)});
+        return true;
+    }
+    if (vertexBegin == npos || vertexEnd == npos)
+    {
+        return false;
+    }
+    // A vertex end before its begin leaves the program without a vertex stage; the back end decides.
+    if (vertexBegin < vertexEnd)
+    {
+        sections.PushBack({qzxglshader_sourcesection::kStageVertex, text.substr(vertexBegin, vertexEnd - vertexBegin)});
+    }
+    const bool pixel = pixelBegin != npos && pixelEnd != npos && pixelBegin < pixelEnd;
+    sections.PushBack({qzxglshader_sourcesection::kStagePixel,
+                       pixel ? text.substr(pixelBegin, pixelEnd - pixelBegin) : std::string_view("void main() {}\n")});
+    return true;
+}
+
+void qzxglshader_AppendMatrixMacros(qzstring_u8& text)
+{
+    // The continuation lines line up under the first argument.
+    const char* const indent = "                                          ";
+    text.AppendChars(UINT64_MAX,
+                     "#define qz_ModelviewMatrix3  mat3( qz_ModelviewMatrix )\n"
+                     "#define qz_ModelviewMatrixZ  vec3( qz_ModelviewMatrix[2].x, qz_ModelviewMatrix[2].y, "
+                     "qz_ModelviewMatrix[2].z )\n"
+                     "#define qz_ModelviewMatrixTranspose3 mat3(qz_ModelviewMatrix[0].x, qz_ModelviewMatrix[1].x, "
+                     "qz_ModelviewMatrix[2].x, \\\n");
+    text.AppendChars(UINT64_MAX, indent);
+    text.AppendChars(UINT64_MAX, "qz_ModelviewMatrix[0].y, qz_ModelviewMatrix[1].y, qz_ModelviewMatrix[2].y, \\\n");
+    text.AppendChars(UINT64_MAX, indent);
+    text.AppendChars(UINT64_MAX, "qz_ModelviewMatrix[0].z, qz_ModelviewMatrix[1].z, qz_ModelviewMatrix[2].z)\n"
+                                 "#define mul(a,b)  ( a * b )\n");
+}
+
+void qzxglshader_AppendTextureAliases(qzstring_u8& text)
+{
+    text.AppendChars(UINT64_MAX, "#define texture1D texture\n"
+                                 "#define texture2D texture\n"
+                                 "#define texture3D texture\n"
+                                 "#define texture2DArray texture\n"
+                                 "#define textureCube texture\n"
+                                 "#define textureCubeLod textureLod\n"
+                                 "#define texture2DOffset textureOffset\n"
+                                 "#define texture2DArrayGrad textureGrad\n"
+                                 "#define texelFetch1D texelFetch\n"
+                                 "#define texelFetch2D texelFetch\n");
+}
+
+uint32_t qzxglshader_FindVertexAttributes(std::string_view body, uint32_t& legacyMask)
+{
+    static constexpr std::string_view kLegacy[8] = {"qz_Vertex",    "qz_Normal",    "qz_Color",     "qz_Weights",
+                                                    "qz_TexCoord0", "qz_TexCoord1", "qz_TexCoord2", "qz_TexCoord3"};
+    legacyMask = 0;
+    for (uint32_t n = 0; n < 8; ++n)
+    {
+        if (SourceFindName(body, kLegacy[n]) != std::string_view::npos)
+        {
+            legacyMask |= 1u << n;
+        }
+    }
+    uint32_t used = legacyMask;
+    const size_t mainAt = body.find("main()");
+    for (uint32_t n = 0; n < 16; ++n)
+    {
+        char generic[32]; // room for any unsigned, which is all the compiler knows of n
+        std::snprintf(generic, sizeof(generic), "qz_VertexAttrib_%02u", n);
+        const size_t genericAt = SourceFindName(body, generic);
+        if (genericAt != std::string_view::npos && (mainAt == std::string_view::npos || genericAt > mainAt))
+        {
+            used |= 1u << n;
+        }
+    }
+    return used;
+}
+
+void qzxglshader_AppendAttributeAliases(qzstring_u8& text, uint32_t legacyMask)
+{
+    static constexpr const char* kAliases[8] = {
+        "#define qz_Vertex     qz_VertexAttrib_00\n", "#define qz_Normal     qz_VertexAttrib_01.xyz\n",
+        "#define qz_Color      qz_VertexAttrib_02\n", "#define qz_Weights    qz_VertexAttrib_03\n",
+        "#define qz_TexCoord0  qz_VertexAttrib_04\n", "#define qz_TexCoord1  qz_VertexAttrib_05\n",
+        "#define qz_TexCoord2  qz_VertexAttrib_06\n", "#define qz_TexCoord3  qz_VertexAttrib_07\n"};
+    for (uint32_t n = 0; n < 8; ++n)
+    {
+        if ((legacyMask & (1u << n)) != 0)
+        {
+            text.AppendChars(UINT64_MAX, kAliases[n]);
+        }
+    }
 }

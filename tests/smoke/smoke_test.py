@@ -4554,10 +4554,10 @@ def photo(program, data, out):
 # The Vulkan runs: Mesa's software device alone, the Khronos validation layer on and writing to a file of its own.
 VULKAN_ICD = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json"
 # Until the frame is submitted through Vulkan, the operations not built yet say so once each, and what depends
-# on them (shaders, meshes, textures, framebuffers) says it could not be made.
-VULKAN_PENDING_ERRORS = [r"\(vulkan: \w+ not built yet\)", r"\(error loading shader '", r"has no shader assigned",
-                         r"\(error loading \w+ cloud shader\)", r"\(error creating \w+ framebuffer",
-                         r"\(error loading .*shader"]
+# on them (meshes, textures, framebuffers, the clouds' indirect buffers) says it could not be made. Every shader
+# loads from the modules the build made.
+VULKAN_PENDING_ERRORS = [r"\(vulkan: \w+ not built yet\)", r"\(error creating \w+ framebuffer",
+                         r"\(no indirect cloud buffers, clouds drawn one by one\)"]
 
 
 def vulkan_environment(out, name):

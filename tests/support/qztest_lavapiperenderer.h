@@ -18,7 +18,8 @@ struct qztest_lavapiperenderer
     {
         qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
         renderer.SetSurfaceless(true);
-        ok = renderer.Init(qzstring::ConstructFromChars(64, "shader_vulkan/"), qzstring(), false, true);
+        // A folder without modules: only the tests of the built modules pay for their preload.
+        ok = renderer.Init(qzstring::ConstructFromChars(64, "qztest_no_modules/"), qzstring(), false, true);
         if (ok)
         {
             main = renderer.main_context;

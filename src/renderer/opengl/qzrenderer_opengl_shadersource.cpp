@@ -112,20 +112,6 @@ const char* DesktopVersionLine(int32_t version, bool core)
     return core ? "#version 330 core\n" : nullptr;
 }
 
-void AddTextureAliases(qzstring_u8& text)
-{
-    Add(text, "#define texture1D texture\n"
-              "#define texture2D texture\n"
-              "#define texture3D texture\n"
-              "#define texture2DArray texture\n"
-              "#define textureCube texture\n"
-              "#define textureCubeLod textureLod\n"
-              "#define texture2DOffset textureOffset\n"
-              "#define texture2DArrayGrad textureGrad\n"
-              "#define texelFetch1D texelFetch\n"
-              "#define texelFetch2D texelFetch\n");
-}
-
 void AddViewportLines(qzstring_u8& text)
 {
     Add(text, "#define VS_VIEWPORT_RELATIVE\n#define VS_MULTIVIEWPORT\n");
@@ -156,7 +142,7 @@ void AddApiLines(qzstring_u8& text, const qzrenderer_opengl_shadersource::contex
                   "#define qz_in  in\n"
                   "#define qz_out out\n"
                   "#define qz_va  in\n");
-        AddTextureAliases(text);
+        qzxglshader_AppendTextureAliases(text);
         Add(text, "#define CENTROID centroid\n");
         AddViewportLines(text);
         return;
@@ -185,33 +171,9 @@ void AddApiLines(qzstring_u8& text, const qzrenderer_opengl_shadersource::contex
                   "#define qz_out out\n"
                   "#define qz_va  in\n"
                   "#define CENTROID centroid\n");
-        AddTextureAliases(text);
+        qzxglshader_AppendTextureAliases(text);
     }
     Add(text, "#define gl_VertexIndex gl_VertexID\n#define lowp\n#define highp\n");
-}
-
-void AddSpaces(qzstring_u8& text, int count)
-{
-    for (int i = 0; i < count; ++i)
-    {
-        text.AppendChar(' ');
-    }
-}
-
-void AddMatrixMacros(qzstring_u8& text)
-{
-    // The continuation lines line up under the first argument.
-    constexpr int kContinuationIndent = 42;
-    Add(text, "#define qz_ModelviewMatrix3  mat3( qz_ModelviewMatrix )\n"
-              "#define qz_ModelviewMatrixZ  vec3( qz_ModelviewMatrix[2].x, qz_ModelviewMatrix[2].y, "
-              "qz_ModelviewMatrix[2].z )\n"
-              "#define qz_ModelviewMatrixTranspose3 mat3(qz_ModelviewMatrix[0].x, qz_ModelviewMatrix[1].x, "
-              "qz_ModelviewMatrix[2].x, \\\n");
-    AddSpaces(text, kContinuationIndent);
-    Add(text, "qz_ModelviewMatrix[0].y, qz_ModelviewMatrix[1].y, qz_ModelviewMatrix[2].y, \\\n");
-    AddSpaces(text, kContinuationIndent);
-    Add(text, "qz_ModelviewMatrix[0].z, qz_ModelviewMatrix[1].z, qz_ModelviewMatrix[2].z)\n"
-              "#define mul(a,b)  ( a * b )\n");
 }
 
 void AddCommonUniforms(qzstring_u8& text, bool blocks)
@@ -360,26 +322,6 @@ int FoldUpper(char c)
     return byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte;
 }
 
-bool IsNameCharacter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-// The first occurrence of name as a whole identifier, so that qz_Vertex is not found inside qz_VertexAttrib_00;
-// npos when absent.
-size_t FindName(std::string_view text, std::string_view name)
-{
-    for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1))
-    {
-        const size_t after = at + name.size();
-        if ((at == 0 || !IsNameCharacter(text[at - 1])) && (after == text.size() || !IsNameCharacter(text[after])))
-        {
-            return at;
-        }
-    }
-    return std::string_view::npos;
-}
-
 bool SameDefines(const qzlist<qzstring_u8>& a, const qzlist<qzstring_u8>& b)
 {
     if (a.count != b.count)
@@ -517,48 +459,24 @@ void qzrenderer_opengl_shadersource::AppendExtensions(qzstring_u8& text, const c
 
 void qzrenderer_opengl_shadersource::AppendAttributes(qzstring_u8& text, std::string_view body, bool explicitLocations)
 {
-    static constexpr std::string_view kLegacy[8] = {"qz_Vertex",    "qz_Normal",    "qz_Color",     "qz_Weights",
-                                                    "qz_TexCoord0", "qz_TexCoord1", "qz_TexCoord2", "qz_TexCoord3"};
-    static constexpr const char* kAliases[8] = {
-        "#define qz_Vertex     qz_VertexAttrib_00\n", "#define qz_Normal     qz_VertexAttrib_01.xyz\n",
-        "#define qz_Color      qz_VertexAttrib_02\n", "#define qz_Weights    qz_VertexAttrib_03\n",
-        "#define qz_TexCoord0  qz_VertexAttrib_04\n", "#define qz_TexCoord1  qz_VertexAttrib_05\n",
-        "#define qz_TexCoord2  qz_VertexAttrib_06\n", "#define qz_TexCoord3  qz_VertexAttrib_07\n"};
-    bool legacyUsed[8] = {};
-    for (int n = 0; n < 8; ++n)
-    {
-        legacyUsed[n] = FindName(body, kLegacy[n]) != std::string_view::npos;
-    }
-    // A generic name met before main() is the body's own declaration; one met only inside is declared here.
-    const size_t mainAt = body.find("main()");
+    uint32_t legacy = 0;
+    const uint32_t used = qzxglshader_FindVertexAttributes(body, legacy);
     for (int n = 0; n < 16; ++n)
     {
-        char generic[32]; // room for any int, which is all the compiler knows of n
-        std::snprintf(generic, sizeof(generic), "qz_VertexAttrib_%02d", n);
-        const size_t genericAt = FindName(body, generic);
-        const bool used =
-            genericAt != std::string_view::npos && (mainAt == std::string_view::npos || genericAt > mainAt);
-        if (!(n < 8 && legacyUsed[n]) && !used)
+        if ((used & (1u << n)) == 0)
         {
             continue;
         }
+        char line[64]; // room for any int, which is all the compiler knows of n
         if (explicitLocations)
         {
-            char layout[40];
-            std::snprintf(layout, sizeof(layout), "layout (location = %d) ", n);
-            Add(text, layout);
+            std::snprintf(line, sizeof(line), "layout (location = %d) ", n);
+            Add(text, line);
         }
-        Add(text, "qz_va vec4 ");
-        Add(text, generic);
-        Add(text, ";\n");
+        std::snprintf(line, sizeof(line), "qz_va vec4 qz_VertexAttrib_%02d;\n", n);
+        Add(text, line);
     }
-    for (int n = 0; n < 8; ++n)
-    {
-        if (legacyUsed[n])
-        {
-            Add(text, kAliases[n]);
-        }
-    }
+    qzxglshader_AppendAttributeAliases(text, legacy);
 }
 
 void qzrenderer_opengl_shadersource::AppendPreamble(qzstring_u8& text, int32_t stage, std::string_view body,
@@ -580,7 +498,7 @@ void qzrenderer_opengl_shadersource::AppendPreamble(qzstring_u8& text, int32_t s
     {
         Add(text, "#define OPENGL_USE_EXT_TEXTURE_COMPRESSION_RGTC\n");
     }
-    AddMatrixMacros(text);
+    qzxglshader_AppendMatrixMacros(text);
     if (stage == kStageVertex)
     {
         for (const qztexture_index_row& sampler : description.samplers)
@@ -669,16 +587,8 @@ qzrenderer_opengl_shadersource* qzrenderer_opengl_shadersource::Get(const qzstri
         qzsysdebug::Debug(true, kShaderSourceModule, "(failed to load shader '%s')\n", path);
         return nullptr;
     }
-    const std::string_view text = SourceView(loaded);
-    const size_t vertexBegin = text.find("// vertex shader - begin");
-    const size_t vertexEnd = text.find("// vertex shader - end");
-    const size_t pixelBegin = text.find("// pixel shader - begin");
-    const size_t pixelEnd = text.find("// pixel shader - end");
-    const size_t computeBegin = text.find("// compute shader - begin");
-    const size_t computeEnd = text.find("// compute shader - end");
-    constexpr size_t npos = std::string_view::npos;
-    const bool compute = computeBegin != npos && computeEnd != npos && computeBegin < computeEnd;
-    if (!compute && (vertexBegin == npos || vertexEnd == npos))
+    qzlist<qzxglshader_sourcesection> split;
+    if (!qzxglshader_SplitSections(SourceView(loaded), split))
     {
         qzsysdebug::Debug(true, kShaderSourceModule, "loading shader '%s'= vertex shader not found\n", path);
         return nullptr;
@@ -686,22 +596,10 @@ qzrenderer_opengl_shadersource* qzrenderer_opengl_shadersource::Get(const qzstri
     auto source = std::make_unique<qzrenderer_opengl_shadersource>();
     source->path = path;
     source->defines = defines;
-    const auto addSection = [&](int32_t stage, std::string_view body) {
-        source->sections.PushBack(section{stage, CompleteSection(stage, body, description, defines, ctx)});
-    };
-    if (compute)
+    for (const qzxglshader_sourcesection& part : split)
     {
-        addSection(kStageCompute, text.substr(computeBegin, computeEnd - computeBegin));
-    }
-    else
-    {
-        // A vertex end before its begin leaves the program without a vertex stage; the link decides.
-        if (vertexBegin < vertexEnd)
-        {
-            addSection(kStageVertex, text.substr(vertexBegin, vertexEnd - vertexBegin));
-        }
-        const bool pixel = pixelBegin != npos && pixelEnd != npos && pixelBegin < pixelEnd;
-        addSection(kStagePixel, pixel ? text.substr(pixelBegin, pixelEnd - pixelBegin) : "void main() {}\n");
+        source->sections.PushBack(
+            section{part.stage, CompleteSection(part.stage, part.body, description, defines, ctx)});
     }
     sources.PushBack(std::move(source));
     return sources.Back().get();

@@ -6,6 +6,7 @@
 #include "platform/qzsyswin_handover.h"
 #include "renderer/vulkan/qzrenderer_vulkan_framecb.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
+#include "renderer/vulkan/qzrenderer_vulkan_program.h"
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
 #include "xgl/qzxglshader.h"
 #include "xgl/qzxglshader_commonblock.h"
@@ -30,8 +31,9 @@ qzrenderer_vulkan::~qzrenderer_vulkan()
             qzvk.vkQueueWaitIdle(graphics_queue);
         }
         qzvk.vkDeviceWaitIdle(device);
-        // The preloaded shaders' programs hold modules of this device.
+        // The preloaded shaders' programs hold modules of this device; so may records that others still hold.
         preloaded_shaders.FreeAll();
+        qzrenderer_vulkan_program::ReleaseModulesOf(*this);
         SavePipelineCache(pipeline_cache_path);
         DestroyFrameResources();
         DestroySwapChain();

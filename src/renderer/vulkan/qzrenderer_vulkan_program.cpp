@@ -9,8 +9,11 @@
 #include "xgl/qzxglshader_folder.h"
 #include "xgl/qzxglshader_programlist.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace
 {
@@ -49,6 +52,33 @@ bool ProgramReadStage(const qzstring& path, qzlist<uint8_t>& bytes)
     }
     return true;
 }
+
+// Every program object alive, so that a renderer going down can take its modules back from records that other
+// owners still hold. Programs die on any thread, so the list has its own lock.
+std::mutex& LiveProgramsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<qzrenderer_vulkan_program*>& LivePrograms()
+{
+    static std::vector<qzrenderer_vulkan_program*> programs;
+    return programs;
+}
+
+void DestroyProgramModules(qzrenderer_vulkan_program& program)
+{
+    const auto destroy = qzvk_Call<PFN_vkDestroyShaderModule_qz>(qzvk.vkDestroyShaderModule);
+    for (VkPipelineShaderStageCreateInfo* stage : {&program.second_stage, &program.first_stage})
+    {
+        if (stage->module != nullptr)
+        {
+            destroy(program.renderer->device, stage->module, nullptr);
+            stage->module = nullptr;
+        }
+    }
+}
 } // namespace
 
 bool qzrenderer_vulkan_IsSpirv(const qzlist<uint8_t>& bytes)
@@ -71,16 +101,30 @@ qzrenderer_vulkan_program::qzrenderer_vulkan_program(qzrenderer_vulkan& owner, c
         stage->sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
         stage->pName = "main";
     }
+    const std::lock_guard lock(LiveProgramsMutex());
+    LivePrograms().push_back(this);
 }
 
 qzrenderer_vulkan_program::~qzrenderer_vulkan_program()
 {
-    const auto destroy = qzvk_Call<PFN_vkDestroyShaderModule_qz>(qzvk.vkDestroyShaderModule);
-    for (VkPipelineShaderStageCreateInfo* stage : {&second_stage, &first_stage})
+    const std::lock_guard lock(LiveProgramsMutex());
+    std::vector<qzrenderer_vulkan_program*>& live = LivePrograms();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    if (renderer != nullptr)
     {
-        if (stage->module != nullptr)
+        DestroyProgramModules(*this);
+    }
+}
+
+void qzrenderer_vulkan_program::ReleaseModulesOf(const qzrenderer_vulkan& owner)
+{
+    const std::lock_guard lock(LiveProgramsMutex());
+    for (qzrenderer_vulkan_program* program : LivePrograms())
+    {
+        if (program->renderer == &owner)
         {
-            destroy(renderer->device, stage->module, nullptr);
+            DestroyProgramModules(*program);
+            program->renderer = nullptr;
         }
     }
 }

@@ -14,7 +14,12 @@ class qzrenderer_vulkan_program : public qzrenderer_resource
 {
 public:
     qzrenderer_vulkan_program(qzrenderer_vulkan& owner, const qzstring_u8& shaderName);
-    ~qzrenderer_vulkan_program() override; // destroys both modules
+    ~qzrenderer_vulkan_program() override; // destroys both modules, unless its renderer took them back
+
+    // The renderer's teardown, before its device goes: destroys the modules of every program of owner that is
+    // still alive (a record held by a shader that outlives the renderer) and leaves those programs without
+    // modules or renderer, so their own end later touches no device.
+    static void ReleaseModulesOf(const qzrenderer_vulkan& owner);
 
     // Makes the module of a stage from checked SPIR-V words; false (and a null module) when the driver refuses.
     bool CreateStage(bool second, VkFlags stage, const qzlist<uint8_t>& code);

@@ -10,3 +10,7 @@ class qzrenderer;
 // it can draw on. Render thread.
 qzrenderer* qzrenderer_vulkan_Start(bool vrSession, bool verticalSync, const qzstring& pipelineCachePath,
                                     qzstring& failure, const std::atomic<bool>* stop);
+
+// The folder of the SPIR-V modules that later starts hand to the renderer, with its final "/"; "shader_vulkan/"
+// until set. The program sets the one its build made. Before the first start.
+void qzrenderer_vulkan_SetShaderFolder(const qzstring& folder);

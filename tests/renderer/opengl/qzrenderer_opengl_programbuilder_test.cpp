@@ -6,14 +6,15 @@
 #include "renderer/opengl/qzrenderer_opengl_texture.h"
 #include "renderer/opengl/qzrenderer_opengl_uniformbuffer.h"
 #include "renderer/opengl/qzwinogl_functions.h"
-#include "renderer/opengl/qzxglshader_conformance_table.h"
 #include "support/qztest_glreadback.h"
 #include "support/qztest_glwindow.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_shaderfolder.h"
 #include "xgl/qztexture.h"
 #include "xgl/qzxglshader.h"
+#include "xgl/qzxglshader_catalogue.h"
 #include "xgl/qzxglshader_commonblock.h"
+#include "xgl/qzxglshader_paint.h"
 #include "xgl/qzxglshader_programlist.h"
 #include "xgl/qzxglshader_simple_tex0.h"
 #include "xgl/qzxglshader_simple_vcolor.h"
@@ -196,8 +197,12 @@ TEST(qzrenderer_opengl_programbuilder, EveryNamedShaderLinksAndSharesOneProgramP
     RunWithShippedShaders(
         [](qztest_shaderfolder&)
         {
-            for (const conformancerow& row : kConformance)
+            for (const qzxglshader_catalogue::entry& row : qzxglshader_catalogue::GetEntries())
             {
+                if (row.file == nullptr)
+                {
+                    continue;
+                }
                 SCOPED_TRACE(row.shader_class);
                 const std::unique_ptr<qzxglshader> first = row.make();
                 ASSERT_TRUE(first->Load());

@@ -1,9 +1,10 @@
 #include "renderer/opengl/qzrenderer_opengl_shadersource.h"
-#include "renderer/opengl/qzxglshader_conformance_table.h"
 #include "support/qztest_glslang.h"
 #include "support/qztest_tempfolder.h"
+#include "xgl/qzxglshader_catalogue.h"
 #include "xgl/qzxglshader_commonblock.h"
 #include "xgl/qzxglshader_folder.h"
+#include "xgl/qzxglshader_simple_tex0.h"
 #include "xgl/qzxglshader_source.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,7 @@
 // Every shipped OpenGL shader source against the interface its named class declares. Each section is completed by
 // the OpenGL back end's source list for a 4.5 core context (uniform blocks and explicit locations supported) and
 // compiled by glslang; from its reflection every active uniform, sampler and vertex input must be one the
-// description declares, with the same type. Later shader classes add their rows to kConformance
-// (qzxglshader_conformance_table.h).
+// description declares, with the same type. The rows are the catalogue's classes that ship a source.
 namespace
 {
 
@@ -248,8 +248,12 @@ TEST(qzxglshader_conformance, EveryShippedSourceMatchesItsClass)
         GTEST_SKIP() << "built without glslang (Debian glslang-dev)";
     }
     const openglblocks blocks;
-    for (const conformancerow& row : kConformance)
+    for (const qzxglshader_catalogue::entry& row : qzxglshader_catalogue::GetEntries())
     {
+        if (row.file == nullptr)
+        {
+            continue;
+        }
         SCOPED_TRACE(row.shader_class);
         const std::unique_ptr<qzxglshader> shader = row.make();
         EXPECT_EQ(ToStdString(shader->GetFileName()), row.file);
@@ -258,7 +262,8 @@ TEST(qzxglshader_conformance, EveryShippedSourceMatchesItsClass)
         {
             defines.push_back(Name(define));
         }
-        EXPECT_EQ(defines, row.defines);
+        EXPECT_EQ(defines,
+                  std::vector<std::string>(row.defines, row.defines + qzxglshader_catalogue::CountDefines(row)));
         const std::string path = std::string(QZ_SOURCE_DIR) + "/data/shader_opengl/" + row.file + ".tsh";
         const std::vector<std::string> failures = CheckSource(row.shader_class, *shader, path);
         EXPECT_TRUE(failures.empty()) << Joined(failures);
@@ -309,8 +314,12 @@ TEST(qzxglshader_conformance, EveryShippedSourceCompilesForEachCoreVersion)
         std::error_code error;
         std::filesystem::copy(std::string(QZ_SOURCE_DIR) + "/data/shader_opengl", copy.GetPath(), error);
         ASSERT_FALSE(error) << error.message();
-        for (const conformancerow& row : kConformance)
+        for (const qzxglshader_catalogue::entry& row : qzxglshader_catalogue::GetEntries())
         {
+            if (row.file == nullptr)
+            {
+                continue;
+            }
             SCOPED_TRACE(row.shader_class);
             const std::unique_ptr<qzxglshader> shader = row.make();
             qzxglshader_description description;

@@ -283,3 +283,29 @@ TEST(qzrenderer_vulkan_program, StartUpPreloadsOnlyTheNamedShadersWithAVertexFil
     }
     qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
 }
+
+TEST(qzrenderer_vulkan_program, ARecordHeldBeyondTheRendererLeavesItsModulesToTheTeardown)
+{
+    if (!qztest_vulkan::HasLavapipe())
+    {
+        GTEST_SKIP() << "no lavapipe";
+    }
+    qzxglshader_programref kept;
+    {
+        programworld world;
+        ASSERT_TRUE(world.ok);
+        ASSERT_TRUE(ProgramTestCompile(world.folder, kProgramTestVertex, "vert", world.Spv("pt_kept", ".vert.spv")));
+        ASSERT_TRUE(ProgramTestCompile(world.folder, kProgramTestFragment, "frag", world.Spv("pt_kept", ".frag.spv")));
+        programtestshader shader("pt_kept");
+        ASSERT_TRUE(world.renderer.gl_ProgramCreate(qzstring_u8("pt_kept"), {}, kept, shader, true));
+        ASSERT_NE(ProgramTestObject(kept), nullptr);
+        EXPECT_TRUE(ProgramTestObject(kept)->HasFragment());
+    }
+    // The renderer and its device are gone; the program it made gave its modules back before the device went.
+    qzrenderer_vulkan_program* const left = ProgramTestObject(kept);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->renderer, nullptr);
+    EXPECT_EQ(left->first_stage.module, nullptr);
+    EXPECT_EQ(left->second_stage.module, nullptr);
+    kept.Release(); // ends the program without touching a device (the sanitizers and the layer would tell)
+}
