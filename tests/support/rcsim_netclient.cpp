@@ -15,8 +15,9 @@
 //   --state-bytes N      payload of each model state, 16..9967 (default 2048)
 //   --seconds S          after every join is answered: run S seconds, then leave and end (default 0: until a
 //                        "quit" command, end of standard input with --stdin, or SIGINT/SIGTERM)
-//   --chat TEXT          each player sends this chat line once it is joined (may be given more than once)
-//   --gameinfo           each player sends its game info once it is joined
+//   --chat TEXT          each player sends this chat line once every player of the process has its answer
+//                        (may be given more than once)
+//   --gameinfo           each player sends its game info once every player of the process has its answer
 //   --print-states       one "state" line per received model state (off: counted only)
 //   --stdin              read commands from standard input, one a line:
 //                          chat P TEXT | gameinfo P | leave P | quit       (P: player index 1..N, or * for all)
@@ -26,7 +27,7 @@
 // Output: one event a line, "KIND key=value ...", the player index first (p=, 1-based). Texts come last on their
 // line, as text=..., with bytes outside 32..126 as '?'. The kinds, stable for scripts:
 //   start players=N server=ADDRESS:PORT
-//   joined p=I id=ID master=0|1
+//   joined p=I id=ID master=0|1 master_name=NAME      (master_name: the session master as the accept names it)
 //   refused p=I text=REASON                     (a refusal, or the join's time-out)
 //   player-joined p=I id=ID name=NAME
 //   player-left p=I id=ID master=0|1 text=TEXT   (master=1: this player is master now)
@@ -38,10 +39,11 @@
 //   disconnect p=I cause=server|silence         (asked to go by the server, or the server fell silent)
 //   left p=I
 //   session name=NAME players=N/M address=ADDRESS:PORT   (search answers)
-//   summary p=I id=ID states_sent=N states_received=N duplicates=N chat_received=N gameinfo_received=N
-//           joins=N leaves=N
+//   summary p=I id=ID states_sent=N states_received=N duplicates=N damaged=N chat_received=N
+//           gameinfo_received=N joins=N leaves=N
 //   end
-// "duplicates" counts model states delivered twice (same sender and sequence number): it must stay 0.
+// "duplicates" counts model states delivered twice (same sender and sequence number), "damaged" states that
+// differ from what their sender made (every peer must use the same --state-bytes): both must stay 0.
 // Exit status: 0, or 2 for a wrong command line.
 #include "core/qzmodule.h"
 #include "core/qzstring.h"
@@ -253,6 +255,7 @@ struct NetClientPlayer
     uint64_t statesSent = 0;
     uint64_t statesReceived = 0;
     uint64_t duplicates = 0;
+    uint64_t damaged = 0;
     uint64_t chatReceived = 0;
     uint64_t gameInfoReceived = 0;
     uint64_t joins = 0;
@@ -337,15 +340,11 @@ void NetClientHandle(const NetClientOptions& options, NetClientPlayer& player, c
         event.ReadPlayerInfo(0, record);
         player.joined = true;
         player.answered = true;
-        std::printf("joined p=%u id=%d master=%d\n", p, from, int(record.master));
-        for (const std::string& chat : options.chats)
-        {
-            NetClientSendChat(player, chat);
-        }
-        if (options.gameInfo)
-        {
-            NetClientSendGameInfo(options, player);
-        }
+        // The session master's game info follows unless this player is the master.
+        qzsysnet_playerinfo master;
+        const bool hasMaster = event.ReadPlayerInfo(qzsysnet_playerinfo::kBytes, master);
+        std::printf("joined p=%u id=%d master=%d master_name=%s\n", p, from, int(record.master),
+                    hasMaster ? NetClientText(master.name, 32).c_str() : NetClientText(record.name, 32).c_str());
         break;
     }
     case qzsysnet_type::kJoinRefused:
@@ -402,6 +401,14 @@ void NetClientHandle(const NetClientOptions& options, NetClientPlayer& player, c
                  qzsysnet_GetUInt32(event.GetPayload()) == kNetClientStateMagic)
         {
             const uint32_t sequence = qzsysnet_GetUInt32(event.GetPayload() + 4);
+            // A state is whole when it is exactly what its sender made of its sequence number and index.
+            std::vector<uint8_t> expected(options.stateBytes);
+            NetClientBuildState(expected, sequence, qzsysnet_GetUInt32(event.GetPayload() + 8));
+            if (event.GetPayloadLength() != expected.size() ||
+                std::memcmp(event.GetPayload(), expected.data(), expected.size()) != 0)
+            {
+                ++player.damaged;
+            }
             if (!player.seen.insert({from, sequence}).second)
             {
                 ++player.duplicates;
@@ -598,6 +605,21 @@ int main(int argc, char** argv)
         {
             allAnsweredAt = now;
             nextState = now;
+            // Once all are in, so that each player's chat lines and game info reach every other one.
+            for (auto& player : players)
+            {
+                if (player->joined && !player->ended)
+                {
+                    for (const std::string& chat : options.chats)
+                    {
+                        NetClientSendChat(*player, chat);
+                    }
+                    if (options.gameInfo)
+                    {
+                        NetClientSendGameInfo(options, *player);
+                    }
+                }
+            }
         }
         if (interval > 0.0 && allAnsweredAt >= 0.0 && now >= nextState)
         {
@@ -670,12 +692,14 @@ int main(int argc, char** argv)
         {
             NetClientHandle(options, *player, player->events[e]);
         }
-        std::printf("summary p=%u id=%d states_sent=%llu states_received=%llu duplicates=%llu chat_received=%llu "
-                    "gameinfo_received=%llu joins=%llu leaves=%llu\n",
-                    player->index, player->net->own_player_id.load(), (unsigned long long)player->statesSent,
-                    (unsigned long long)player->statesReceived, (unsigned long long)player->duplicates,
-                    (unsigned long long)player->chatReceived, (unsigned long long)player->gameInfoReceived,
-                    (unsigned long long)player->joins, (unsigned long long)player->leaves);
+        std::printf(
+            "summary p=%u id=%d states_sent=%llu states_received=%llu duplicates=%llu damaged=%llu chat_received=%llu "
+            "gameinfo_received=%llu joins=%llu leaves=%llu\n",
+            player->index, player->net->own_player_id.load(), (unsigned long long)player->statesSent,
+            (unsigned long long)player->statesReceived, (unsigned long long)player->duplicates,
+            (unsigned long long)player->damaged, (unsigned long long)player->chatReceived,
+            (unsigned long long)player->gameInfoReceived, (unsigned long long)player->joins,
+            (unsigned long long)player->leaves);
     }
     players.clear();
     qzsysnet_Shutdown();
