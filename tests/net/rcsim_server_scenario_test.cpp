@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -44,6 +45,21 @@ std::string ScenarioFolder(const char* name)
     const char* made = ::mkdtemp(pattern.data());
     return made != nullptr ? std::string(made) : std::string();
 }
+
+// Removes the scenario's folder at the end of a test that passed; a failed one keeps its logs for a look.
+struct ScenarioCleanUp
+{
+    std::string folder;
+
+    ~ScenarioCleanUp()
+    {
+        if (!folder.empty() && !::testing::Test::HasFailure())
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    }
+};
 
 std::string ScenarioSubfolder(const std::string& folder, const std::string& name)
 {
@@ -236,6 +252,7 @@ TEST(rcsim_server, SixtyFourPlayersOnFourServersWithACentralServer)
 {
     const std::string folder = ScenarioFolder("load");
     ASSERT_FALSE(folder.empty());
+    const ScenarioCleanUp cleanUp{folder};
     const int32_t centralPort = ScenarioFreePort();
     qztest_netprocess central;
     ASSERT_TRUE(ScenarioStartServer(central, folder, "central", {"-c", "-p" + std::to_string(centralPort)}));
@@ -314,7 +331,7 @@ TEST(rcsim_server, SixtyFourPlayersOnFourServersWithACentralServer)
                 "listed full=%d\n",
                 (unsigned long long)sent, (unsigned long long)expected, (unsigned long long)received,
                 expected > 0 ? 100.0 * double(received) / double(expected) : 0.0, listedFull);
-    EXPECT_GE(sent, uint64_t(60 * 20 * 10 * 9 / 10));
+    EXPECT_EQ(sent, 60u * 20u * 10u); // 20 Hz for 10 s by the states' own clock
     EXPECT_GE(double(received), 0.99 * double(expected));
     for (int s = 0; s < kServers; ++s)
     {
@@ -329,6 +346,7 @@ TEST(rcsim_server, ReliableMessagesArriveOnceThroughLossDuplicatesAndReordering)
 {
     const std::string folder = ScenarioFolder("faults");
     ASSERT_FALSE(folder.empty());
+    const ScenarioCleanUp cleanUp{folder};
     const int32_t port = ScenarioFreePort();
     qztest_netprocess server;
     ASSERT_TRUE(ScenarioStartServer(server, folder, "server", {"-p" + std::to_string(port)}));
@@ -489,6 +507,7 @@ TEST(rcsim_server, MalformedAndOversizedDatagramsLeaveHonestPlayersJoined)
 {
     const std::string folder = ScenarioFolder("malformed");
     ASSERT_FALSE(folder.empty());
+    const ScenarioCleanUp cleanUp{folder};
     const int32_t port = ScenarioFreePort();
     qztest_netprocess server;
     ASSERT_TRUE(ScenarioStartServer(server, folder, "server", {"-p" + std::to_string(port)}));
@@ -603,6 +622,7 @@ TEST(rcsim_server, ForgedSendersAcknowledgementsAndMastershipHaveNoEffect)
 {
     const std::string folder = ScenarioFolder("spoofing");
     ASSERT_FALSE(folder.empty());
+    const ScenarioCleanUp cleanUp{folder};
     const int32_t port = ScenarioFreePort();
     qztest_netprocess server;
     ASSERT_TRUE(ScenarioStartServer(server, folder, "server", {"-p" + std::to_string(port)}));
@@ -708,6 +728,7 @@ TEST(rcsim_server, AKilledPlayerTimesOutAndAKilledServerFallsSilent)
 {
     const std::string folder = ScenarioFolder("vanish");
     ASSERT_FALSE(folder.empty());
+    const ScenarioCleanUp cleanUp{folder};
     const int32_t port = ScenarioFreePort();
     qztest_netprocess server;
     ASSERT_TRUE(ScenarioStartServer(server, folder, "server", {"-p" + std::to_string(port)}));
@@ -742,12 +763,15 @@ TEST(rcsim_server, SearchFloodsStayWithinTheirLimits)
 {
     const std::string folder = ScenarioFolder("floods");
     ASSERT_FALSE(folder.empty());
-    const int32_t gamePort = ScenarioFreePort();
-    qztest_netprocess game;
-    ASSERT_TRUE(ScenarioStartServer(game, folder, "game", {"-p" + std::to_string(gamePort)}));
+    const ScenarioCleanUp cleanUp{folder};
     const int32_t centralPort = ScenarioFreePort();
     qztest_netprocess central;
     ASSERT_TRUE(ScenarioStartServer(central, folder, "central", {"-c", "-p" + std::to_string(centralPort)}));
+    const int32_t gamePort = ScenarioFreePort();
+    qztest_netprocess game;
+    ASSERT_TRUE(ScenarioStartServer(
+        game, folder, "game",
+        {"-p" + std::to_string(gamePort), "-sfloodgame", "-csh127.0.0.1", "-csp" + std::to_string(centralPort)}));
 
     // One source asks the game server 400 times as fast as it can: at most 4 answers a second come back.
     qztest_netwire searcher;
@@ -784,7 +808,8 @@ TEST(rcsim_server, SearchFloodsStayWithinTheirLimits)
     const double floodSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - floodStart).count();
     EXPECT_LE(answers, 4 * (int(floodSeconds) + 2));
 
-    // 2,000 registrations, each from a port of its own, at the central server.
+    // 2,000 registrations, each from a port of its own on an address other than the game server's, at the central
+    // server.
     const long memoryBefore = ScenarioResidentKiB(central.GetPid());
     int registrations = 0;
     for (int batch = 0; batch < 20; ++batch)
@@ -792,11 +817,11 @@ TEST(rcsim_server, SearchFloodsStayWithinTheirLimits)
         std::vector<std::unique_ptr<qztest_netwire>> sockets;
         for (int i = 0; i < 100; ++i)
         {
-            auto socket = std::make_unique<qztest_netwire>();
+            auto socket = std::make_unique<qztest_netwire>(kScenarioLoopback + 1);
             std::vector<uint8_t> record(504, 0);
             qztest_netwire::PutUInt32(record.data(), 1);
             qztest_netwire::PutUInt32(record.data() + 4, 15);
-            qztest_netwire::PutUInt32(record.data() + 8, kScenarioLoopback);
+            qztest_netwire::PutUInt32(record.data() + 8, kScenarioLoopback + 1);
             qztest_netwire::PutUInt32(record.data() + 12, uint32_t(socket->GetPort()));
             std::memcpy(record.data() + 40, "flood", 5);
             qztest_netwire_header h;
@@ -807,18 +832,27 @@ TEST(rcsim_server, SearchFloodsStayWithinTheirLimits)
             sockets.push_back(std::move(socket));
         }
     }
-    // The real game server registers too, and must still be listed among them.
-    qztest_netprocess search;
-    ASSERT_TRUE(ScenarioStartClient(search, folder, "search",
-                                    {"--search-central", ScenarioServerAddress(centralPort), "--wait", "2"}));
-    EXPECT_EQ(search.Wait(30.0), 0);
+    // The real game server registers every 5 s and is listed among them once the central server's probe of its
+    // game port has been answered.
+    std::unique_ptr<qztest_netprocess> search;
+    size_t gameListed = 0;
+    for (int attempt = 0; attempt < 10 && gameListed == 0; ++attempt)
+    {
+        search = std::make_unique<qztest_netprocess>();
+        ASSERT_TRUE(ScenarioStartClient(*search, folder, "search" + std::to_string(attempt),
+                                        {"--search-central", ScenarioServerAddress(centralPort), "--wait", "1.5"}));
+        EXPECT_EQ(search->Wait(30.0), 0);
+        gameListed =
+            search->Count([](const std::string& line) { return qztest_NetField(line, "name") == "floodgame"; });
+    }
+    EXPECT_EQ(gameListed, 1u);
     const long memoryAfter = ScenarioResidentKiB(central.GetPid());
-    const size_t listed = search.CountPrefix("session ");
+    const size_t listed = search->CountPrefix("session ");
     std::printf("[counts] floods: searches=400 answered=%d in %.1f s; registrations=%d, sessions listed=%zu, central "
                 "resident memory %ld KiB -> %ld KiB\n",
                 answers, floodSeconds, registrations, listed, memoryBefore, memoryAfter);
     EXPECT_EQ(registrations, 2000);
-    EXPECT_LE(listed, 8u + 1u); // a few sessions per address, and the central server's own record
+    EXPECT_LE(listed, 8u + 2u); // a few sessions per address, the game server and the central server's own record
     EXPECT_LT(memoryAfter - memoryBefore, 64L * 1024L);
     game.Signal(SIGTERM);
     EXPECT_EQ(game.Wait(30.0), 0);
@@ -871,6 +905,7 @@ TEST(rcsim_server, ThePasswordTravelsOnlyInTheJoin)
 {
     const std::string folder = ScenarioFolder("password");
     ASSERT_FALSE(folder.empty());
+    const ScenarioCleanUp cleanUp{folder};
     const int32_t port = ScenarioFreePort();
     const std::string password = "Qz7pass";
     qztest_netprocess server;

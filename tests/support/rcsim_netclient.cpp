@@ -621,7 +621,10 @@ int main(int argc, char** argv)
                 }
             }
         }
-        if (interval > 0.0 && allAnsweredAt >= 0.0 && now >= nextState)
+        // A late loop sends the missed states at once, so that the count follows the rate over the run.
+        // With --seconds, exactly rate × seconds states per player however slowly the loop runs.
+        while (interval > 0.0 && allAnsweredAt >= 0.0 && now >= nextState &&
+               (options.seconds <= 0.0 || nextState < allAnsweredAt + options.seconds - interval / 2))
         {
             for (auto& player : players)
             {
@@ -634,7 +637,6 @@ int main(int argc, char** argv)
                     }
                 }
             }
-            // A late loop sends the missed states at once, so that the count follows the rate over the run.
             nextState += interval;
         }
         if (options.seconds > 0.0 && allAnsweredAt >= 0.0 && now - allAnsweredAt >= options.seconds)
