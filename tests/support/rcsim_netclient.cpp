@@ -24,16 +24,19 @@
 //   --log FILE           log file (default "rcsim_netclient.log" in the working directory)
 //   --wait S             seconds a search waits for answers (default 3)
 //
-// Output: one event a line, "KIND key=value ...", the player index first (p=, 1-based). Texts come last on their
-// line, as text=..., with bytes outside 32..126 as '?'. The kinds, stable for scripts:
+// Output: one event a line, "KIND key=value ...", the player index first (p=, 1-based). Names are single words
+// (spaces as '_', "-" when empty); free texts come last on their line, as text=...; bytes outside 32..126 show as
+// '?'. The kinds, stable for scripts:
 //   start players=N server=ADDRESS:PORT
 //   joined p=I id=ID master=0|1 master_name=NAME      (master_name: the session master as the accept names it)
 //   refused p=I text=REASON                     (a refusal, or the join's time-out)
 //   player-joined p=I id=ID name=NAME
 //   player-left p=I id=ID master=0|1 text=TEXT   (master=1: this player is master now)
-//   gameinfo p=I from=ID count=K name=NAME      (count: game infos this player has sent so far, from its record)
+//   gameinfo p=I from=ID count=K master=0|1 model=MODEL scenery=SCENERY name=NAME
+//                                               (count: the sender's game infos so far when it is an rcsim_netclient,
+//                                                else 0)
 //   chat p=I from=ID text=TEXT
-//   state p=I from=ID seq=S bytes=B             (only with --print-states)
+//   state p=I from=ID seq=S bytes=B             (only with --print-states; seq=0 for a simulator's own state)
 //   toplayer p=I from=ID bytes=B
 //   closing p=I                                 (the server closes the session)
 //   disconnect p=I cause=server|silence         (asked to go by the server, or the server fell silent)
@@ -45,6 +48,12 @@
 // "duplicates" counts model states delivered twice (same sender and sequence number), "damaged" states that
 // differ from what their sender made (every peer must use the same --state-bytes): both must stay 0.
 // Exit status: 0, or 2 for a wrong command line.
+//
+// Examples:
+//   the other player of an rcsim hosting on port 7100, driven line by line from a script:
+//     rcsim_netclient --server 127.0.0.1:7100 --name bob --rate 20 --stdin      then e.g. "chat 1 hello", "quit"
+//   a full session's load for ten seconds:
+//     rcsim_netclient --server 127.0.0.1:7100 --name load --players 15 --rate 20 --gameinfo --seconds 10
 #include "core/qzmodule.h"
 #include "core/qzstring.h"
 #include "core/qzsysdebug.h"
@@ -111,6 +120,17 @@ struct NetClientOptions
     bool commands = false;
     std::string log = "rcsim_netclient.log";
 };
+
+// A wire text as one word of an output line: as NetClientText, spaces as '_'; "-" when empty.
+std::string NetClientWord(const uint8_t* bytes, uint32_t length)
+{
+    std::string word;
+    for (uint32_t i = 0; i < length && bytes[i] != 0; ++i)
+    {
+        word.push_back(bytes[i] > 32 && bytes[i] <= 126 ? char(bytes[i]) : (bytes[i] == 32 ? '_' : '?'));
+    }
+    return word.empty() ? "-" : word;
+}
 
 // Bytes of a wire text or payload fit for one output line.
 std::string NetClientText(const uint8_t* bytes, uint32_t length)
@@ -344,7 +364,7 @@ void NetClientHandle(const NetClientOptions& options, NetClientPlayer& player, c
         qzsysnet_playerinfo master;
         const bool hasMaster = event.ReadPlayerInfo(qzsysnet_playerinfo::kBytes, master);
         std::printf("joined p=%u id=%d master=%d master_name=%s\n", p, from, int(record.master),
-                    hasMaster ? NetClientText(master.name, 32).c_str() : NetClientText(record.name, 32).c_str());
+                    hasMaster ? NetClientWord(master.name, 32).c_str() : NetClientWord(record.name, 32).c_str());
         break;
     }
     case qzsysnet_type::kJoinRefused:
@@ -364,7 +384,7 @@ void NetClientHandle(const NetClientOptions& options, NetClientPlayer& player, c
         qzsysnet_playerinfo record;
         event.ReadPlayerInfo(0, record);
         ++player.joins;
-        std::printf("player-joined p=%u id=%d name=%s\n", p, from, NetClientText(record.name, 32).c_str());
+        std::printf("player-joined p=%u id=%d name=%s\n", p, from, NetClientWord(record.name, 32).c_str());
         break;
     }
     case qzsysnet_type::kPlayerLeft:
@@ -385,8 +405,10 @@ void NetClientHandle(const NetClientOptions& options, NetClientPlayer& player, c
             ++player.gameInfoReceived;
             const std::string model = NetClientText(record.conditions.model_name, 32);
             const char* count = model.rfind("netclient-", 0) == 0 ? model.c_str() + 10 : "0";
-            std::printf("gameinfo p=%u from=%d count=%s name=%s\n", p, from, count,
-                        NetClientText(record.name, 32).c_str());
+            std::printf("gameinfo p=%u from=%d count=%s master=%d model=%s scenery=%s name=%s\n", p, from, count,
+                        int(record.master), NetClientWord(record.conditions.model_name, 32).c_str(),
+                        NetClientWord(record.conditions.scenery_name, 32).c_str(),
+                        NetClientWord(record.name, 32).c_str());
         }
         break;
     }
@@ -397,8 +419,17 @@ void NetClientHandle(const NetClientOptions& options, NetClientPlayer& player, c
             std::printf("chat p=%u from=%d text=%s\n", p, from,
                         NetClientText(event.GetPayload(), event.GetPayloadLength()).c_str());
         }
-        else if (event.GetSubtype() == kNetClientStateSubtype && event.GetPayloadLength() >= 12 &&
-                 qzsysnet_GetUInt32(event.GetPayload()) == kNetClientStateMagic)
+        else if (event.GetSubtype() == kNetClientStateSubtype &&
+                 (event.GetPayloadLength() < 12 || qzsysnet_GetUInt32(event.GetPayload()) != kNetClientStateMagic))
+        {
+            // A simulator's own model state: counted, not checked.
+            ++player.statesReceived;
+            if (options.printStates)
+            {
+                std::printf("state p=%u from=%d seq=0 bytes=%u\n", p, from, event.GetPayloadLength());
+            }
+        }
+        else if (event.GetSubtype() == kNetClientStateSubtype)
         {
             const uint32_t sequence = qzsysnet_GetUInt32(event.GetPayload() + 4);
             // A state is whole when it is exactly what its sender made of its sequence number and index.
