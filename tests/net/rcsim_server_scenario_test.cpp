@@ -225,6 +225,37 @@ std::vector<int32_t> ScenarioProcessPorts(pid_t pid)
     return ports;
 }
 
+// Lines of a log file holding text.
+size_t ScenarioLogCount(const std::string& path, const std::string& text)
+{
+    std::ifstream file(path);
+    std::string line;
+    size_t count = 0;
+    while (std::getline(file, line))
+    {
+        count += line.find(text) != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
+// The receive pool's refusals a process logged (at most one line a second each): no slot for a message, or for
+// the first piece of a fragmented one.
+size_t ScenarioSlotRefusals(qztest_netprocess& process)
+{
+    return process.Count(
+        [](const std::string& line)
+        {
+            return line.find("receive buffer full") != std::string::npos ||
+                   line.find("no partial message found") != std::string::npos;
+        });
+}
+
+size_t ScenarioClientSlotRefusals(const std::string& folder, const std::string& name)
+{
+    const std::string log = folder + "/" + name + ".log";
+    return ScenarioLogCount(log, "receive buffer full") + ScenarioLogCount(log, "no partial message found");
+}
+
 // Resident memory of a process in KiB.
 long ScenarioResidentKiB(pid_t pid)
 {
@@ -297,6 +328,8 @@ TEST(rcsim_server, SixtyFourPlayersOnFourServersWithACentralServer)
     uint64_t sent = 0;
     uint64_t received = 0;
     uint64_t expected = 0;
+    uint64_t reliable = 0;
+    size_t clientRefusals = 0;
     for (int s = 0; s < kServers; ++s)
     {
         ASSERT_TRUE(clients[s].WaitForPrefix("end", 1, 60.0)) << s;
@@ -326,11 +359,22 @@ TEST(rcsim_server, SixtyFourPlayersOnFourServersWithACentralServer)
         sent += sessionSent;
         expected += sessionSent * 14; // each state to every other player of its session
         received += ScenarioSum(clients[s], "states_received");
+        reliable += clients[s].CountPrefix("player-joined") + clients[s].CountPrefix("gameinfo");
+        clientRefusals += ScenarioClientSlotRefusals(folder, "players" + std::to_string(s));
     }
-    std::printf("[counts] load: states sent=%llu, deliveries expected=%llu, received=%llu (%.2f %%), sessions "
-                "listed full=%d\n",
+    size_t serverRefusals = 0;
+    for (int s = 0; s < kServers; ++s)
+    {
+        serverRefusals += ScenarioSlotRefusals(servers[s]);
+    }
+    std::printf("[counts] load: states sent=%llu, deliveries expected=%llu, received=%llu (%.2f %%), reliable "
+                "joins and game infos received=%llu (each once), receive-slot refusals: servers %zu, clients %zu; "
+                "sessions listed full=%d\n",
                 (unsigned long long)sent, (unsigned long long)expected, (unsigned long long)received,
-                expected > 0 ? 100.0 * double(received) / double(expected) : 0.0, listedFull);
+                expected > 0 ? 100.0 * double(received) / double(expected) : 0.0, (unsigned long long)reliable,
+                serverRefusals, clientRefusals, listedFull);
+    EXPECT_EQ(serverRefusals, 0u);
+    EXPECT_EQ(clientRefusals, 0u);
     EXPECT_EQ(sent, 60u * 20u * 10u); // 20 Hz for 10 s by the states' own clock
     EXPECT_GE(double(received), 0.99 * double(expected));
     for (int s = 0; s < kServers; ++s)
@@ -414,10 +458,18 @@ TEST(rcsim_server, ReliableMessagesArriveOnceThroughLossDuplicatesAndReordering)
     {
         stats = line.rfind("stats", 0) == 0 ? line : stats;
     }
-    std::printf("[counts] faults: relay %s; states sent=%llu received=%llu; chat lines received=%llu\n", stats.c_str(),
-                (unsigned long long)(ScenarioSum(many, "states_sent") + ScenarioSum(one, "states_sent")),
+    size_t reliable = 0;
+    for (qztest_netprocess* client : {&many, &one})
+    {
+        reliable +=
+            client->CountPrefix("player-joined") + client->CountPrefix("gameinfo") + client->CountPrefix("player-left");
+    }
+    std::printf("[counts] faults: relay %s; states sent=%llu received=%llu; reliable joins, game infos and leaves "
+                "received=%zu (each once); chat lines received=%llu; receive-slot refusals: server %zu\n",
+                stats.c_str(), (unsigned long long)(ScenarioSum(many, "states_sent") + ScenarioSum(one, "states_sent")),
                 (unsigned long long)(ScenarioSum(many, "states_received") + ScenarioSum(one, "states_received")),
-                (unsigned long long)(ScenarioSum(many, "chat_received") + ScenarioSum(one, "chat_received")));
+                reliable, (unsigned long long)(ScenarioSum(many, "chat_received") + ScenarioSum(one, "chat_received")),
+                ScenarioSlotRefusals(server));
     EXPECT_NE(qztest_NetField(stats, "lost"), "0");
     EXPECT_NE(qztest_NetField(stats, "duplicated"), "0");
     server.Signal(SIGTERM);
@@ -491,6 +543,12 @@ std::vector<std::vector<uint8_t>> ScenarioBadDatagrams(uint16_t& sequence, int32
         all.push_back(qztest_netwire::Build(h, thousand));
         all.push_back(all.back()); // and the same piece again
     }
+    {
+        qztest_netwire_header h = header(12); // a stranger's chat line, the same id every round: repeats
+        h.id = qztest_netwire::Id(65535, 0);
+        h.subtype = 15;
+        all.push_back(qztest_netwire::Build(h, {'s', 't', 'r', 'a', 'n', 'g', 'e', 'r', 0}));
+    }
     // Types whose payload is too short for what they carry.
     for (const uint8_t type : {uint8_t(2), uint8_t(4), uint8_t(7), uint8_t(9), uint8_t(13), uint8_t(15), uint8_t(16),
                                uint8_t(19), uint8_t(5), uint8_t(20)})
@@ -548,15 +606,17 @@ TEST(rcsim_server, MalformedAndOversizedDatagramsLeaveHonestPlayersJoined)
     EXPECT_TRUE(late.WaitForPrefix("player-joined", 2));
     EXPECT_TRUE(honest.WaitForPrefix("player-joined", 4));
     EXPECT_EQ(honest.CountPrefix("player-left"), 0u);
+    EXPECT_EQ(honest.CountPrefix("chat"), 0u);
     EXPECT_EQ(honest.CountPrefix("disconnect"), 0u);
     EXPECT_EQ(ScenarioQuit(late), 0);
     EXPECT_EQ(ScenarioQuit(honest), 0);
     EXPECT_EQ(ScenarioSum(honest, "damaged"), 0u);
     EXPECT_EQ(ScenarioSum(honest, "duplicates"), 0u);
     std::printf("[counts] malformed: bad datagrams sent=%llu (to the server and %zu client sockets); honest states "
-                "sent=%llu received=%llu\n",
+                "sent=%llu received=%llu; seconds with receive-slot refusals: server %zu, honest client %zu\n",
                 (unsigned long long)sent, clientPorts.size(), (unsigned long long)ScenarioSum(honest, "states_sent"),
-                (unsigned long long)ScenarioSum(honest, "states_received"));
+                (unsigned long long)ScenarioSum(honest, "states_received"), ScenarioSlotRefusals(server),
+                ScenarioClientSlotRefusals(folder, "honest"));
     server.Signal(SIGTERM);
     EXPECT_EQ(server.Wait(30.0), 0); // it ran to the end and, under the sanitizers, left nothing behind
 }
