@@ -9,6 +9,8 @@
 
 #include <arpa/inet.h>
 
+#include <cstring>
+
 namespace
 {
 
@@ -91,8 +93,12 @@ bool qzsysnet::QueueBroadcast(uint8_t subtype, const void* payload, uint32_t len
 
 bool qzsysnet::QueueGameInfo(const qzsysnet_playerinfo& info)
 {
+    // The session password belongs in the join alone: game info goes out again and again, and the server
+    // relays it to every player.
+    qzsysnet_playerinfo sent = info;
+    std::memset(sent.password, 0, sizeof(sent.password));
     qzsysnet_message message;
-    message.AppendRecords(qzsysnet_type::kGameInfo, info, nullptr, own_player_id.load());
+    message.AppendRecords(qzsysnet_type::kGameInfo, sent, nullptr, own_player_id.load());
     message.reliable_request = 1;
     message.to_server = 1;
     std::lock_guard<std::mutex> lock(m_Mutex);

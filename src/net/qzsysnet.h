@@ -78,6 +78,12 @@ public:
     int32_t ReceiveMessage(qzsysnet_socket& socket, qzsysnet_message& out);
     // Inflates a compressed payload in place: the length, -1 when not compressed, -2 on failure.
     int32_t Decompress(qzsysnet_message& record);
+
+    // The session server of a client: nearly everything a client receives comes from it (fourteen players'
+    // states at 20 Hz, each held 10 s against repeats), so its messages may take the whole receive pool rather
+    // than one source's quarter. Address 0: none. Network thread only.
+    void SetTrustedSource(uint32_t address, int32_t port) { m_TrustedSource = qzsysnet_slotkey{address, port, 0}; }
+
     // Resends unacknowledged reliable messages (given up after the ninth send) and frees receive slots older
     // than 10 s.
     void ResendPending(double now, qzsysnet_socket& socket);
@@ -208,6 +214,7 @@ private:
     qzsysnet_keytable m_ReceiveIndex;            // (source, id) -> receive slot index
     qzsysnet_keytable m_SourceSlots;             // (source, 0) -> receive slots it holds
     uint32_t m_SourceQuota = 1;                  // receive slots one source may hold: a quarter of the pool
+    qzsysnet_slotkey m_TrustedSource;            // held to no quota; network thread
     qzsysnet_message* m_Scratch = nullptr;       // the datagram being received; owned
     double m_LastProblemLog[kProblemCount] = {}; // s; far past at construction
 };

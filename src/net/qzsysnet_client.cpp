@@ -125,6 +125,7 @@ void qzsysnet_clientloop::TakeSessionSnapshot()
     std::lock_guard<std::mutex> lock(m_Net.GetMutex());
     m_SessionAddress = m_Net.session_address;
     m_SessionPort = m_Net.session_port;
+    m_Net.SetTrustedSource(m_SessionAddress, m_SessionPort);
     if (!(m_RawName == m_Net.own_name))
     {
         m_RawName = m_Net.own_name;

@@ -181,7 +181,8 @@ qzsysnet_message* qzsysnet::TakeReceiveSlot(const qzsysnet_slotkey& key)
 {
     const qzsysnet_slotkey source{key.address, key.port, 0};
     int32_t* held = m_SourceSlots.Find(source);
-    if (held != nullptr && uint32_t(*held) >= m_SourceQuota)
+    const bool trusted = m_TrustedSource.address != 0 && source == m_TrustedSource;
+    if (held != nullptr && uint32_t(*held) >= m_SourceQuota && !trusted)
     {
         return nullptr;
     }

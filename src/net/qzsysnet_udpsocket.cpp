@@ -74,6 +74,22 @@ bool qzsysnet_udpsocket::Open(uint32_t address, int32_t port, bool broadcast, bo
         Close();
         return false;
     }
+    // A full session relays hundreds of datagrams a second, and the kernel charges each at least a page: the
+    // default receive buffer holds well under a second of them, so a loop held up briefly would lose states. A
+    // wish only: the system caps it, and a refusal leaves the default.
+    // A system limit below its own default would make the wish a cut: then the default stays.
+    int before = 0;
+    socklen_t beforeLength = sizeof(before);
+    const bool known = ::getsockopt(m_Descriptor, SOL_SOCKET, SO_RCVBUF, &before, &beforeLength) == 0;
+    const int receiveBytes = int(kReceiveBufferBytes);
+    ::setsockopt(m_Descriptor, SOL_SOCKET, SO_RCVBUF, &receiveBytes, sizeof(receiveBytes));
+    int after = 0;
+    socklen_t afterLength = sizeof(after);
+    if (known && ::getsockopt(m_Descriptor, SOL_SOCKET, SO_RCVBUF, &after, &afterLength) == 0 && after < before)
+    {
+        const int restore = before / 2; // the system reports twice what it was asked for
+        ::setsockopt(m_Descriptor, SOL_SOCKET, SO_RCVBUF, &restore, sizeof(restore));
+    }
     const sockaddr_in local = UdpSocketAddress(address, port);
     if (::bind(m_Descriptor, reinterpret_cast<const sockaddr*>(&local), sizeof(local)) != 0)
     {

@@ -8,6 +8,8 @@
 class qzsysnet_udpsocket : public qzsysnet_socket
 {
 public:
+    static constexpr uint32_t kReceiveBufferBytes = 4u << 20; // asked of the system; it may give less
+
     qzsysnet_udpsocket() = default;
     ~qzsysnet_udpsocket() override;
     qzsysnet_udpsocket(const qzsysnet_udpsocket&) = delete;

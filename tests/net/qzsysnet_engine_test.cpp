@@ -570,3 +570,25 @@ TEST(qzsysnet, OneSourceHoldsAtMostAQuarterOfTheReceiveSlots)
     b.socket.Inject(std::vector<uint8_t>(other->bytes, other->bytes + 33), kEngineAddressB, kEnginePortB);
     EXPECT_EQ(b.Receive(), 33);
 }
+
+TEST(qzsysnet, TheTrustedSourceMayTakeTheWholeReceivePool)
+{
+    // A client's session server relays every other player's messages: a quarter of the pool would drop them.
+    EngineSide b("b", 8, 8);
+    b.net->SetTrustedSource(kEngineAddressA, kEnginePortA);
+    for (uint32_t id = 1; id <= 9; ++id)
+    {
+        auto message = EngineStampedMessage({1}, id, false);
+        b.socket.Inject(std::vector<uint8_t>(message->bytes, message->bytes + 33), kEngineAddressA, kEnginePortA);
+        EXPECT_EQ(b.Receive(), id <= 8 ? 33 : -4) << id;
+    }
+    // The same address at another port is another source, held to its quarter.
+    EngineSide c("c", 8, 8);
+    c.net->SetTrustedSource(kEngineAddressA, kEnginePortA + 1);
+    for (uint32_t id = 1; id <= 3; ++id)
+    {
+        auto message = EngineStampedMessage({1}, id, false);
+        c.socket.Inject(std::vector<uint8_t>(message->bytes, message->bytes + 33), kEngineAddressA, kEnginePortA);
+        EXPECT_EQ(c.Receive(), id <= 2 ? 33 : -4) << id;
+    }
+}

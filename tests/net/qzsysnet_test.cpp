@@ -237,6 +237,21 @@ TEST(qzsysnet, QueuesBroadcastsAndGameInfoForTheServer)
     EXPECT_EQ(info.to_server, 1);
 }
 
+TEST(qzsysnet, GameInfoLeavesThePasswordOut)
+{
+    // The own record keeps the password the join gave; the game info sent from it must not carry it.
+    auto net = MakeSysnetObject();
+    const qzsysnet_playerinfo own =
+        qzsysnet_playerinfo::Build(qzstring("me"), false, 1, 0.05, qzstring("secret"), qzsysnet_gameconditions());
+    ASSERT_TRUE(net->QueueGameInfo(own));
+    ASSERT_EQ(net->GetOutgoingQueue().GetCount(), 1u);
+    qzsysnet_playerinfo sent;
+    ASSERT_TRUE(net->GetOutgoingQueue()[0].ReadPlayerInfo(0, sent));
+    EXPECT_EQ(sent.GetName(), qzstring("me"));
+    const uint8_t none[sizeof(sent.password)] = {};
+    EXPECT_EQ(std::memcmp(sent.password, none, sizeof(none)), 0);
+}
+
 TEST(qzsysnet, SequenceRunsFromOneAndSkipsZero)
 {
     auto net = MakeSysnetObject();

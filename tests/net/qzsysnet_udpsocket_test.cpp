@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -48,6 +50,23 @@ TEST(qzsysnet_udpsocket, MapsErrnoToTheSocketLayerCodes)
     for (const auto& [value, code] : cases)
     {
         EXPECT_EQ(qzsysnet_udpsocket::MapErrno(value), code) << value;
+    }
+}
+
+TEST(qzsysnet_udpsocket, AsksForAReceiveBufferOfSeveralMegabytes)
+{
+    // Linux grants min(asked, net.core.rmem_max) and reports twice that (its bookkeeping share included).
+    long systemMax = 0;
+    std::ifstream limit("/proc/sys/net/core/rmem_max");
+    limit >> systemMax;
+    qzsysnet_udpsocket socket;
+    ASSERT_TRUE(socket.Open(0x7F000001, 0, false));
+    int granted = 0;
+    socklen_t length = sizeof(granted);
+    ASSERT_EQ(::getsockopt(socket.GetDescriptor(), SOL_SOCKET, SO_RCVBUF, &granted, &length), 0);
+    if (systemMax > 0)
+    {
+        EXPECT_GE(long(granted), 2 * std::min<long>(systemMax, long(qzsysnet_udpsocket::kReceiveBufferBytes)));
     }
 }
 

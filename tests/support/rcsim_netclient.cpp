@@ -15,34 +15,45 @@
 //   --state-bytes N      payload of each model state, 16..9967 (default 2048)
 //   --seconds S          after every join is answered: run S seconds, then leave and end (default 0: until a
 //                        "quit" command, end of standard input with --stdin, or SIGINT/SIGTERM)
-//   --chat TEXT          each player sends this chat line once it is joined (may be given more than once)
-//   --gameinfo           each player sends its game info once it is joined
+//   --chat TEXT          each player sends this chat line once every player of the process has its answer
+//                        (may be given more than once)
+//   --gameinfo           each player sends its game info once every player of the process has its answer
 //   --print-states       one "state" line per received model state (off: counted only)
 //   --stdin              read commands from standard input, one a line:
 //                          chat P TEXT | gameinfo P | leave P | quit       (P: player index 1..N, or * for all)
 //   --log FILE           log file (default "rcsim_netclient.log" in the working directory)
 //   --wait S             seconds a search waits for answers (default 3)
 //
-// Output: one event a line, "KIND key=value ...", the player index first (p=, 1-based). Texts come last on their
-// line, as text=..., with bytes outside 32..126 as '?'. The kinds, stable for scripts:
+// Output: one event a line, "KIND key=value ...", the player index first (p=, 1-based). Names are single words
+// (spaces as '_', "-" when empty); free texts come last on their line, as text=...; bytes outside 32..126 show as
+// '?'. The kinds, stable for scripts:
 //   start players=N server=ADDRESS:PORT
-//   joined p=I id=ID master=0|1
+//   joined p=I id=ID master=0|1 master_name=NAME      (master_name: the session master as the accept names it)
 //   refused p=I text=REASON                     (a refusal, or the join's time-out)
 //   player-joined p=I id=ID name=NAME
 //   player-left p=I id=ID master=0|1 text=TEXT   (master=1: this player is master now)
-//   gameinfo p=I from=ID count=K name=NAME      (count: game infos this player has sent so far, from its record)
+//   gameinfo p=I from=ID count=K master=0|1 model=MODEL scenery=SCENERY name=NAME
+//                                               (count: the sender's game infos so far when it is an rcsim_netclient,
+//                                                else 0)
 //   chat p=I from=ID text=TEXT
-//   state p=I from=ID seq=S bytes=B             (only with --print-states)
+//   state p=I from=ID seq=S bytes=B             (only with --print-states; seq=0 for a simulator's own state)
 //   toplayer p=I from=ID bytes=B
 //   closing p=I                                 (the server closes the session)
 //   disconnect p=I cause=server|silence         (asked to go by the server, or the server fell silent)
 //   left p=I
 //   session name=NAME players=N/M address=ADDRESS:PORT   (search answers)
-//   summary p=I id=ID states_sent=N states_received=N duplicates=N chat_received=N gameinfo_received=N
-//           joins=N leaves=N
+//   summary p=I id=ID states_sent=N states_received=N duplicates=N damaged=N chat_received=N
+//           gameinfo_received=N joins=N leaves=N
 //   end
-// "duplicates" counts model states delivered twice (same sender and sequence number): it must stay 0.
+// "duplicates" counts model states delivered twice (same sender and sequence number), "damaged" states that
+// differ from what their sender made (every peer must use the same --state-bytes): both must stay 0.
 // Exit status: 0, or 2 for a wrong command line.
+//
+// Examples:
+//   the other player of an rcsim hosting on port 7100, driven line by line from a script:
+//     rcsim_netclient --server 127.0.0.1:7100 --name bob --rate 20 --stdin      then e.g. "chat 1 hello", "quit"
+//   a full session's load for ten seconds:
+//     rcsim_netclient --server 127.0.0.1:7100 --name load --players 15 --rate 20 --gameinfo --seconds 10
 #include "core/qzmodule.h"
 #include "core/qzstring.h"
 #include "core/qzsysdebug.h"
@@ -109,6 +120,17 @@ struct NetClientOptions
     bool commands = false;
     std::string log = "rcsim_netclient.log";
 };
+
+// A wire text as one word of an output line: as NetClientText, spaces as '_'; "-" when empty.
+std::string NetClientWord(const uint8_t* bytes, uint32_t length)
+{
+    std::string word;
+    for (uint32_t i = 0; i < length && bytes[i] != 0; ++i)
+    {
+        word.push_back(bytes[i] > 32 && bytes[i] <= 126 ? char(bytes[i]) : (bytes[i] == 32 ? '_' : '?'));
+    }
+    return word.empty() ? "-" : word;
+}
 
 // Bytes of a wire text or payload fit for one output line.
 std::string NetClientText(const uint8_t* bytes, uint32_t length)
@@ -253,6 +275,7 @@ struct NetClientPlayer
     uint64_t statesSent = 0;
     uint64_t statesReceived = 0;
     uint64_t duplicates = 0;
+    uint64_t damaged = 0;
     uint64_t chatReceived = 0;
     uint64_t gameInfoReceived = 0;
     uint64_t joins = 0;
@@ -337,15 +360,11 @@ void NetClientHandle(const NetClientOptions& options, NetClientPlayer& player, c
         event.ReadPlayerInfo(0, record);
         player.joined = true;
         player.answered = true;
-        std::printf("joined p=%u id=%d master=%d\n", p, from, int(record.master));
-        for (const std::string& chat : options.chats)
-        {
-            NetClientSendChat(player, chat);
-        }
-        if (options.gameInfo)
-        {
-            NetClientSendGameInfo(options, player);
-        }
+        // The session master's game info follows unless this player is the master.
+        qzsysnet_playerinfo master;
+        const bool hasMaster = event.ReadPlayerInfo(qzsysnet_playerinfo::kBytes, master);
+        std::printf("joined p=%u id=%d master=%d master_name=%s\n", p, from, int(record.master),
+                    hasMaster ? NetClientWord(master.name, 32).c_str() : NetClientWord(record.name, 32).c_str());
         break;
     }
     case qzsysnet_type::kJoinRefused:
@@ -365,7 +384,7 @@ void NetClientHandle(const NetClientOptions& options, NetClientPlayer& player, c
         qzsysnet_playerinfo record;
         event.ReadPlayerInfo(0, record);
         ++player.joins;
-        std::printf("player-joined p=%u id=%d name=%s\n", p, from, NetClientText(record.name, 32).c_str());
+        std::printf("player-joined p=%u id=%d name=%s\n", p, from, NetClientWord(record.name, 32).c_str());
         break;
     }
     case qzsysnet_type::kPlayerLeft:
@@ -386,8 +405,10 @@ void NetClientHandle(const NetClientOptions& options, NetClientPlayer& player, c
             ++player.gameInfoReceived;
             const std::string model = NetClientText(record.conditions.model_name, 32);
             const char* count = model.rfind("netclient-", 0) == 0 ? model.c_str() + 10 : "0";
-            std::printf("gameinfo p=%u from=%d count=%s name=%s\n", p, from, count,
-                        NetClientText(record.name, 32).c_str());
+            std::printf("gameinfo p=%u from=%d count=%s master=%d model=%s scenery=%s name=%s\n", p, from, count,
+                        int(record.master), NetClientWord(record.conditions.model_name, 32).c_str(),
+                        NetClientWord(record.conditions.scenery_name, 32).c_str(),
+                        NetClientWord(record.name, 32).c_str());
         }
         break;
     }
@@ -398,10 +419,27 @@ void NetClientHandle(const NetClientOptions& options, NetClientPlayer& player, c
             std::printf("chat p=%u from=%d text=%s\n", p, from,
                         NetClientText(event.GetPayload(), event.GetPayloadLength()).c_str());
         }
-        else if (event.GetSubtype() == kNetClientStateSubtype && event.GetPayloadLength() >= 12 &&
-                 qzsysnet_GetUInt32(event.GetPayload()) == kNetClientStateMagic)
+        else if (event.GetSubtype() == kNetClientStateSubtype &&
+                 (event.GetPayloadLength() < 12 || qzsysnet_GetUInt32(event.GetPayload()) != kNetClientStateMagic))
+        {
+            // A simulator's own model state: counted, not checked.
+            ++player.statesReceived;
+            if (options.printStates)
+            {
+                std::printf("state p=%u from=%d seq=0 bytes=%u\n", p, from, event.GetPayloadLength());
+            }
+        }
+        else if (event.GetSubtype() == kNetClientStateSubtype)
         {
             const uint32_t sequence = qzsysnet_GetUInt32(event.GetPayload() + 4);
+            // A state is whole when it is exactly what its sender made of its sequence number and index.
+            std::vector<uint8_t> expected(options.stateBytes);
+            NetClientBuildState(expected, sequence, qzsysnet_GetUInt32(event.GetPayload() + 8));
+            if (event.GetPayloadLength() != expected.size() ||
+                std::memcmp(event.GetPayload(), expected.data(), expected.size()) != 0)
+            {
+                ++player.damaged;
+            }
             if (!player.seen.insert({from, sequence}).second)
             {
                 ++player.duplicates;
@@ -598,8 +636,26 @@ int main(int argc, char** argv)
         {
             allAnsweredAt = now;
             nextState = now;
+            // Once all are in, so that each player's chat lines and game info reach every other one.
+            for (auto& player : players)
+            {
+                if (player->joined && !player->ended)
+                {
+                    for (const std::string& chat : options.chats)
+                    {
+                        NetClientSendChat(*player, chat);
+                    }
+                    if (options.gameInfo)
+                    {
+                        NetClientSendGameInfo(options, *player);
+                    }
+                }
+            }
         }
-        if (interval > 0.0 && allAnsweredAt >= 0.0 && now >= nextState)
+        // A late loop sends the missed states at once, so that the count follows the rate over the run.
+        // With --seconds, exactly rate × seconds states per player however slowly the loop runs.
+        while (interval > 0.0 && allAnsweredAt >= 0.0 && now >= nextState &&
+               (options.seconds <= 0.0 || nextState < allAnsweredAt + options.seconds - interval / 2))
         {
             for (auto& player : players)
             {
@@ -612,7 +668,6 @@ int main(int argc, char** argv)
                     }
                 }
             }
-            // A late loop sends the missed states at once, so that the count follows the rate over the run.
             nextState += interval;
         }
         if (options.seconds > 0.0 && allAnsweredAt >= 0.0 && now - allAnsweredAt >= options.seconds)
@@ -670,12 +725,14 @@ int main(int argc, char** argv)
         {
             NetClientHandle(options, *player, player->events[e]);
         }
-        std::printf("summary p=%u id=%d states_sent=%llu states_received=%llu duplicates=%llu chat_received=%llu "
-                    "gameinfo_received=%llu joins=%llu leaves=%llu\n",
-                    player->index, player->net->own_player_id.load(), (unsigned long long)player->statesSent,
-                    (unsigned long long)player->statesReceived, (unsigned long long)player->duplicates,
-                    (unsigned long long)player->chatReceived, (unsigned long long)player->gameInfoReceived,
-                    (unsigned long long)player->joins, (unsigned long long)player->leaves);
+        std::printf(
+            "summary p=%u id=%d states_sent=%llu states_received=%llu duplicates=%llu damaged=%llu chat_received=%llu "
+            "gameinfo_received=%llu joins=%llu leaves=%llu\n",
+            player->index, player->net->own_player_id.load(), (unsigned long long)player->statesSent,
+            (unsigned long long)player->statesReceived, (unsigned long long)player->duplicates,
+            (unsigned long long)player->damaged, (unsigned long long)player->chatReceived,
+            (unsigned long long)player->gameInfoReceived, (unsigned long long)player->joins,
+            (unsigned long long)player->leaves);
     }
     players.clear();
     qzsysnet_Shutdown();
