@@ -304,16 +304,17 @@ TEST(rcsim_server, SixtyFourPlayersOnFourServersWithACentralServer)
         ASSERT_TRUE(ScenarioStartClient(clients[s], folder, "players" + std::to_string(s),
                                         {"--server", ScenarioServerAddress(ports[s]), "--name", "p" + std::to_string(s),
                                          "--players", std::to_string(kPerProcess), "--rate", "20", "--state-bytes",
-                                         "2048", "--seconds", "10", "--gameinfo"}));
+                                         "2048", "--seconds", "10", "--hold", "--gameinfo", "--stdin"}));
     }
     for (int s = 0; s < kServers; ++s)
     {
         EXPECT_TRUE(clients[s].WaitForPrefix("joined", 15)) << s;
     }
 
-    // While the states flow, the central server learns each session's count at its next registration.
+    // The players stay joined until told to quit: the central server learns each session's count at its next
+    // registration.
     int listedFull = 0;
-    for (int attempt = 0; attempt < 8 && listedFull < kServers; ++attempt)
+    for (int attempt = 0; attempt < 12 && listedFull < kServers; ++attempt)
     {
         qztest_netprocess search;
         ASSERT_TRUE(ScenarioStartClient(search, folder, "search" + std::to_string(attempt),
@@ -330,6 +331,15 @@ TEST(rcsim_server, SixtyFourPlayersOnFourServersWithACentralServer)
     uint64_t expected = 0;
     uint64_t reliable = 0;
     size_t clientRefusals = 0;
+    for (int s = 0; s < kServers; ++s)
+    {
+        ASSERT_TRUE(clients[s].WaitForPrefix("seconds-over", 1, 60.0)) << s;
+    }
+    // Every state has been sent; those still on their way are counted before each player leaves.
+    for (int s = 0; s < kServers; ++s)
+    {
+        clients[s].CloseInput();
+    }
     for (int s = 0; s < kServers; ++s)
     {
         ASSERT_TRUE(clients[s].WaitForPrefix("end", 1, 60.0)) << s;
