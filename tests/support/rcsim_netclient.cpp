@@ -8,7 +8,8 @@
 //   rcsim_netclient --search-central HOST:PORT          ask a central server for its sessions, print them, end
 //   rcsim_netclient --search-lan PORT [--broadcast ADDRESS]  search the local network (default 127.255.255.255)
 // Options:
-//   --name NAME          player name (default "netclient"); with --players N > 1 the players are NAME-1..NAME-N
+//   --name NAME          player name (default "netclient"); with --players N > 1 the players are NAME-1..NAME-N;
+//                        a session refuses a name it already has, so two processes in one session need two names
 //   --password TEXT      session password given with the join
 //   --players N          players in this process, 1..64 (default 1)
 //   --rate HZ            model states a second per joined player (default 0: none)
