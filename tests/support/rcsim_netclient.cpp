@@ -8,13 +8,16 @@
 //   rcsim_netclient --search-central HOST:PORT          ask a central server for its sessions, print them, end
 //   rcsim_netclient --search-lan PORT [--broadcast ADDRESS]  search the local network (default 127.255.255.255)
 // Options:
-//   --name NAME          player name (default "netclient"); with --players N > 1 the players are NAME-1..NAME-N
+//   --name NAME          player name (default "netclient"); with --players N > 1 the players are NAME-1..NAME-N;
+//                        a session refuses a name it already has, so two processes in one session need two names
 //   --password TEXT      session password given with the join
 //   --players N          players in this process, 1..64 (default 1)
 //   --rate HZ            model states a second per joined player (default 0: none)
 //   --state-bytes N      payload of each model state, 16..9967 (default 2048)
 //   --seconds S          after every join is answered: run S seconds, then leave and end (default 0: until a
 //                        "quit" command, end of standard input with --stdin, or SIGINT/SIGTERM)
+//   --hold               with --seconds: after the S seconds the states stop but the players stay joined until
+//                        "quit", end of standard input or a signal
 //   --chat TEXT          each player sends this chat line once every player of the process has its answer
 //                        (may be given more than once)
 //   --gameinfo           each player sends its game info once every player of the process has its answer
@@ -41,6 +44,7 @@
 //   closing p=I                                 (the server closes the session)
 //   disconnect p=I cause=server|silence         (asked to go by the server, or the server fell silent)
 //   left p=I
+//   seconds-over                                (the --seconds have passed; no more states)
 //   session name=NAME players=N/M address=ADDRESS:PORT   (search answers)
 //   summary p=I id=ID states_sent=N states_received=N duplicates=N damaged=N chat_received=N
 //           gameinfo_received=N joins=N leaves=N
@@ -118,6 +122,7 @@ struct NetClientOptions
     bool gameInfo = false;
     bool printStates = false;
     bool commands = false;
+    bool hold = false;
     std::string log = "rcsim_netclient.log";
 };
 
@@ -250,6 +255,10 @@ bool NetClientRead(int argc, char** argv, NetClientOptions& options)
         else if (argument == "--stdin")
         {
             options.commands = true;
+        }
+        else if (argument == "--hold")
+        {
+            options.hold = true;
         }
         else
         {
@@ -612,6 +621,7 @@ int main(int argc, char** argv)
     std::string input;
     bool inputOpen = options.commands;
     bool running = true;
+    bool secondsOver = false;
     while (running && !g_NetClientEnd.load())
     {
         const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -670,9 +680,11 @@ int main(int argc, char** argv)
             }
             nextState += interval;
         }
-        if (options.seconds > 0.0 && allAnsweredAt >= 0.0 && now - allAnsweredAt >= options.seconds)
+        if (options.seconds > 0.0 && allAnsweredAt >= 0.0 && now - allAnsweredAt >= options.seconds && !secondsOver)
         {
-            running = false;
+            secondsOver = true;
+            std::printf("seconds-over\n");
+            running = options.hold;
         }
         bool allEnded = true;
         for (const auto& player : players)
