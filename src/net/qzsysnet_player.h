@@ -1,5 +1,6 @@
 #pragma once
 #include "core/qzquaterniond.h"
+#include "core/qzvector3d.h"
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_playerinfo.h"
 
@@ -14,8 +15,13 @@ struct qzsysnet_player_simulator
     qzsysnet_message ring[kRingSize];
     int32_t ring_index = 0;
     uint8_t visible = 1;
+    // The last state the player's model showed (or, without a model, the last state received).
+    qzvector3d position;       // m
+    qzvector3d velocity;       // m/s
     qzquaterniond orientation; // identity
-    double filter = 0.2;
+    qzvector3d angular_rate;   // rad/s
+    double master_time = 0.0;  // s: estimate of the player's scene time now
+    double filter = 0.2;       // s: low-pass filtered difference behind that estimate
 };
 
 // One entry of a network object's player list, also the simulator's network player. The network thread's

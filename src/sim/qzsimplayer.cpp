@@ -10,6 +10,7 @@
 #include "sim/qzscenemodel_recording.h"
 #include "sim/qzsim_followedmodel.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_resetservices.h"
 #include "sim/qzsim_testswitch.h"
 #include "sim/qzsim_visualaids.h"
 #include "sim/views/qzview_master.h"
@@ -474,13 +475,37 @@ void qzsimplayer::UpdateViews(double dt, double aspect)
     {
         return;
     }
-    const qzvector3d position = model->GetPosition();
-    const qzvector3d velocity = model->GetVelocity();
-    const qzquaterniond orientation = model->GetOrientation();
-    const double reach = model->GetReach();
+    qzvector3d position = model->GetPosition();
+    qzvector3d velocity = model->GetVelocity();
+    qzquaterniond orientation = model->GetOrientation();
+    double reach = model->GetReach();
+
+    // A followed participant's model takes the place of the own aircraft for the views (its cameras stay its own).
+    bool participant = false;
+    if (m_FollowedParticipant >= 0)
+    {
+        participant_pose pose;
+        if (s_ParticipantSource != nullptr && s_ParticipantSource(m_FollowedParticipant, pose))
+        {
+            position = pose.position;
+            velocity = pose.velocity;
+            orientation = pose.orientation;
+            reach = pose.reach;
+            participant = true;
+        }
+        else
+        {
+            m_FollowedParticipant = -1;
+            ResetViewerPosition(m_ActiveView->position);
+            qzsim::GetResetServices().RefreshMenu();
+        }
+    }
 
     qzlist<qzsim_modelcamera> cameras;
-    model->CollectCameras(cameras);
+    if (!participant)
+    {
+        model->CollectCameras(cameras);
+    }
     qzvector3d eye = position;
     bool eyeFound = false;
     for (const qzsim_modelcamera& camera : cameras)

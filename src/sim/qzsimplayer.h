@@ -2,6 +2,7 @@
 #include "core/qzfunction.h"
 #include "core/qzlist.h"
 #include "core/qzmatrix4d.h"
+#include "core/qzquaterniond.h"
 #include "core/qzstring.h"
 #include "core/qzvector3d.h"
 #include "sim/settings/config_player.h"
@@ -175,6 +176,20 @@ public:
 
     void SetFollowedParticipant(int32_t index) { m_FollowedParticipant = index; }
 
+    // Where a followed multiplayer participant's model is: the session code's source answers by the
+    // participant's index; false (it left, or has no model) puts the views back on the own aircraft.
+    struct participant_pose
+    {
+        qzvector3d position;
+        qzvector3d velocity;
+        qzquaterniond orientation;
+        double reach = 0.0; // m
+    };
+
+    using participant_source = bool (*)(int32_t index, participant_pose& pose);
+
+    static void SetParticipantSource(participant_source source) { s_ParticipantSource = source; }
+
     // The pilot's slot in a multiplayer session (its network link); -1 while not in one. With a source installed
     // (the session code's: its client object's own player id) the source answers, else the plain field.
     using network_slot_source = int32_t (*)(int32_t pilotSlot);
@@ -327,6 +342,7 @@ private:
     int32_t m_FollowedParticipant = -1; // multiplayer participant the views follow; -1: own aircraft
     int32_t m_NetworkSlot = -1;
     static inline network_slot_source s_NetworkSlotSource = nullptr;
+    static inline participant_source s_ParticipantSource = nullptr;
     double m_CrashTimer = 0.0;  // s since the aircraft crashed
     bool m_PlayingBack = false; // a recording is playing
     std::unique_ptr<qzscenemodel_recording> m_Recorder;

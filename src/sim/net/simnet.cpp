@@ -6,6 +6,7 @@
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_bytes.h"
 #include "net/qzsysnet_message.h"
+#include "net/qzsysnet_player.h"
 #include "net/qzsysnet_playerinfo.h"
 #include "net/qzsysnet_startup.h"
 #include "physics/model/qzmodel.h"
@@ -15,10 +16,12 @@
 #include "sim/gui/qzsimgui_menubar.h"
 #include "sim/gui/qzsimgui_menurefresh.h"
 #include "sim/gui/qzsimview.h"
+#include "sim/net/simnet_players.h"
 #include "sim/net/simnet_texts.h"
 #include "sim/qzsim_commandhost.h"
 #include "sim/qzsim_followedmodel.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_programframehost.h"
 #include "sim/qzsim_shellsimulator.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
@@ -411,6 +414,7 @@ void simnet_DisconnectAll()
         qzsimview::CloseChatWindow(pilot);
     }
     s_SimnetMultiplayerChanged = true;
+    simnet_RemoveAllPlayers();
     for (std::unique_ptr<qzsysnet>& client : s_SimnetClients)
     {
         client.reset();
@@ -422,6 +426,7 @@ void simnet_DisconnectAll()
 
 void simnet_Shutdown()
 {
+    simnet_RemoveAllPlayers();
     for (std::unique_ptr<qzsysnet>& client : s_SimnetClients)
     {
         client.reset();
@@ -507,17 +512,13 @@ bool simnet_ReadSession(qzsimgui::session_state& session)
     }
     session.viewed = pilot->GetFollowedParticipant();
     session.players.clear();
-    for (const qzsysnet_player& player : client->CopyPlayerList())
+    for (const qzsysnet_player* player : simnet_GetNetworkPlayers())
     {
-        if (player.id == ownId)
-        {
-            continue;
-        }
         qzsimgui::session_player entry;
-        entry.name = player.record.GetName();
+        entry.name = player->record.GetName();
         entry.model =
-            qzsysnet_GetText(player.record.conditions.model_name, sizeof(player.record.conditions.model_name));
-        entry.model_id = player.local_model_id;
+            qzsysnet_GetText(player->record.conditions.model_name, sizeof(player->record.conditions.model_name));
+        entry.model_id = player->local_model_id;
         session.players.push_back(entry);
     }
     return true;
@@ -535,6 +536,11 @@ bool simnet_TakeMultiplayerChanged()
     return changed;
 }
 
+void simnet_SetMultiplayerChanged()
+{
+    s_SimnetMultiplayerChanged = true;
+}
+
 void simnet_Install()
 {
     qzsim_commandhost::SetMultiplayerHandler(&RunMultiplayerCommand);
@@ -546,4 +552,6 @@ void simnet_Install()
     qzsimview::GetRefreshHooks().multiplayer_player_id = &simnet_GetPlayerId;
     qzsimplayer::SetNetworkSlotSource(&simnet_GetPlayerId);
     qzsim_shellsimulator::SetSessionEnd(&simnet_DisconnectAll);
+    qzsimplayer::SetParticipantSource(&simnet_ReadParticipantPose);
+    qzsim_programframehost::SetNetworkStep(&simnet_UpdateSessionPlayers);
 }

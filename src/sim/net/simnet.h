@@ -108,6 +108,8 @@ void simnet_LogName(const char* format, const qzstring& name);
 // Set once a join has been queued or the session was left: the session step rebuilds the multiplayer info
 // window's list; its reader clears it.
 bool simnet_TakeMultiplayerChanged();
+// The network-player list, a player's model, the own aircraft or the connection changed.
+void simnet_SetMultiplayerChanged();
 
 // The session code into the program: the command host's multiplayer commands, the menu bar's leave and look-at
 // entries, the menu refresh's session, the info windows' player id, the pilot's network slot and the flight
