@@ -172,6 +172,9 @@ public:
     void FreeDescriptorSet(VkDescriptorSet& set);
     // Destroys, in every thread context, the pipelines made for the render pass (its framebuffer is going).
     void PurgePipelinesForRenderPass(VkRenderPass renderPass);
+    // Drops, in every thread context, the texture-list sets that hold the resource (a texture's image or buffer
+    // being destroyed).
+    void EvictTextureResource(uint64_t handle);
 
     // Log functions of the back end: module "qzrenderer_vulkan", the error flag and the typed arguments differ.
     static void Log(const char* format);

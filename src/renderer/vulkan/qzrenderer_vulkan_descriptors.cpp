@@ -4,6 +4,10 @@
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_buffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
+#include "renderer/vulkan/qzrenderer_vulkan_texture.h"
+#include "xgl/qztexture.h"
+#include "xgl/qzxglshader_description.h"
+#include "xgl/qzxgltexture_set.h"
 
 #include <mutex>
 
@@ -217,4 +221,155 @@ void qzrenderer_vulkan_uniformset::Release()
         renderer->FreeDescriptorSet(set);
     }
     set = nullptr;
+}
+
+namespace
+{
+const qzrenderer_vulkan_texture* DescriptorTextureObject(const qzxgltexture_set& textures, uint32_t i)
+{
+    const qztexture* texture = textures.GetBinding(i).texture;
+    return texture != nullptr ? dynamic_cast<const qzrenderer_vulkan_texture*>(texture->renderer_object.get())
+                              : nullptr;
+}
+} // namespace
+
+bool qzrenderer_vulkan_texturesetentry::Create(qzrenderer_vulkan& owner, const qzrenderer_vulkan_setlayout& setLayout,
+                                               const qzxgltexture_set& textures)
+{
+    Release();
+    const uint32_t count = textures.GetCount() < kMaxHandles ? textures.GetCount() : kMaxHandles;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (DescriptorTextureObject(textures, i) == nullptr)
+        {
+            qzsysdebug::Debug(true, "qzrenderer_vulkan", "(texture list: texture %u has no device object)\n", i);
+            return false;
+        }
+    }
+    const VkResult result = owner.AllocateDescriptorSet(set, setLayout.layout);
+    if (result != VK_SUCCESS)
+    {
+        set = nullptr;
+        qzsysdebug::Debug(true, "qzrenderer_vulkan", "(unable to create ds for texture list -> %u)\n",
+                          uint32_t(result));
+        return false;
+    }
+    renderer = &owner;
+    layout = setLayout.layout;
+    VkWriteDescriptorSet writes[kMaxHandles] = {};
+    VkDescriptorImageInfo images[kMaxHandles] = {};
+    VkDescriptorBufferInfo buffers[kMaxHandles] = {};
+    handle_count = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const qzrenderer_vulkan_texture& object = *DescriptorTextureObject(textures, i);
+        handles[handle_count++] = object.GetResourceHandle();
+        const bool texelBuffer = object.type == qzrenderer_vulkan_texture::kTypeBuffer;
+        writes[i] = DescriptorWrite(
+            set, i, texelBuffer ? VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER : VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER);
+        if (texelBuffer)
+        {
+            buffers[i] = {object.buffer.buffer, 0, object.buffer.size};
+            writes[i].pBufferInfo = &buffers[i];
+            writes[i].pTexelBufferView = &object.buffer_view;
+        }
+        else
+        {
+            images[i] = {object.sampler, object.view, qzvk_kLayoutShaderReadOnlyOptimal};
+            writes[i].pImageInfo = &images[i];
+        }
+    }
+    qzvk_Call<PFN_vkUpdateDescriptorSets_qz>(qzvk.vkUpdateDescriptorSets)(owner.device, count, writes, 0, nullptr);
+    return true;
+}
+
+void qzrenderer_vulkan_texturesetentry::Release()
+{
+    if (set != nullptr && renderer != nullptr)
+    {
+        renderer->FreeDescriptorSet(set);
+    }
+    set = nullptr;
+}
+
+bool qzrenderer_vulkan_texturesetentry::Holds(uint64_t handle) const
+{
+    for (uint64_t i = 0; i < handle_count; ++i)
+    {
+        if (handles[i] == handle)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+qzrenderer_vulkan_texturesetcache::qzrenderer_vulkan_texturesetcache(qzrenderer_vulkan& owner)
+    : renderer(&owner)
+{
+    layouts.Reserve(1024);
+}
+
+qzrenderer_vulkan_texturesetcache::~qzrenderer_vulkan_texturesetcache()
+{
+    // Sets before the layouts they were made with.
+    for (auto& bucket : buckets)
+    {
+        bucket.FreeAll();
+    }
+    layouts.FreeAll();
+}
+
+qzrenderer_vulkan_texturesetcache::found
+qzrenderer_vulkan_texturesetcache::GetDescriptorSet(qzxgltexture_set& textures,
+                                                    const qzxglshader_description& description)
+{
+    const uint64_t key = textures.GetKey();
+    auto& bucket = buckets[key % (kBuckets - 1)];
+    for (const std::unique_ptr<qzrenderer_vulkan_texturesetentry>& entry : bucket)
+    {
+        bool same = entry->handle_count == textures.GetCount();
+        for (uint32_t i = 0; same && i < textures.GetCount(); ++i)
+        {
+            const qzrenderer_vulkan_texture* object = DescriptorTextureObject(textures, i);
+            same = object != nullptr && object->GetResourceHandle() == entry->handles[i];
+        }
+        if (same)
+        {
+            return {entry->layout, entry->set};
+        }
+    }
+    const qzrenderer_vulkan_setlayout* setLayout =
+        qzrenderer_vulkan_setlayout_FindOrCreate(*renderer, layouts, description.samplers);
+    auto entry = std::make_unique<qzrenderer_vulkan_texturesetentry>();
+    if (!entry->Create(*renderer, *setLayout, textures))
+    {
+        return {setLayout->layout, nullptr};
+    }
+    if (bucket.GetCount() == bucket.GetCapacity())
+    {
+        bucket.Reserve(bucket.GetCapacity() == 0 ? 2 : bucket.GetCapacity() * 3 / 2 + 2);
+    }
+    bucket.PushBack(std::move(entry));
+    ++count;
+    return {bucket.Back()->layout, bucket.Back()->set};
+}
+
+void qzrenderer_vulkan_texturesetcache::EvictResource(uint64_t handle)
+{
+    for (auto& bucket : buckets)
+    {
+        for (uint64_t i = 0; i < bucket.GetCount();)
+        {
+            if (bucket[i]->Holds(handle))
+            {
+                bucket.RemoveAtSwap(i); // the entry frees its set; the one moved here is looked at next
+                --count;
+            }
+            else
+            {
+                ++i;
+            }
+        }
+    }
 }

@@ -8,6 +8,8 @@
 
 class qzrenderer_vulkan;
 struct qzrenderer_vulkan_buffer;
+class qzxglshader_description;
+class qzxgltexture_set;
 
 // A descriptor-set layout and what it was made from: one dynamic uniform buffer, or one binding per sampler entry
 // of a shader description (binding = the entry's place). Destroys its layout with it. The thread context that owns
@@ -79,4 +81,64 @@ public:
 
     qzrenderer_vulkan* renderer = nullptr;
     VkDescriptorSet set = nullptr;
+};
+
+// One cached texture-list set: the set, the layout it was made with and the resource handle of each texture of
+// the texture set in order. Frees its set with it.
+class qzrenderer_vulkan_texturesetentry
+{
+public:
+    static constexpr uint32_t kMaxHandles = 16;
+
+    qzrenderer_vulkan_texturesetentry() = default;
+
+    ~qzrenderer_vulkan_texturesetentry() { Release(); }
+
+    qzrenderer_vulkan_texturesetentry(const qzrenderer_vulkan_texturesetentry&) = delete;
+    qzrenderer_vulkan_texturesetentry& operator=(const qzrenderer_vulkan_texturesetentry&) = delete;
+
+    // A set of the layout with texture i at binding i: a uniform texel buffer for a texel-buffer texture, else a
+    // combined image sampler in the shader-read layout. False with "(unable to create ds for texture list -> %u)"
+    // when the pool gives no set; false (logged) before any set is taken when a texture has no device object.
+    bool Create(qzrenderer_vulkan& owner, const qzrenderer_vulkan_setlayout& setLayout,
+                const qzxgltexture_set& textures);
+    void Release();
+    bool Holds(uint64_t handle) const;
+
+    qzrenderer_vulkan* renderer = nullptr;
+    VkDescriptorSet set = nullptr;
+    VkDescriptorSetLayout layout = nullptr;
+    uint64_t handles[kMaxHandles] = {};
+    uint64_t handle_count = 0;
+};
+
+// One thread context's texture-list sets by the texture set's key: 1,024 buckets (key modulo 1,023), and the
+// texture-list layouts they were made with. Its thread alone, but for EvictResource at the present.
+class qzrenderer_vulkan_texturesetcache
+{
+public:
+    static constexpr uint32_t kBuckets = 1024;
+
+    struct found
+    {
+        VkDescriptorSetLayout layout = nullptr;
+        VkDescriptorSet set = nullptr;
+    };
+
+    explicit qzrenderer_vulkan_texturesetcache(qzrenderer_vulkan& owner);
+    ~qzrenderer_vulkan_texturesetcache();
+    qzrenderer_vulkan_texturesetcache(const qzrenderer_vulkan_texturesetcache&) = delete;
+    qzrenderer_vulkan_texturesetcache& operator=(const qzrenderer_vulkan_texturesetcache&) = delete;
+
+    // The set of these textures (same textures in the same order), made on first need with the layout of the
+    // description's samplers. A set the pool cannot give is not cached: the answer then has a null set, and a
+    // later draw tries again.
+    found GetDescriptorSet(qzxgltexture_set& textures, const qzxglshader_description& description);
+    // Drops every entry one of whose textures has this resource handle (the texture's objects are going).
+    void EvictResource(uint64_t handle);
+
+    qzrenderer_vulkan* renderer = nullptr;
+    uint64_t count = 0;
+    qzlist<std::unique_ptr<qzrenderer_vulkan_texturesetentry>> buckets[kBuckets];
+    qzrenderer_vulkan_setlayoutlist layouts;
 };

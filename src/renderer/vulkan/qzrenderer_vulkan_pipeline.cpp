@@ -539,3 +539,15 @@ void qzrenderer_vulkan::PurgePipelinesForRenderPass(VkRenderPass renderPass)
         }
     }
 }
+
+void qzrenderer_vulkan::EvictTextureResource(uint64_t handle)
+{
+    std::lock_guard lock(context_list_mutex);
+    for (qzrenderer_vulkan_threadcontext* context : thread_contexts)
+    {
+        if (context->texture_sets != nullptr)
+        {
+            context->texture_sets->EvictResource(handle);
+        }
+    }
+}

@@ -119,6 +119,7 @@ qzrenderer_vulkan_threadcontext::qzrenderer_vulkan_threadcontext(qzrenderer_vulk
                                           ThreadContextCommonBlockSize());
     }
     texture_layouts.Reserve(1024);
+    texture_sets = std::make_unique<qzrenderer_vulkan_texturesetcache>(owner);
     pipeline_layouts = std::make_unique<qzrenderer_vulkan_pipelinelayoutcache>(owner);
     pipelines = std::make_unique<qzrenderer_vulkan_pipelinecache>(owner);
     std::lock_guard lock(owner.context_list_mutex);
@@ -206,6 +207,7 @@ void qzrenderer_vulkan_threadcontext::ReleaseDescriptorObjects()
     // Pipelines before the layouts they were made with.
     pipelines.reset();
     pipeline_layouts.reset();
+    texture_sets.reset();
     texture_layouts.FreeAll();
     common_set.Release();
 }

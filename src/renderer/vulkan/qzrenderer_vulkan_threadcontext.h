@@ -84,6 +84,8 @@ public:
     qzrenderer_vulkan_uniformset common_set;
     // Texture-list layouts made for this thread's draws, shared by shaders whose samplers have the same shape.
     qzrenderer_vulkan_setlayoutlist texture_layouts;
+    // The texture-list sets of this thread's draws.
+    std::unique_ptr<qzrenderer_vulkan_texturesetcache> texture_sets;
     std::unique_ptr<qzrenderer_vulkan_pipelinelayoutcache> pipeline_layouts;
     std::unique_ptr<qzrenderer_vulkan_pipelinecache> pipelines;
 };

@@ -1,17 +1,24 @@
 #include "core/qzlist.h"
+#include "core/qzstring_path.h"
 #include "renderer/qztexture_index_table.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_buffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan_descriptors.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
+#include "renderer/vulkan/qzrenderer_vulkan_texture.h"
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
 #include "renderer/vulkan/qzvk_api_pipelines.h"
 #include "support/qztest_lavapiperenderer.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_vulkan.h"
+#include "xgl/qztexture.h"
+#include "xgl/qzxglshader_description.h"
+#include "xgl/qzxgltexture_set.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace
@@ -47,7 +54,8 @@ void DescriptorFakeUpdate(VkDevice, uint32_t count, const VkWriteDescriptorSet* 
     for (uint32_t i = 0; i < count; ++i)
     {
         DescriptorFakes().writes.push_back(writes[i]);
-        DescriptorFakes().buffers.push_back(*writes[i].pBufferInfo);
+        DescriptorFakes().buffers.push_back(writes[i].pBufferInfo != nullptr ? *writes[i].pBufferInfo
+                                                                             : VkDescriptorBufferInfo{});
     }
 }
 
@@ -217,4 +225,177 @@ TEST(qzrenderer_vulkan_uniformset, SetsAreMadeWrittenAndFreedOnTheDevice)
     {
         buffer.Release();
     }
+}
+
+namespace
+{
+// Textures whose Vulkan objects carry made-up handles: the fake pool never looks at them.
+struct fakedtextures
+{
+    explicit fakedtextures(uint32_t count)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            qzlist<uint8_t> pixels;
+            textures.push_back(std::make_unique<qztexture>(2, 0, 4, 4, 1, 0, 0, 0, false, 1, 1.0f,
+                                                           qzstring_path::ConstructFromView("fake"), pixels));
+            auto object = std::make_unique<qzrenderer_vulkan_texture>();
+            object->image.image = reinterpret_cast<VkImage>(uintptr_t(0x1000 + 16 * i));
+            textures.back()->renderer_object = std::move(object);
+        }
+    }
+
+    ~fakedtextures()
+    {
+        for (const auto& texture : textures)
+        {
+            static_cast<qzrenderer_vulkan_texture*>(texture->renderer_object.get())->image.image = nullptr;
+        }
+    }
+
+    qzrenderer_vulkan_texture& Object(uint32_t i)
+    {
+        return *static_cast<qzrenderer_vulkan_texture*>(textures[i]->renderer_object.get());
+    }
+
+    qzxgltexture_set Set(std::initializer_list<uint32_t> picks)
+    {
+        qzxgltexture_set set;
+        uint32_t index = 0;
+        for (const uint32_t pick : picks)
+        {
+            set.Add(index++, textures[pick].get());
+        }
+        return set;
+    }
+
+    std::vector<std::unique_ptr<qztexture>> textures;
+};
+
+qzxglshader_description DescriptorSamplers(uint32_t count)
+{
+    qzxglshader_description description;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        description.AddTexture(i, 2);
+    }
+    return description;
+}
+
+// Answers the layout calls of the cache without a device.
+VkResult DescriptorFakeLayout(VkDevice, const VkDescriptorSetLayoutCreateInfo*, const VkAllocationCallbacks*,
+                              VkDescriptorSetLayout* layout)
+{
+    *layout = reinterpret_cast<VkDescriptorSetLayout>(0x1a);
+    return VK_SUCCESS;
+}
+
+void DescriptorFakeDestroyLayout(VkDevice, VkDescriptorSetLayout, const VkAllocationCallbacks*)
+{
+}
+
+struct fakecache : fakepool
+{
+    fakecache()
+        : cache(renderer)
+    {
+        qzvk.vkCreateDescriptorSetLayout = reinterpret_cast<PFN_vkVoidFunction>(&DescriptorFakeLayout);
+        qzvk.vkDestroyDescriptorSetLayout = reinterpret_cast<PFN_vkVoidFunction>(&DescriptorFakeDestroyLayout);
+    }
+
+    qzrenderer_vulkan_texturesetcache cache;
+};
+} // namespace
+
+TEST(qzrenderer_vulkan_texturesetcache, TheSameTexturesFindTheirSetAndAnotherTextureMakesOne)
+{
+    fakecache world;
+    fakedtextures textures(3);
+    const qzxglshader_description description = DescriptorSamplers(2);
+    qzxgltexture_set first = textures.Set({0, 1});
+    const auto made = world.cache.GetDescriptorSet(first, description);
+    ASSERT_NE(made.set, nullptr);
+    qzxgltexture_set again = textures.Set({0, 1});
+    const auto found = world.cache.GetDescriptorSet(again, description);
+    EXPECT_EQ(found.set, made.set);
+    EXPECT_EQ(world.cache.count, 1u);
+    qzxgltexture_set replaced = textures.Set({0, 2});
+    world.cache.GetDescriptorSet(replaced, description);
+    EXPECT_EQ(world.cache.count, 2u);
+    EXPECT_EQ(world.renderer.live_descriptor_sets.load(), 2);
+    EXPECT_EQ(world.cache.layouts.GetCount(), 1u); // both made with one layout
+}
+
+TEST(qzrenderer_vulkan_texturesetcache, ATexelBufferIsAUniformTexelBufferAtItsPlace)
+{
+    fakecache world;
+    fakedtextures textures(2);
+    qzrenderer_vulkan_texture& texel = textures.Object(1);
+    texel.type = qzrenderer_vulkan_texture::kTypeBuffer;
+    texel.image.image = nullptr;
+    texel.buffer.buffer = reinterpret_cast<VkBuffer>(0xbb0);
+    texel.buffer.size = 4096;
+    texel.buffer_view = reinterpret_cast<VkBufferView>(0xbf0);
+    qzxgltexture_set set = textures.Set({0, 1});
+    ASSERT_NE(world.cache.GetDescriptorSet(set, DescriptorSamplers(2)).set, nullptr);
+    const std::vector<VkWriteDescriptorSet>& writes = DescriptorFakes().writes;
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0].descriptorType, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER);
+    EXPECT_EQ(writes[1].dstBinding, 1u);
+    EXPECT_EQ(writes[1].descriptorType, VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER);
+    EXPECT_EQ(DescriptorFakes().buffers[1].range, 4096u);
+    // The buffer stands for the texture in the cache.
+    world.cache.EvictResource(0xbb0);
+    EXPECT_EQ(world.cache.count, 0u);
+    texel.buffer.buffer = nullptr;
+}
+
+TEST(qzrenderer_vulkan_texturesetcache, EvictingATextureDropsEveryEntryThatHoldsIt)
+{
+    fakecache world;
+    // Pairs of texture 0 with others until three of them share one bucket.
+    fakedtextures textures(4000);
+    std::map<uint64_t, std::vector<uint32_t>> byBucket;
+    std::vector<uint32_t> sameBucket;
+    for (uint32_t other = 1; other < 4000 && sameBucket.empty(); ++other)
+    {
+        qzxgltexture_set pair = textures.Set({0, other});
+        std::vector<uint32_t>& list = byBucket[pair.GetKey() % (qzrenderer_vulkan_texturesetcache::kBuckets - 1)];
+        list.push_back(other);
+        if (list.size() == 3)
+        {
+            sameBucket = list;
+        }
+    }
+    ASSERT_EQ(sameBucket.size(), 3u);
+    const qzxglshader_description description = DescriptorSamplers(2);
+    for (const uint32_t other : sameBucket)
+    {
+        qzxgltexture_set pair = textures.Set({0, other});
+        ASSERT_NE(world.cache.GetDescriptorSet(pair, description).set, nullptr);
+    }
+    // One entry without texture 0 in another bucket stays.
+    qzxgltexture_set unrelated = textures.Set({1, 2});
+    world.cache.GetDescriptorSet(unrelated, description);
+    ASSERT_EQ(world.cache.count, 4u);
+    ASSERT_EQ(world.renderer.live_descriptor_sets.load(), 4);
+    world.cache.EvictResource(textures.Object(0).GetResourceHandle());
+    EXPECT_EQ(world.cache.count, 1u);
+    EXPECT_EQ(world.renderer.live_descriptor_sets.load(), 1);
+}
+
+TEST(qzrenderer_vulkan_texturesetcache, ASetThePoolCannotGiveIsNotCached)
+{
+    fakecache world;
+    fakedtextures textures(2);
+    DescriptorFakes().allocate_result = VkResult(-1000069000);
+    const qztest_logcapture log;
+    qzxgltexture_set set = textures.Set({0, 1});
+    EXPECT_EQ(world.cache.GetDescriptorSet(set, DescriptorSamplers(2)).set, nullptr);
+    EXPECT_TRUE(log.Contains("(unable to create ds for texture list -> 3294898296)")) << log.GetText();
+    EXPECT_EQ(world.cache.count, 0u);
+    // A later draw tries again.
+    DescriptorFakes().allocate_result = VK_SUCCESS;
+    EXPECT_NE(world.cache.GetDescriptorSet(set, DescriptorSamplers(2)).set, nullptr);
+    EXPECT_EQ(world.cache.count, 1u);
 }
