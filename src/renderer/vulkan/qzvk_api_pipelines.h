@@ -175,6 +175,29 @@ struct VkComputePipelineCreateInfo
     VkPipelineLayout layout; VkPipeline basePipelineHandle; int32_t basePipelineIndex;
 };
 
+// What texture objects are read through: samplers and the views of texel buffers.
+constexpr VkStructureType qzvk_kTypeBufferViewCreateInfo = VkStructureType(13);
+constexpr VkStructureType qzvk_kTypeSamplerCreateInfo = VkStructureType(31);
+constexpr VkFlags qzvk_kBufferUsageUniformTexelBuffer = 0x4;
+struct VkSamplerCreateInfo
+{
+    VkStructureType sType; const void* pNext; VkFlags flags; int32_t magFilter; int32_t minFilter;
+    int32_t mipmapMode; int32_t addressModeU; int32_t addressModeV; int32_t addressModeW; float mipLodBias;
+    VkBool32 anisotropyEnable; float maxAnisotropy; VkBool32 compareEnable; int32_t compareOp; float minLod;
+    float maxLod; int32_t borderColor; VkBool32 unnormalizedCoordinates;
+};
+struct VkBufferViewCreateInfo
+{
+    VkStructureType sType; const void* pNext; VkFlags flags; VkBuffer buffer; VkFormat format; VkDeviceSize offset;
+    VkDeviceSize range;
+};
+using PFN_vkCreateSampler_qz = VkResult (*)(VkDevice, const VkSamplerCreateInfo*, const VkAllocationCallbacks*,
+                                            VkSampler*);
+using PFN_vkDestroySampler_qz = void (*)(VkDevice, VkSampler, const VkAllocationCallbacks*);
+using PFN_vkCreateBufferView_qz = VkResult (*)(VkDevice, const VkBufferViewCreateInfo*, const VkAllocationCallbacks*,
+                                               VkBufferView*);
+using PFN_vkDestroyBufferView_qz = void (*)(VkDevice, VkBufferView, const VkAllocationCallbacks*);
+
 using PFN_vkAllocateDescriptorSets_qz = VkResult (*)(VkDevice, const VkDescriptorSetAllocateInfo*, VkDescriptorSet*);
 using PFN_vkFreeDescriptorSets_qz = VkResult (*)(VkDevice, VkDescriptorPool, uint32_t, const VkDescriptorSet*);
 using PFN_vkUpdateDescriptorSets_qz = void (*)(VkDevice, uint32_t, const VkWriteDescriptorSet*, uint32_t,

@@ -399,3 +399,102 @@ TEST(qzrenderer_vulkan_texturesetcache, ASetThePoolCannotGiveIsNotCached)
     EXPECT_NE(world.cache.GetDescriptorSet(set, DescriptorSamplers(2)).set, nullptr);
     EXPECT_EQ(world.cache.count, 1u);
 }
+
+namespace
+{
+// Two device textures (a 4 × 4 image with view and sampler, and a texel buffer with its view) on lavapipe.
+struct devicetextures
+{
+    explicit devicetextures(qzrenderer_vulkan& owner)
+        : renderer(owner)
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            qzlist<uint8_t> pixels;
+            textures.push_back(std::make_unique<qztexture>(2, 0, 4, 4, 1, 0, 0, 0, false, 1, 1.0f,
+                                                           qzstring_path::ConstructFromView("device"), pixels));
+            textures.back()->renderer_object = std::make_unique<qzrenderer_vulkan_texture>();
+        }
+        qzrenderer_vulkan_texture& image = Object(0);
+        VkImageCreateInfo info = {};
+        info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+        info.imageType = 1; // 2D
+        info.format = VkFormat(37);
+        info.extent = {4, 4, 1};
+        info.mipLevels = 1;
+        info.arrayLayers = 1;
+        info.samples = VK_SAMPLE_COUNT_1_BIT;
+        info.usage = VK_IMAGE_USAGE_SAMPLED_BIT;
+        EXPECT_TRUE(owner.CreateImage(image.image, info, 0x1, qzstring_u8("test_texture")));
+        VkImageViewCreateInfo view = {};
+        view.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
+        view.image = image.image.image;
+        view.viewType = VK_IMAGE_VIEW_TYPE_2D;
+        view.format = VkFormat(37);
+        view.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        EXPECT_EQ(qzvk.vkCreateImageView(owner.device, &view, nullptr, &image.view), VK_SUCCESS);
+        VkSamplerCreateInfo sampler = {};
+        sampler.sType = qzvk_kTypeSamplerCreateInfo;
+        sampler.maxAnisotropy = 1.0f;
+        EXPECT_EQ(
+            qzvk_Call<PFN_vkCreateSampler_qz>(qzvk.vkCreateSampler)(owner.device, &sampler, nullptr, &image.sampler),
+            VK_SUCCESS);
+        qzrenderer_vulkan_texture& texel = Object(1);
+        texel.type = qzrenderer_vulkan_texture::kTypeBuffer;
+        EXPECT_TRUE(owner.CreateBuffer(texel.buffer, 256, qzvk_kBufferUsageUniformTexelBuffer, 0x1,
+                                       qzstring_u8("test_texel_buffer")));
+        VkBufferViewCreateInfo bufferView = {};
+        bufferView.sType = qzvk_kTypeBufferViewCreateInfo;
+        bufferView.buffer = texel.buffer.buffer;
+        bufferView.format = qzvk_kFormatR32G32B32A32Sfloat;
+        bufferView.range = 256;
+        EXPECT_EQ(qzvk_Call<PFN_vkCreateBufferView_qz>(qzvk.vkCreateBufferView)(owner.device, &bufferView, nullptr,
+                                                                                &texel.buffer_view),
+                  VK_SUCCESS);
+    }
+
+    ~devicetextures()
+    {
+        qzrenderer_vulkan_texture& image = Object(0);
+        qzvk_Call<PFN_vkDestroySampler_qz>(qzvk.vkDestroySampler)(renderer.device, image.sampler, nullptr);
+        qzvk.vkDestroyImageView(renderer.device, image.view, nullptr);
+        image.image.Release();
+        qzrenderer_vulkan_texture& texel = Object(1);
+        qzvk_Call<PFN_vkDestroyBufferView_qz>(qzvk.vkDestroyBufferView)(renderer.device, texel.buffer_view, nullptr);
+        texel.buffer.Release();
+    }
+
+    devicetextures(const devicetextures&) = delete;
+    devicetextures& operator=(const devicetextures&) = delete;
+
+    qzrenderer_vulkan_texture& Object(uint32_t i)
+    {
+        return *static_cast<qzrenderer_vulkan_texture*>(textures[i]->renderer_object.get());
+    }
+
+    qzrenderer_vulkan& renderer;
+    std::vector<std::unique_ptr<qztexture>> textures;
+};
+} // namespace
+
+TEST(qzrenderer_vulkan_texturesetcache, SetsOfDeviceTexturesAreWrittenAndFreedOnTheDevice)
+{
+    QZTEST_LAVAPIPE_START(world);
+    devicetextures textures(world.renderer);
+    qzxglshader_description description;
+    description.AddTexture(0, 2);
+    description.AddTexture(1, 1);
+    description.samplers[1].sampler_kind = 5; // a texel buffer, read by the vertex stage
+    qzxgltexture_set set;
+    set.Add(0, textures.textures[0].get());
+    set.Add(1, textures.textures[1].get());
+    qzrenderer_vulkan_texturesetcache& cache = *world.main->texture_sets;
+    const int32_t before = world.renderer.live_descriptor_sets.load();
+    const auto found = cache.GetDescriptorSet(set, description);
+    ASSERT_NE(found.set, nullptr);
+    ASSERT_NE(found.layout, nullptr);
+    EXPECT_EQ(world.renderer.live_descriptor_sets.load(), before + 1);
+    world.renderer.EvictTextureResource(textures.Object(1).GetResourceHandle());
+    EXPECT_EQ(cache.count, 0u);
+    EXPECT_EQ(world.renderer.live_descriptor_sets.load(), before);
+}
