@@ -5,6 +5,7 @@
 #include "renderer/qzxglvertexformat.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_bindings.h"
+#include "renderer/vulkan/qzrenderer_vulkan_buffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan_descriptors.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "renderer/vulkan/qzrenderer_vulkan_pipeline.h"
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace
@@ -492,4 +494,72 @@ TEST(qzrenderer_vulkan_pipeline, PurgingARenderPassTakesExactlyItsPipelines)
     world.renderer.PurgePipelinesForRenderPass(world.passes[1]);
     EXPECT_EQ(world.renderer.live_pipelines.load(), 0);
     EXPECT_EQ(world.Cache().CountPipelines(), 0u);
+}
+
+TEST(qzrenderer_vulkan_pipeline, TheComputeTestShaderFillsItsStorageBuffer)
+{
+    QZTEST_PIPELINE_WORLD(world);
+    qzrenderer_vulkan& renderer = world.renderer;
+    qzrenderer_vulkan_threadcontext& context = *renderer.main_context;
+    pipelinetestshader compute("test_compute_fill");
+    qzxglshader_programref program;
+    ASSERT_TRUE(renderer.gl_ProgramCreate(qzstring_u8("test_compute_fill"), {}, program, compute, true));
+    // Set 0 of the binding scheme: "ub_common" and the storage buffer at the first storage binding.
+    constexpr uint32_t kValues = 128;
+    qzrenderer_vulkan_buffer storage;
+    ASSERT_TRUE(renderer.CreateBuffer(storage, kValues * 4, 0x20 /* storage */, 0x2 | 0x4 /* host visible, coherent */,
+                                      qzstring_u8("test_fill")));
+    ASSERT_NE(storage.memory.mapped, nullptr);
+    std::memset(storage.memory.mapped, 0, kValues * 4);
+    qzlist<const qzrenderer_vulkan_buffer*> list;
+    list.PushBack(&storage);
+    qzrenderer_vulkan_uniformset set;
+    ASSERT_TRUE(set.CreateForUniformAndStorageBuffers(renderer, context.storage_set_layout,
+                                                      context.common_uniform_ring.buffer, 256, list));
+    qzrenderer_vulkan_pipelinekey key;
+    key.program = program.GetRecord();
+    const VkPushConstantRange range = {VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_COMPUTE_BIT, 0, 128};
+    key.pipeline_layout = context.pipeline_layouts->GetPipelineLayout(&context.storage_set_layout, 1, range);
+    const VkPipeline pipeline = context.pipelines->GetComputePipeline(key);
+    ASSERT_NE(pipeline, nullptr);
+    VkCommandBufferAllocateInfo allocate = {};
+    allocate.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
+    allocate.commandPool = context.command_pool;
+    allocate.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+    allocate.commandBufferCount = 1;
+    VkCommandBuffer commands = nullptr;
+    ASSERT_EQ(qzvk.vkAllocateCommandBuffers(renderer.device, &allocate, &commands), VK_SUCCESS);
+    VkCommandBufferBeginInfo begin = {};
+    begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
+    ASSERT_EQ(qzvk.vkBeginCommandBuffer(commands, &begin), VK_SUCCESS);
+    qzvk_Call<PFN_vkCmdBindPipeline>(qzvk.vkCmdBindPipeline)(commands, qzvk_kBindPointCompute, pipeline);
+    const uint32_t dynamicOffset = 0;
+    qzvk_Call<PFN_vkCmdBindDescriptorSets>(qzvk.vkCmdBindDescriptorSets)(
+        commands, qzvk_kBindPointCompute, key.pipeline_layout, 0, 1, &set.set, 1, &dynamicOffset);
+    qzvk_Call<PFN_vkCmdDispatch>(qzvk.vkCmdDispatch)(commands, kValues / 64, 1, 1);
+    VkMemoryBarrier barrier = {};
+    barrier.sType = qzvk_kTypeMemoryBarrier;
+    barrier.srcAccessMask = 0x40; // shader write
+    barrier.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
+    qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(commands, VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT,
+                                                                   VK_PIPELINE_STAGE_HOST_BIT, 0, 1, &barrier, 0,
+                                                                   nullptr, 0, nullptr);
+    ASSERT_EQ(qzvk.vkEndCommandBuffer(commands), VK_SUCCESS);
+    VkSubmitInfo submit = {};
+    submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
+    submit.commandBufferCount = 1;
+    submit.pCommandBuffers = &commands;
+    {
+        std::lock_guard lock(renderer.queue_mutex);
+        ASSERT_EQ(qzvk.vkQueueSubmit(renderer.graphics_queue, 1, &submit, nullptr), VK_SUCCESS);
+        qzvk.vkQueueWaitIdle(renderer.graphics_queue);
+    }
+    const auto* values = static_cast<const uint32_t*>(storage.memory.mapped);
+    for (uint32_t i = 0; i < kValues; ++i)
+    {
+        ASSERT_EQ(values[i], 3 * i + 1) << i;
+    }
+    qzvk.vkFreeCommandBuffers(renderer.device, context.command_pool, 1, &commands);
+    set.Release();
+    storage.Release();
 }
