@@ -118,7 +118,6 @@ qzrenderer_vulkan_threadcontext::qzrenderer_vulkan_threadcontext(qzrenderer_vulk
         common_set.CreateForUniformBuffer(owner, common_uniform_set_layout, common_uniform_ring.buffer,
                                           ThreadContextCommonBlockSize());
     }
-    texture_layouts.Reserve(1024);
     texture_sets = std::make_unique<qzrenderer_vulkan_texturesetcache>(owner);
     pipeline_layouts = std::make_unique<qzrenderer_vulkan_pipelinelayoutcache>(owner);
     pipelines = std::make_unique<qzrenderer_vulkan_pipelinecache>(owner);
@@ -208,7 +207,6 @@ void qzrenderer_vulkan_threadcontext::ReleaseDescriptorObjects()
     pipelines.reset();
     pipeline_layouts.reset();
     texture_sets.reset();
-    texture_layouts.FreeAll();
     common_set.Release();
 }
 

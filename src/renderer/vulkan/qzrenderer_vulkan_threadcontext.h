@@ -82,9 +82,8 @@ public:
     qzrenderer_vulkan_buffer common_uniform_ring; // "ub_common"
     // The set of "ub_common" (one "cu" block per draw, picked by the dynamic offset); none without the ring.
     qzrenderer_vulkan_uniformset common_set;
-    // Texture-list layouts made for this thread's draws, shared by shaders whose samplers have the same shape.
-    qzrenderer_vulkan_setlayoutlist texture_layouts;
-    // The texture-list sets of this thread's draws.
+    // The texture-list sets of this thread's draws, and the texture-list layouts they and the pipeline layouts are
+    // made with (shared by shaders whose samplers have the same shape).
     std::unique_ptr<qzrenderer_vulkan_texturesetcache> texture_sets;
     std::unique_ptr<qzrenderer_vulkan_pipelinelayoutcache> pipeline_layouts;
     std::unique_ptr<qzrenderer_vulkan_pipelinecache> pipelines;

@@ -146,7 +146,7 @@ struct pipelineworld
         if (qzrenderer_vulkan_bindings::TextureSet(description) != qzrenderer_vulkan_bindings::kNoSet)
         {
             sets[count++] =
-                qzrenderer_vulkan_setlayout_FindOrCreate(renderer, context.texture_layouts, description.samplers)
+                qzrenderer_vulkan_setlayout_FindOrCreate(renderer, context.texture_sets->layouts, description.samplers)
                     ->layout;
         }
         if (qzrenderer_vulkan_bindings::CustomSet(description) != qzrenderer_vulkan_bindings::kNoSet)
