@@ -37,6 +37,15 @@ qzrenderer_vulkan::~qzrenderer_vulkan()
         SavePipelineCache(pipeline_cache_path);
         DestroyFrameResources();
         DestroySwapChain();
+        {
+            // Sets go back to the pool, and pipelines and layouts, before the pool goes; a context that outlives
+            // this teardown then holds none.
+            std::lock_guard lock(context_list_mutex);
+            for (qzrenderer_vulkan_threadcontext* context : thread_contexts)
+            {
+                context->ReleaseDescriptorObjects();
+            }
+        }
         if (descriptor_pool != nullptr)
         {
             qzvk.vkDestroyDescriptorPool(device, descriptor_pool, nullptr);

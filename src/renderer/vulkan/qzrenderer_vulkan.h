@@ -8,6 +8,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_buffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan_image.h"
 #include "renderer/vulkan/qzvk_api.h"
+#include "renderer/vulkan/qzvk_api_commands.h"
 
 #include <atomic>
 #include <cstdint>
@@ -163,6 +164,17 @@ public:
     // Writes the driver's cache data to the path (an empty path writes nothing). False without a cache or when
     // the data or the file cannot be had; the previous file then stays.
     bool SavePipelineCache(const qzstring& path);
+
+    // One descriptor set of the layout from the pool, under the descriptor mutex; the live-set count rises on
+    // success. Any thread.
+    VkResult AllocateDescriptorSet(VkDescriptorSet& set, VkDescriptorSetLayout setLayout);
+    // Gives a set back (nothing for a null one) and nulls the handle; the live-set count falls.
+    void FreeDescriptorSet(VkDescriptorSet& set);
+    // Destroys, in every thread context, the pipelines made for the render pass (its framebuffer is going).
+    void PurgePipelinesForRenderPass(VkRenderPass renderPass);
+    // Drops, in every thread context, the texture-list sets that hold the resource (a texture's image or buffer
+    // being destroyed).
+    void EvictTextureResource(uint64_t handle);
 
     // Log functions of the back end: module "qzrenderer_vulkan", the error flag and the typed arguments differ.
     static void Log(const char* format);
@@ -402,6 +414,8 @@ public:
     qzrenderer_vulkan_memoryfigures memory_figures;
     std::unique_ptr<qzrenderer_vulkan_allocator> allocator; // made with the start-up resources
     std::mutex descriptor_pool_mutex;
+    std::atomic<int32_t> live_descriptor_sets{0};
+    std::atomic<int32_t> live_pipelines{0}; // shared by the threads' caches, so counted atomically
     std::mutex queue_mutex;
 
     // The renderer's own thread context, named "main"; staging buffers of every upload come from its pools. Made

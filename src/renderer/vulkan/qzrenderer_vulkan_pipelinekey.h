@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-
 // The fixed-function state a pipeline is looked up by. In a draw context it also carries the last viewport and the
 // viewport value of the state operations, which pipelines neither use nor compare (viewport and scissor are
 // dynamic). A value record; one thread at a time.
@@ -28,4 +27,8 @@ struct qzrenderer_vulkan_pipelinekey
     int32_t viewport[4] = {0, 0, 100, 100}; // x, y, width, height in pixels
     float viewport_value = 0.0f;
     qzxglvertexformat vertex_format;
+
+    // Same program, pipeline layout and render pass, every state byte, both depth-bias factors, and the vertex
+    // format's stride, layout key and words (the key alone holds no component type). Viewport values do not count.
+    bool Equals(const qzrenderer_vulkan_pipelinekey& other) const;
 };

@@ -112,6 +112,15 @@ qzrenderer_vulkan_threadcontext::qzrenderer_vulkan_threadcontext(qzrenderer_vulk
                                qzstring_u8::ConstructFromCString("ub_common"));
         }
     }
+    if (owner.device != nullptr && owner.descriptor_pool != nullptr && common_uniform_ring.buffer != nullptr &&
+        common_uniform_set_layout != nullptr)
+    {
+        common_set.CreateForUniformBuffer(owner, common_uniform_set_layout, common_uniform_ring.buffer,
+                                          ThreadContextCommonBlockSize());
+    }
+    texture_sets = std::make_unique<qzrenderer_vulkan_texturesetcache>(owner);
+    pipeline_layouts = std::make_unique<qzrenderer_vulkan_pipelinelayoutcache>(owner);
+    pipelines = std::make_unique<qzrenderer_vulkan_pipelinecache>(owner);
     std::lock_guard lock(owner.context_list_mutex);
     ThreadContextGrowPointers(owner.thread_contexts);
     owner.thread_contexts.PushBack(this);
@@ -146,6 +155,10 @@ qzrenderer_vulkan_threadcontext::~qzrenderer_vulkan_threadcontext()
                 }
             }
         }
+    }
+    {
+        std::lock_guard lock(renderer->context_list_mutex);
+        ReleaseDescriptorObjects();
     }
     // The holders free their command buffers back into the pool first.
     holders.FreeAll();
@@ -186,6 +199,15 @@ qzrenderer_vulkan_threadcontext::~qzrenderer_vulkan_threadcontext()
             renderer->device, custom_uniform_set_layout, nullptr);
         custom_uniform_set_layout = nullptr;
     }
+}
+
+void qzrenderer_vulkan_threadcontext::ReleaseDescriptorObjects()
+{
+    // Pipelines before the layouts they were made with.
+    pipelines.reset();
+    pipeline_layouts.reset();
+    texture_sets.reset();
+    common_set.Release();
 }
 
 qzrenderer_vulkan_sbch* qzrenderer_vulkan_threadcontext::GetIsActiveFlag()

@@ -2,6 +2,8 @@
 #include "core/qzlist.h"
 #include "core/qzstring_u8.h"
 #include "renderer/vulkan/qzrenderer_vulkan_buffer.h"
+#include "renderer/vulkan/qzrenderer_vulkan_descriptors.h"
+#include "renderer/vulkan/qzrenderer_vulkan_pipeline.h"
 #include "renderer/vulkan/qzvk_api.h"
 #include "renderer/vulkan/qzvk_api_commands.h"
 
@@ -43,6 +45,10 @@ public:
     // Fills the fixed pool from a table of {count, size} rows; logs the count and whole MiB.
     void PreallocateStaging(const uint32_t (*table)[2], uint32_t rows);
 
+    // Destroys the pipelines, pipeline and texture layouts and frees the context's sets: at its end, or at the
+    // renderer's before the pool and device go. Under the renderer's context-list mutex.
+    void ReleaseDescriptorObjects();
+
     // The holder to record into for an upload outside a draw context: the current one, else a new begun one.
     qzrenderer_vulkan_sbch* GetStagingHolder();
 
@@ -74,4 +80,11 @@ public:
     VkDescriptorSetLayout storage_set_layout = nullptr;
     qzrenderer_vulkan_buffer custom_uniform_ring; // "ub_custom", host-visible, written by the draws
     qzrenderer_vulkan_buffer common_uniform_ring; // "ub_common"
+    // The set of "ub_common" (one "cu" block per draw, picked by the dynamic offset); none without the ring.
+    qzrenderer_vulkan_uniformset common_set;
+    // The texture-list sets of this thread's draws, and the texture-list layouts they and the pipeline layouts are
+    // made with (shared by shaders whose samplers have the same shape).
+    std::unique_ptr<qzrenderer_vulkan_texturesetcache> texture_sets;
+    std::unique_ptr<qzrenderer_vulkan_pipelinelayoutcache> pipeline_layouts;
+    std::unique_ptr<qzrenderer_vulkan_pipelinecache> pipelines;
 };
