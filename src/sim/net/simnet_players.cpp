@@ -63,6 +63,8 @@ struct players_scratch
 {
     qzmessagepump earlier{qzmessagepump::kDefaultLimit};
     qzmessagepump later{qzmessagepump::kDefaultLimit};
+    qzmessagepump outgoing{qzmessagepump::kDefaultLimit};
+    double last_send = 0.0; // s, frame clock of the last state sent
     qzsysnet_message events[kPlayersEventBatch];
 
     players_scratch()
@@ -749,6 +751,43 @@ void simnet_RemoveAllPlayers()
     }
 }
 
+namespace
+{
+// The own aircraft's records of the frame go to the other players once an update interval: its scene-model id
+// in the identifiers, records kept on this machine left out.
+void PlayersBroadcastOwnState(qzsysnet& client, double now)
+{
+    qzsimplayer* pilot = qzsim::GetPlayer(0);
+    qzscene* scene = PlayersServices().scene();
+    if (s_PlayersList.IsEmpty() || client.own_player_id.load() < 0 || pilot == nullptr || scene == nullptr ||
+        pilot->GetAircraftId() < 0 || scene->FindModel(pilot->GetAircraftId()) == nullptr)
+    {
+        return;
+    }
+    players_scratch& scratch = PlayersScratch();
+    scratch.outgoing.Clear();
+    const uint8_t* data = scene->last_messages.GetData();
+    const uint64_t length = scene->last_messages.GetLength();
+    uint32_t header = 0;
+    uint32_t size = 0;
+    for (uint64_t offset = 0; PlayersNextRecord(data, length, offset, header, size); offset += 8 + size)
+    {
+        if (uint8_t((header >> 16 & 0xFFu) - 1u) == uint8_t(pilot->GetAircraftId()) &&
+            (header & qzmessagepump::kLocalOnlyBit) == 0 && !scratch.outgoing.AppendPump(data + offset, 8 + size))
+        {
+            break;
+        }
+    }
+    const double interval = qzsim::GetSettings().network_mp_delta_time;
+    if (scratch.outgoing.GetLength() != 0 && now - scratch.last_send > interval)
+    {
+        client.QueueBroadcast(uint8_t(kPlayersStateSubtype), scratch.outgoing.GetData(),
+                              uint32_t(scratch.outgoing.GetLength()));
+        scratch.last_send = now;
+    }
+}
+} // namespace
+
 void simnet_UpdateSessionPlayers(double now)
 {
     qzsysnet* client = PlayersServices().client();
@@ -794,5 +833,6 @@ void simnet_UpdateSessionPlayers(double now)
             break;
         }
     }
+    PlayersBroadcastOwnState(*client, now);
     simnet_UpdatePlayers(now);
 }

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -583,4 +584,59 @@ TEST_F(simnet_players, LookingAtPlayerZeroChasesItsModelUntilItLeaves)
     pilot.SetFollowedParticipant(0);
     pilot.UpdateViews(0.016, 0.75);
     EXPECT_EQ(pilot.GetFollowedParticipant(), -1);
+}
+
+TEST_F(simnet_players, TheFrameStepHandsTheEventsToThePlayersAndSendsTheOwnAircraftOnceAnInterval)
+{
+    qzsimplayer pilot{0, nullptr};
+    qzsim::SetPlayer(0, &pilot);
+
+    qzscenemodel* own = new qzscenemodel(&scene, qzstring_u8("own"));
+    scene.AddSceneModel(own, 0, 0, 0, 0);
+
+    struct players_testunhook
+    {
+        qzscene& scene;
+        qzscenemodel* own;
+
+        ~players_testunhook()
+        {
+            qzsim::SetPlayer(0, nullptr);
+            scene.RemoveSceneModel(own);
+        }
+    } unhook{scene, own};
+
+    pilot.SetAircraftId(own->id);
+    client.own_player_id = 5;
+    const uint32_t ownId = uint32_t(own->id);
+    scene.last_messages.SendVector3(qzmessagepump::MakeID(ownId, 5), qzvector3d{1.0, 2.0, 3.0});
+    scene.last_messages.SendVector3(qzmessagepump::MakeID(ownId + 1, 5), qzvector3d{4.0, 5.0, 6.0});
+    const uint8_t local[4] = {1, 2, 3, 4};
+    scene.last_messages.SendBytesMarked(qzmessagepump::MakeID(ownId, 1100), local, sizeof(local));
+
+    client.AddPlayer(2, 0x7F000001, 7100, PlayersTestRecord("Bob", "trainer40", 1.0f, false), false);
+    {
+        std::lock_guard<std::mutex> lock(client.GetMutex());
+        qzsysnet::PushEvent(client.GetEventQueue(), PlayersTestEvent(qzsysnet_type::kJoin, 2));
+        qzsysnet::PushEvent(client.GetEventQueue(), PlayersTestState(2, 0.5, qzvector3d{}, qzvector3d{}));
+        qzsysnet_message chatLine = PlayersTestEvent(qzsysnet_type::kBroadcast, 2);
+        chatLine.SetSubtype(15);
+        qzsysnet::PushEvent(client.GetEventQueue(), chatLine);
+    }
+    simnet_UpdateSessionPlayers(10.0);
+    const qzsysnet_player* bob = simnet_FindPlayer(2);
+    ASSERT_NE(bob, nullptr);
+    EXPECT_EQ(bob->GetSimulator()->ring_index, 1); // the state stored, the chat line not
+    EXPECT_EQ(client.GetEventQueue().GetCount(), 0u);
+    ASSERT_EQ(client.GetOutgoingQueue().GetCount(), 1u);
+    const qzsysnet_message& sent = client.GetOutgoingQueue()[0];
+    EXPECT_EQ(sent.GetSubtype(), 13);
+    // Only the own aircraft's record that may leave the machine.
+    qzmessagepump expected;
+    expected.SendVector3(qzmessagepump::MakeID(ownId, 5), qzvector3d{1.0, 2.0, 3.0});
+    ASSERT_EQ(sent.GetPayloadLength(), uint32_t(expected.GetLength()));
+    EXPECT_EQ(std::memcmp(sent.GetPayload(), expected.GetData(), expected.GetLength()), 0);
+
+    simnet_UpdateSessionPlayers(10.01); // within the update interval
+    EXPECT_EQ(client.GetOutgoingQueue().GetCount(), 1u);
 }
