@@ -64,7 +64,7 @@ struct players_scratch
     qzmessagepump earlier{qzmessagepump::kDefaultLimit};
     qzmessagepump later{qzmessagepump::kDefaultLimit};
     qzmessagepump outgoing{qzmessagepump::kDefaultLimit};
-    double last_send = 0.0; // s, frame clock of the last state sent
+    double last_send = -1e30; // s, frame clock of the last state sent
     qzsysnet_message events[kPlayersEventBatch];
 
     players_scratch()
@@ -744,6 +744,7 @@ void simnet_RemoveAllPlayers()
         delete player;
     }
     s_PlayersList.Clear();
+    PlayersScratch().last_send = -1e30; // the next session sends its first state at once
     if (qzsimplayer* pilot = qzsim::GetPlayer(0); pilot != nullptr && pilot->GetFollowedParticipant() >= 0)
     {
         pilot->SetFollowedParticipant(-1);
@@ -829,6 +830,12 @@ void simnet_UpdateSessionPlayers(double now)
         case qzsysnet_type::kSynchReply:
             simnet_StoreClockOffset(event);
             break;
+        case qzsysnet_type::kServerClosing:
+        case qzsysnet_type::kDisconnectRequest:
+            // The session is gone: its players with it, and nothing else of this frame's events.
+            simnet_GetServices().show_message(simnet_TextServerQuit1.GetText(), simnet_TextServerQuit2.GetText());
+            simnet_DisconnectAll();
+            return;
         default:
             break;
         }
