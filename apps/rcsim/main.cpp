@@ -29,6 +29,7 @@
 #include "shell/qzsyswin.h"
 #include "shell/qzsyswin_renderthread.h"
 #include "sim/net/simnet.h"
+#include "sim/net/simnet_testsession.h"
 #include "sim/qzsim_painterhooks.h"
 #include "sim/qzsim_sceneryhooks.h"
 #include "sim/qzsim_testswitch.h"
@@ -238,6 +239,8 @@ int main(int argc, char** argv)
     qzsim_testswitch::Get().SetMode(qzsim_testswitch::Parse(std::getenv("RCSIM_TEST")));
     std::unique_ptr<qzplatform_joystick_virtual> testStick = AttachTestStick();
     AttachTestUsbInterface();
+    // The session smoke test's multiplayer session (RCSIM_TEST_SESSION=host:PORT or join:ADDRESS:PORT).
+    simnet_SetTestSession(std::getenv("RCSIM_TEST_SESSION"));
     qzsyswin::WindowThread();
     // A hosted session's server and the central server's lookup end with the program.
     simnet_Shutdown();

@@ -4,6 +4,7 @@
 // sample files some seeds copy. Run it again when a format changes, and commit what it writes.
 #include "core/qzlist.h"
 #include "core/qzmodule.h"
+#include "core/qzquaterniond.h"
 #include "core/qzstring.h"
 #include "core/qzstring_path.h"
 #include "core/qzsysdebug.h"
@@ -716,6 +717,44 @@ void NetClient()
     Write("netclient", "searches.bin", searches);
 }
 
+// Seeds of the network players' replay, as the netstate target reads them: flags (the player has a model), the
+// frame clock, then sub-type, payload length (two bytes) and payload of each state message. States every 0.05 s
+// out of order, one without a time record, one chat line; the same again for a player without a model.
+void NetStateAdd(std::vector<uint8_t>& out, uint8_t subtype, const uint8_t* payload, uint64_t length)
+{
+    out.push_back(subtype);
+    out.push_back(uint8_t(length));
+    out.push_back(uint8_t(length >> 8));
+    out.insert(out.end(), payload, payload + length);
+}
+
+void NetStates()
+{
+    for (const uint8_t flags : {1, 0})
+    {
+        std::vector<uint8_t> out(9);
+        out[0] = flags;
+        qzsysnet_PutFloat64(out.data() + 1, 0.42);
+        for (const int step : {1, 0, 2, 4, 3, 5})
+        {
+            const double t = 0.05 * step;
+            qzmessagepump pump;
+            pump.SendTime(qzmessagepump::MakeID(0, qzmessagepump::kTimeRecordNumber), 10.0 + t, t);
+            pump.SendPositionVelocity(qzmessagepump::MakeID(0, 5), qzvector3d{t, 2.0 * t, 50.0},
+                                      qzmessagepump::MakeID(0, 6), qzvector3d{1.0, 2.0, 0.0});
+            pump.SendQuaternion(qzmessagepump::MakeID(0, 7), qzquaterniond{});
+            pump.SendFloat64(qzmessagepump::MakeID(0, 9), -t);
+            NetStateAdd(out, 13, pump.GetData(), pump.GetLength());
+        }
+        qzmessagepump untimed;
+        untimed.SendVector3(qzmessagepump::MakeID(0, 5), qzvector3d{9, 9, 9});
+        NetStateAdd(out, 13, untimed.GetData(), untimed.GetLength());
+        const uint8_t chat[] = {'h', 'i', 0};
+        NetStateAdd(out, 15, chat, sizeof(chat));
+        Write("netstate", flags != 0 ? "model.bin" : "nomodel.bin", out);
+    }
+}
+
 // Seeds of the session server's dispatch, as the netserver target reads them: type, sender id, target id, source
 // (0..2: players 1..3 at their ports, 4: a stranger), reliable flag, payload length in 16-byte units, payload.
 void NetServerAdd(std::vector<uint8_t>& out, uint8_t type, int8_t from, int8_t to, uint8_t source, bool reliable,
@@ -879,6 +918,7 @@ int main(int argc, char** argv)
     NetReceive();
     NetClient();
     NetServer();
+    NetStates();
     VoiceServer();
     std::printf("%d seeds written to %s\n", g_Written, g_Out.c_str());
     return 0;

@@ -66,7 +66,10 @@ pond its floats draw water contacts, splash=N > 0, at graphics quality 1 and non
 "clouds" (the conditions' cirrus drawn at a density of 0.5 and not at 0) or "photo" (the photo field: the panoramas'
 sky above, the trainer at its pixel, Page Up to the second panorama; photo.png and photo-second.png) or "editor"
 (Aircraft, "Edit Aircraft" opens the model editor over the paused flight; its tree in a white panel beside the
-part frames, editor.png; Test, and Cancel after Revert All Parts, close it and the flight goes on); without it all
+part frames, editor.png; Test, and Cancel after Revert All Parts, close it and the flight goes on) or "session"
+(a hosted multiplayer session on 127.0.0.1 that a second rcsim joins: the joined player's trainer drawn in the
+host's picture, session.png, rolling away with its throttle, session-rolled.png, gone after its leave,
+session-left.png); without it all
 run, one after the other. Each part has X servers of its own, so
 parts may run side by side (CTest runs each as a test).
 
@@ -4551,6 +4554,97 @@ def photo(program, data, out):
         server.stop()
 
 
+# The session runs: a host whose own trainer is left undrawn (test switch "hide") and a second rcsim that joins it
+# on 127.0.0.1; both trainers stand at the default field's first start position, so the box round the host's
+# aircraft pixel shows the joined player's trainer.
+SESSION_JOINED = re.compile(r"netmessage:  network player 'smoke' joined:  \(id=(\d+)\)  \(my_model_id=(\d+)\)")
+SESSION_LEFT = re.compile(r"netmessage:  network player \((\d+),smoke\) disconnect")
+SESSION_SECONDS = 3.0  # s of the host's simulated time for the player's states to arrive and be replayed
+
+
+def free_udp_port():
+    import socket
+    probe = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    try:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+    finally:
+        probe.close()
+
+
+def session_box(picture, pixel):
+    x0 = max(0, min(picture.width - BOX, int(round(pixel[0])) - BOX // 2))
+    y0 = max(0, min(picture.height - BOX, int(round(pixel[1])) - BOX // 2))
+    return x0, y0, x0 + BOX, y0 + BOX
+
+
+def session(program, data, out):
+    """Run "session": rcsim hosts a session (RCSIM_TEST_SESSION=host:PORT) with its own trainer undrawn
+    (session-alone.png: ground in the box at its aircraft pixel); a second rcsim joins (join:127.0.0.1:PORT). The
+    host logs the network player's join with its model, and once the player's states have been replayed the box
+    shows the player's trainer (session.png); held W rolls it away in the host's picture (session-rolled.png);
+    the second rcsim closes, the host logs the leave and the box shows
+    ground again (session-left.png)."""
+    port = free_udp_port()
+    host_server = XServer()
+    guest_server = XServer()
+    try:
+        with Run(program, data, out, host_server.display, "hide", "session",
+                 environment={"RCSIM_TEST_SESSION": "host:%d" % port}, settings=LOW_QUALITY) as host:
+            host.start_flight()
+            host.wait_first_frame()
+            host.wait("the host's own join", lambda: "player 'smoke-host' sends join message" in host.read_log())
+            host.click()
+            t0, _, pixel = host.wait_for_time(host.last_line()[0] + 1.0, shown=True)
+            alone = host.capture("session-alone.png")
+            with Run(program, data, out, guest_server.display, "1", "session-guest",
+                     environment={"RCSIM_TEST_SESSION": "join:127.0.0.1:%d" % port}, settings=LOW_QUALITY) as guest:
+                guest.start_flight()
+                guest.wait_first_frame()
+                joined = host.wait("the joined player's model in the host's log",
+                                   lambda: SESSION_JOINED.search(host.read_log()))
+                say("session: the host loaded the player's model (id=%s, my_model_id=%s)" % joined.groups())
+                guest.click()
+                t1 = host.last_line()[0]
+                host.wait_for_time(t1 + SESSION_SECONDS, shown=True)
+                together = host.capture("session.png")
+                box = session_box(alone, pixel)
+                difference = mean_difference(alone, together, *box)
+                say("session: the box at %d,%d differs by %.1f levels with the player's trainer" %
+                    (box[0], box[1], difference))
+                if difference <= BOX_DIFFERENCE:
+                    raise SmokeFailure("session: the joined player's trainer is not drawn at the host's aircraft "
+                                       "pixel (box differs by %.1f levels from session-alone.png)" % difference)
+                # The player throttles up: its trainer rolls away along the runway in the host's picture.
+                t3 = guest.last_line()[0]
+                xdotool(guest.display, "keydown", "w")
+                try:
+                    guest.wait_for_time(t3 + THROTTLE_TIME)
+                finally:
+                    xdotool(guest.display, "keyup", "w")
+                host.wait_for_time(host.last_line()[0] + 0.5, shown=True)
+                rolled = host.capture("session-rolled.png")
+                moved = mean_difference(together, rolled, *box)
+                say("session: with the player's trainer under way the box differs by %.1f levels" % moved)
+                if moved <= BOX_DIFFERENCE:
+                    raise SmokeFailure("session: the player's trainer did not move in the host's picture (box "
+                                       "differs by %.1f levels from session.png)" % moved)
+                guest.close()
+            host.wait("the player's leave in the host's log", lambda: SESSION_LEFT.search(host.read_log()))
+            t2 = host.last_line()[0]
+            host.wait_for_time(t2 + 1.0, shown=True)
+            left = host.capture("session-left.png")
+            difference = mean_difference(alone, left, *session_box(alone, pixel))
+            say("session: after the leave the box differs by %.1f levels from session-alone.png" % difference)
+            if difference > BOX_DIFFERENCE:
+                raise SmokeFailure("session: the player's trainer is still drawn after its leave (%.1f levels)" %
+                                   difference)
+            host.close()
+    finally:
+        guest_server.stop()
+        host_server.stop()
+
+
 # The Vulkan runs: Mesa's software device alone, the Khronos validation layer on and writing to a file of its own.
 VULKAN_ICD = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json"
 # Until the frame is submitted through Vulkan, the operations not built yet say so once each, and what depends
@@ -4889,7 +4983,8 @@ def editor(program, data, out):
 # The groups of runs in the order a whole run takes them, each on X servers of its own.
 PARTS = {"flight": flight_part, "mainmenu": main_menu, "menus": menus, "recording": recording, "ground": ground,
          "setup": setup, "layout": layout, "loadscreen": loadscreen, "windowmodes": window_modes, "update": update,
-         "contest": contest, "water": water, "clouds": clouds, "photo": photo, "vulkan": vulkan, "editor": editor}
+         "contest": contest, "water": water, "clouds": clouds, "photo": photo, "vulkan": vulkan, "editor": editor,
+         "session": session}
 
 
 def main():

@@ -17,6 +17,7 @@
 #include "sim/gui/qzsimgui_menurefresh.h"
 #include "sim/gui/qzsimview.h"
 #include "sim/net/simnet_players.h"
+#include "sim/net/simnet_testsession.h"
 #include "sim/net/simnet_texts.h"
 #include "sim/qzsim_commandhost.h"
 #include "sim/qzsim_followedmodel.h"
@@ -553,5 +554,5 @@ void simnet_Install()
     qzsimplayer::SetNetworkSlotSource(&simnet_GetPlayerId);
     qzsim_shellsimulator::SetSessionEnd(&simnet_DisconnectAll);
     qzsimplayer::SetParticipantSource(&simnet_ReadParticipantPose);
-    qzsim_programframehost::SetNetworkStep(&simnet_UpdateSessionPlayers);
+    qzsim_programframehost::SetNetworkStep(&simnet_FrameStep);
 }

@@ -63,6 +63,8 @@ struct players_scratch
 {
     qzmessagepump earlier{qzmessagepump::kDefaultLimit};
     qzmessagepump later{qzmessagepump::kDefaultLimit};
+    qzmessagepump outgoing{qzmessagepump::kDefaultLimit};
+    double last_send = -1e30; // s, frame clock of the last state sent
     qzsysnet_message events[kPlayersEventBatch];
 
     players_scratch()
@@ -742,12 +744,50 @@ void simnet_RemoveAllPlayers()
         delete player;
     }
     s_PlayersList.Clear();
+    PlayersScratch().last_send = -1e30; // the next session sends its first state at once
     if (qzsimplayer* pilot = qzsim::GetPlayer(0); pilot != nullptr && pilot->GetFollowedParticipant() >= 0)
     {
         pilot->SetFollowedParticipant(-1);
         pilot->ResetViewerPosition(pilot->GetViewerPosition());
     }
 }
+
+namespace
+{
+// The own aircraft's records of the frame go to the other players once an update interval: its scene-model id
+// in the identifiers, records kept on this machine left out.
+void PlayersBroadcastOwnState(qzsysnet& client, double now)
+{
+    qzsimplayer* pilot = qzsim::GetPlayer(0);
+    qzscene* scene = PlayersServices().scene();
+    if (s_PlayersList.IsEmpty() || client.own_player_id.load() < 0 || pilot == nullptr || scene == nullptr ||
+        pilot->GetAircraftId() < 0 || scene->FindModel(pilot->GetAircraftId()) == nullptr)
+    {
+        return;
+    }
+    players_scratch& scratch = PlayersScratch();
+    scratch.outgoing.Clear();
+    const uint8_t* data = scene->last_messages.GetData();
+    const uint64_t length = scene->last_messages.GetLength();
+    uint32_t header = 0;
+    uint32_t size = 0;
+    for (uint64_t offset = 0; PlayersNextRecord(data, length, offset, header, size); offset += 8 + size)
+    {
+        if (uint8_t((header >> 16 & 0xFFu) - 1u) == uint8_t(pilot->GetAircraftId()) &&
+            (header & qzmessagepump::kLocalOnlyBit) == 0 && !scratch.outgoing.AppendPump(data + offset, 8 + size))
+        {
+            break;
+        }
+    }
+    const double interval = qzsim::GetSettings().network_mp_delta_time;
+    if (scratch.outgoing.GetLength() != 0 && now - scratch.last_send > interval)
+    {
+        client.QueueBroadcast(uint8_t(kPlayersStateSubtype), scratch.outgoing.GetData(),
+                              uint32_t(scratch.outgoing.GetLength()));
+        scratch.last_send = now;
+    }
+}
+} // namespace
 
 void simnet_UpdateSessionPlayers(double now)
 {
@@ -790,9 +830,16 @@ void simnet_UpdateSessionPlayers(double now)
         case qzsysnet_type::kSynchReply:
             simnet_StoreClockOffset(event);
             break;
+        case qzsysnet_type::kServerClosing:
+        case qzsysnet_type::kDisconnectRequest:
+            // The session is gone: its players with it, and nothing else of this frame's events.
+            simnet_GetServices().show_message(simnet_TextServerQuit1.GetText(), simnet_TextServerQuit2.GetText());
+            simnet_DisconnectAll();
+            return;
         default:
             break;
         }
     }
+    PlayersBroadcastOwnState(*client, now);
     simnet_UpdatePlayers(now);
 }

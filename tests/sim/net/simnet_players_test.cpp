@@ -14,11 +14,14 @@
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
 #include "shell/module_config.h"
+#include "sim/gui/qzsimgui_menurefresh.h"
 #include "sim/net/simnet.h"
 #include "sim/net/simnet_players.h"
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsimplayer.h"
+#include "sim/settings/qzsettings_simulator.h"
+#include "sim/settings/qzsim_settings.h"
 #include "sim/views/qzview_master.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +30,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -583,4 +587,148 @@ TEST_F(simnet_players, LookingAtPlayerZeroChasesItsModelUntilItLeaves)
     pilot.SetFollowedParticipant(0);
     pilot.UpdateViews(0.016, 0.75);
     EXPECT_EQ(pilot.GetFollowedParticipant(), -1);
+}
+
+TEST_F(simnet_players, TheFrameStepHandsTheEventsToThePlayersAndSendsTheOwnAircraftOnceAnInterval)
+{
+    qzsimplayer pilot{0, nullptr};
+    qzsim::SetPlayer(0, &pilot);
+
+    qzscenemodel* own = new qzscenemodel(&scene, qzstring_u8("own"));
+    scene.AddSceneModel(own, 0, 0, 0, 0);
+
+    struct players_testunhook
+    {
+        qzscene& scene;
+        qzscenemodel* own;
+
+        ~players_testunhook()
+        {
+            qzsim::SetPlayer(0, nullptr);
+            scene.RemoveSceneModel(own);
+        }
+    } unhook{scene, own};
+
+    pilot.SetAircraftId(own->id);
+    client.own_player_id = 5;
+    const uint32_t ownId = uint32_t(own->id);
+    scene.last_messages.SendVector3(qzmessagepump::MakeID(ownId, 5), qzvector3d{1.0, 2.0, 3.0});
+    scene.last_messages.SendVector3(qzmessagepump::MakeID(ownId + 1, 5), qzvector3d{4.0, 5.0, 6.0});
+    const uint8_t local[4] = {1, 2, 3, 4};
+    scene.last_messages.SendBytesMarked(qzmessagepump::MakeID(ownId, 1100), local, sizeof(local));
+
+    client.AddPlayer(2, 0x7F000001, 7100, PlayersTestRecord("Bob", "trainer40", 1.0f, false), false);
+    {
+        std::lock_guard<std::mutex> lock(client.GetMutex());
+        qzsysnet::PushEvent(client.GetEventQueue(), PlayersTestEvent(qzsysnet_type::kJoin, 2));
+        qzsysnet::PushEvent(client.GetEventQueue(), PlayersTestState(2, 0.5, qzvector3d{}, qzvector3d{}));
+        qzsysnet_message chatLine = PlayersTestEvent(qzsysnet_type::kBroadcast, 2);
+        chatLine.SetSubtype(15);
+        qzsysnet::PushEvent(client.GetEventQueue(), chatLine);
+    }
+    simnet_UpdateSessionPlayers(10.0);
+    const qzsysnet_player* bob = simnet_FindPlayer(2);
+    ASSERT_NE(bob, nullptr);
+    EXPECT_EQ(bob->GetSimulator()->ring_index, 1); // the state stored, the chat line not
+    EXPECT_EQ(client.GetEventQueue().GetCount(), 0u);
+    ASSERT_EQ(client.GetOutgoingQueue().GetCount(), 1u);
+    const qzsysnet_message& sent = client.GetOutgoingQueue()[0];
+    EXPECT_EQ(sent.GetSubtype(), 13);
+    // Only the own aircraft's record that may leave the machine.
+    qzmessagepump expected;
+    expected.SendVector3(qzmessagepump::MakeID(ownId, 5), qzvector3d{1.0, 2.0, 3.0});
+    ASSERT_EQ(sent.GetPayloadLength(), uint32_t(expected.GetLength()));
+    EXPECT_EQ(std::memcmp(sent.GetPayload(), expected.GetData(), expected.GetLength()), 0);
+
+    simnet_UpdateSessionPlayers(10.01); // within the update interval
+    EXPECT_EQ(client.GetOutgoingQueue().GetCount(), 1u);
+}
+
+TEST_F(simnet_players, TheMenusSessionListsThePlayersWithTheirModels)
+{
+    qzsettings_simulator saved;
+    saved.Assign(qzsim::GetSettings());
+    qzsim::GetSettings().network_central_server_host = qzstring();
+    qzsimplayer pilot{0, nullptr};
+    qzsim::SetPlayer(0, &pilot);
+    simnet_ResetServices();
+    simnet_GetServices().start_client_thread = [](qzsysnet&) {};
+    simnet_GetServices().refresh_menus = [] {};
+    simnet_InitClient(&pilot);
+    qzsysnet* session = simnet_GetClient(&pilot);
+    ASSERT_NE(session, nullptr);
+    simnet_GetPlayerServices().client = [session] { return session; };
+
+    struct players_testunhook
+    {
+        qzsettings_simulator& saved;
+
+        ~players_testunhook()
+        {
+            simnet_DisconnectAll();
+            simnet_ResetServices();
+            qzsim::SetPlayer(0, nullptr);
+            qzsim::GetSettings().Assign(saved);
+        }
+    } unhook{saved};
+
+    session->AddPlayer(3, 0x7F000001, 7100, PlayersTestRecord("Ann", "trainer40", 1.0f, true), true);
+    simnet_OnPlayerJoined(PlayersTestEvent(qzsysnet_type::kJoin, 3));
+    fail_loads = true;
+    session->AddPlayer(4, 0x7F000001, 7100, PlayersTestRecord("Bob", "glider", 1.0f, false), false);
+    simnet_OnPlayerJoined(PlayersTestEvent(qzsysnet_type::kJoin, 4));
+
+    qzsimgui::session_state state;
+    ASSERT_TRUE(simnet_ReadSession(state));
+    ASSERT_EQ(state.players.size(), 2u);
+    EXPECT_EQ(PlayersTestText(state.players[0].name), "Ann");
+    EXPECT_EQ(PlayersTestText(state.players[0].model), "trainer40");
+    EXPECT_EQ(state.players[0].model_id, simnet_FindPlayer(3)->local_model_id);
+    EXPECT_GE(state.players[0].model_id, 0);
+    EXPECT_EQ(PlayersTestText(state.players[1].name), "Bob");
+    EXPECT_EQ(state.players[1].model_id, -1);
+}
+
+TEST_F(simnet_players, AStateExactlyAtTheTargetIsUsedAloneAndAnUnusableIntervalStillReplays)
+{
+    qzsysnet_player* player = Join(1, "Ann", "trainer40");
+    // Target 9.9 exactly: earlier and later sample are the same state.
+    simnet_StoreState(PlayersTestState(1, 9.9, qzvector3d{3.0, 4.0, 5.0}, qzvector3d{}));
+    simnet_StoreState(PlayersTestState(1, 10.0, qzvector3d{30.0, 40.0, 50.0}, qzvector3d{}));
+    const simnet_samplechoice choice = simnet_ChooseSamples(*player->GetSimulator(), 9.9, 9.8, 10.0 + 1e-9);
+    EXPECT_EQ(choice.earlier, choice.later);
+    simnet_UpdatePlayers(10.0);
+    EXPECT_EQ(PlayersTestXyz(simnet_FindPlayerModel(*player)->state.position), (std::vector<double>{3.0, 4.0, 5.0}));
+
+    // An interval that is not a number replays as a local network's.
+    player->record.interval = std::numeric_limits<double>::quiet_NaN();
+    simnet_FindPlayerModel(*player)->state.position = qzvector3d{};
+    simnet_UpdatePlayers(10.0);
+    EXPECT_EQ(PlayersTestXyz(simnet_FindPlayerModel(*player)->state.position), (std::vector<double>{3.0, 4.0, 5.0}));
+}
+
+TEST_F(simnet_players, AClosingServerEndsTheSessionAndTheRestOfTheFramesEvents)
+{
+    std::vector<std::string> messages;
+    simnet_ResetServices();
+    simnet_GetServices().show_message = [&messages](const qzstring& title, const qzstring&)
+    { messages.push_back(PlayersTestText(title)); };
+    simnet_GetServices().refresh_menus = [] {};
+
+    struct players_testunhook
+    {
+        ~players_testunhook() { simnet_ResetServices(); }
+    } unhook;
+
+    Join(1, "Ann", "trainer40");
+    client.AddPlayer(2, 0x7F000001, 7100, PlayersTestRecord("Bob", "trainer40", 1.0f, false), false);
+    {
+        std::lock_guard<std::mutex> lock(client.GetMutex());
+        qzsysnet::PushEvent(client.GetEventQueue(), PlayersTestEvent(qzsysnet_type::kServerClosing, 0));
+        qzsysnet::PushEvent(client.GetEventQueue(), PlayersTestEvent(qzsysnet_type::kJoin, 2));
+    }
+    simnet_UpdateSessionPlayers(10.0);
+    EXPECT_TRUE(simnet_GetNetworkPlayers().IsEmpty());
+    EXPECT_EQ(scene.models.GetCount(), 0u);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Server Error"}));
 }

@@ -1,0 +1,9 @@
+#pragma once
+
+// The smoke test's session (RCSIM_TEST_SESSION): "host:PORT" hosts a session on that port, "join:ADDRESS:PORT"
+// joins one, as pilot 0 once its aircraft is in the scene, with the player name "smoke-host" or "smoke". Anything else
+// is refused with a log line. Render thread.
+void simnet_SetTestSession(const char* text);
+
+// Pilot 0's network frame step: the pending test session first, then the players' share of the session.
+void simnet_FrameStep(double now);
