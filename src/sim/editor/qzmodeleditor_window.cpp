@@ -159,6 +159,11 @@ qzmodeleditor_window::~qzmodeleditor_window()
     if (qzmodeleditor_Window == this)
     {
         qzmodeleditor_Window = nullptr;
+        // The save windows and the settings were made for this window; the GUI that owns them goes with it, and a
+        // later editor must not reach them.
+        qzmodeleditor_SaveDialog = nullptr;
+        qzmodeleditor_ReplaceQuestion = nullptr;
+        qzmodeleditor_Settings = nullptr;
     }
 }
 

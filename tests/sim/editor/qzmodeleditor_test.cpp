@@ -257,6 +257,8 @@ TEST(qzmodeleditor, CreateWindowsWithoutUsableLanguageFileTranslatesNothing)
         {"d\xc3\xa9", true},
     };
 
+    // The first start of the process reads the library; in a shuffled run that may be this test's.
+    StartEditorIn(data, "it");
     const uint64_t presets = airfoil_library::GetProcessLibrary().GetCount();
     for (const auto& c : cases)
     {
