@@ -66,7 +66,9 @@ pond its floats draw water contacts, splash=N > 0, at graphics quality 1 and non
 "clouds" (the conditions' cirrus drawn at a density of 0.5 and not at 0) or "photo" (the photo field: the panoramas'
 sky above, the trainer at its pixel, Page Up to the second panorama; photo.png and photo-second.png) or "editor"
 (Aircraft, "Edit Aircraft" opens the model editor over the paused flight; its tree in a white panel beside the
-part frames, editor.png; Test, and Cancel after Revert All Parts, close it and the flight goes on); without it all
+part frames, editor.png; Test, and Cancel after Revert All Parts, close it and the flight goes on) or "session" (two
+rcsim in one multiplayer session on the loopback network: one hosts through Multiplayer, Host, the other finds it
+with Join's LAN search, connects and disconnects; session-host.png, session-join.png, session-menu.png); without it all
 run, one after the other. Each part has X servers of its own, so
 parts may run side by side (CTest runs each as a test).
 
@@ -4887,9 +4889,137 @@ def editor(program, data, out):
 
 
 # The groups of runs in the order a whole run takes them, each on X servers of its own.
+SESSION_HOST_TITLE = "Set up Host for Multiplayer"
+SESSION_JOIN_TITLE = "Join Host for Multiplayer"
+SESSION_NAME = "rcsim Multiplayer Session"  # what the host window offers with no session name set
+SESSION_LINE = re.compile(r"session connected=(?P<connected>\d) hosting=(?P<hosting>\d) players=(?P<players>\d+)")
+SESSION_BROADCAST = "127.255.255.255"  # LAN searches stay on the loopback network
+SESSION_WALL_TIME = 60.0  # s the whole run may take
+SESSION_STEP_TIMEOUT = 60  # s of wall time one of its waits may take
+
+
+def write_session_settings(home, port, name):
+    """A user folder whose main settings search the LAN on the loopback network, know no central server and offer
+    port as the game port in both windows; pilot 1's name in a session is name (the session refuses a second
+    player of the same name)."""
+    config = os.path.join(home, "rcsim", "config")
+    os.makedirs(config, exist_ok=True)
+    with open(os.path.join(config, "main.mcf"), "w") as file:
+        file.write("<[file][][]\n    <[qzsettings_simulator][][]\n"
+                   "        <[string8][network_lan_broadcast_address][%s]>\n"
+                   "        <[string8][network_central_server_host][]>\n"
+                   "        <[uint32][network_server_ip_port][%d]>\n    >\n>\n" % (SESSION_BROADCAST, port))
+    with open(os.path.join(config, "player0.mcf"), "w") as file:
+        file.write("<[file][][]\n    <[config_player][][]\n        <[string8][network_name][%s]>\n    >\n>\n" % name)
+
+
+def session_free_port():
+    """A UDP port nothing holds on the loopback network now."""
+    import socket
+    probe = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    try:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+    finally:
+        probe.close()
+
+
+def session_state(run):
+    """The last session line of the test switch: (connected, hosting, other players), or None before the first."""
+    found = None
+    for found in SESSION_LINE.finditer(run.read_log()):
+        pass
+    return None if found is None else (int(found.group("connected")), int(found.group("hosting")),
+                                       int(found.group("players")))
+
+
+def wait_session(run, expected, what):
+    run.wait(what, lambda: session_state(run) == expected, SESSION_STEP_TIMEOUT)
+    say("%s: %s (connected=%d hosting=%d players=%d)" % ((run.name, what) + expected))
+
+
+def open_multiplayer_entry(run, entry_name, title):
+    """Multiplayer, then the entry: the window of that title once its layout stands, with its clickable items."""
+    titles = menu_titles(run, "Multiplayer")
+    click_at(run, centre(titles["Multiplayer"]))
+    click_at(run, centre(shown_entry(run, entry_name)))
+    settled = "test layout title='%s' faults=0" % title
+    return run.shown("the window '%s' laid out" % title,
+                     lambda: run.items(title) if settled in run.log_text() and run.items(title) else None,
+                     SESSION_STEP_TIMEOUT)
+
+
+def session(program, data, out):
+    """Run "session": two rcsim on X servers of their own, both flying. A hosts through Multiplayer, Host and OK on
+    a free port; B opens Multiplayer, Join, searches the local network, finds A's session as a row, selects it and
+    connects: both log connected=1 with one other player, A hosting. Disconnect in B's Multiplayer menu ends B's
+    session and A's count of other players falls to 0. Pictures of both windows, session-host.png and
+    session-join.png, and of B's Multiplayer menu in the session, session-menu.png."""
+    started = time.monotonic()
+    port = session_free_port()
+    servers = [XServer(*MENU_SCREEN), XServer(*MENU_SCREEN)]
+    homes = [tempfile.mkdtemp(prefix="rcsim_smoke_") for _ in servers]
+    try:
+        for home, name in zip(homes, ("Ada", "Bo")):
+            write_session_settings(home, port, name)
+        with Run(program, data, out, servers[0].display, "1", "session-host", home=homes[0],
+                 settings=LOW_QUALITY) as host, \
+                Run(program, data, out, servers[1].display, "1", "session-join", home=homes[1],
+                    settings=LOW_QUALITY) as guest:
+            for run in (host, guest):
+                run.start_flight()
+            for run in (host, guest):
+                run.wait_first_frame()
+                wait_session(run, (0, 0, 0), "no session yet")
+
+            items = open_multiplayer_entry(host, "Host", SESSION_HOST_TITLE)
+            host.capture("session-host.png")
+            ok = next((item for item in items if item["text"] == "OK"), None)
+            if ok is None:
+                raise SmokeFailure("session: the host window has no OK button: %s" % items)
+            click_at(host, centre((ok["x"], ok["y"], ok["w"], ok["h"])))
+            wait_session(host, (1, 1, 0), "hosting")
+
+            items = open_multiplayer_entry(guest, "Join", SESSION_JOIN_TITLE)
+            search = next((item for item in items if item["text"] == "Search Local Network"), None)
+            if search is None:
+                raise SmokeFailure("session: the join window has no LAN search button: %s" % items)
+            click_at(guest, centre((search["x"], search["y"], search["w"], search["h"])))
+            row = guest.shown("the host's session as a row", lambda: guest.item(SESSION_JOIN_TITLE, SESSION_NAME),
+                              SESSION_STEP_TIMEOUT)
+            guest.capture("session-join.png")
+            click_at(guest, centre((row["x"], row["y"], row["w"], row["h"])))
+            connect = guest.item(SESSION_JOIN_TITLE, "Connect")
+            if connect is None:
+                raise SmokeFailure("session: the join window has no Connect button")
+            click_at(guest, centre((connect["x"], connect["y"], connect["w"], connect["h"])))
+            wait_session(guest, (1, 0, 1), "joined the host's session")
+            wait_session(host, (1, 1, 1), "the guest in the session")
+
+            titles = menu_titles(guest, "Multiplayer")
+            click_at(guest, centre(titles["Multiplayer"]))
+            disconnect = shown_entry(guest, "Disconnect")
+            guest.capture("session-menu.png")
+            click_at(guest, centre(disconnect))
+            wait_session(guest, (0, 0, 0), "left the session")
+            wait_session(host, (1, 1, 0), "the guest gone")
+            for run in (guest, host):
+                run.close()
+        took = time.monotonic() - started
+        say("session: the run took %.0f s" % took)
+        if took > SESSION_WALL_TIME:
+            raise SmokeFailure("session: the run took %.0f s, more than %.0f s" % (took, SESSION_WALL_TIME))
+    finally:
+        for server in servers:
+            server.stop()
+        for home in homes:
+            shutil.rmtree(home, ignore_errors=True)
+
+
 PARTS = {"flight": flight_part, "mainmenu": main_menu, "menus": menus, "recording": recording, "ground": ground,
          "setup": setup, "layout": layout, "loadscreen": loadscreen, "windowmodes": window_modes, "update": update,
-         "contest": contest, "water": water, "clouds": clouds, "photo": photo, "vulkan": vulkan, "editor": editor}
+         "contest": contest, "water": water, "clouds": clouds, "photo": photo, "vulkan": vulkan, "editor": editor,
+         "session": session}
 
 
 def main():
