@@ -21,11 +21,14 @@
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_playerinfo.h"
 #include "net/qzsysnet_startup.h"
+#include "sim/gui/qzguiviewwindow.h"
 #include "sim/gui/qzsimgui.h"
+#include "sim/gui/qzsimview.h"
 #include "sim/net/qzwindowmultiplayerhost.h"
 #include "sim/net/qzwindowmultiplayerjoin.h"
 #include "sim/net/simnet.h"
 #include "sim/qzsim_commands.h"
+#include "sim/settings/config_player.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
 #include "support/qztest_simgui.h"
@@ -93,6 +96,9 @@ protected:
         s_MultiplayerWindowNow = 100.0;
         qzsimgui::GetHooks().create_multiplayer_host_window = &qzwindowmultiplayerhost::Create;
         qzsimgui::GetHooks().create_multiplayer_join_window = &qzwindowmultiplayerjoin::Create;
+        // The pilots' plain info windows, the multiplayer info and chat windows among them.
+        qzsimgui::GetHooks().create_info_windows = [](void*) { qzsimview::CreateWindows(nullptr); };
+        qzsimgui::GetHooks().forget_info_windows = &qzsimview::ForgetWindows;
         Build();
         host = dynamic_cast<qzwindowmultiplayerhost*>(qzsimgui::GetSlots().multiplayer_host_window);
         join = dynamic_cast<qzwindowmultiplayerjoin*>(qzsimgui::GetSlots().multiplayer_join_window);
@@ -381,4 +387,32 @@ TEST_F(qzwindowmultiplayer, TheJoinWindowAsksTheCentralServerEveryTenSecondsOrTw
     s_MultiplayerWindowNow += 1.5;
     join->Poll();
     EXPECT_EQ(searches(), 1u);
+}
+
+TEST_F(qzwindowmultiplayer, LeavingClosesTheMultiplayerWindowsAndKeepsTheirFlags)
+{
+    qzguiviewwindow* info = qzsimview::GetWindow(0, qzsimview::kMultiplayerInfo);
+    qzguiviewwindow* chat = qzsimview::GetWindow(0, qzsimview::kChat);
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(chat, nullptr);
+    simnet_InitClient(pilots[0].get());
+    simnet_GetClient(pilots[0].get())->own_player_id = 1;
+    config_player& record = pilots[0]->GetConfig();
+    record.show_multiplayer_info = false;
+    record.show_chat = false;
+    simnet_OnOpenInfoWindow();
+    simnet_OnOpenChat();
+    ASSERT_TRUE(record.show_multiplayer_info);
+    ASSERT_TRUE(record.show_chat);
+    EXPECT_TRUE(info->IsShown());
+    EXPECT_TRUE(chat->IsShown());
+
+    simnet_DisconnectAll();
+    EXPECT_FALSE(info->IsShown());
+    EXPECT_FALSE(chat->IsShown());
+    EXPECT_TRUE(record.show_multiplayer_info);
+    EXPECT_TRUE(record.show_chat);
+    // Without a session the keys open nothing.
+    simnet_OnOpenChat();
+    EXPECT_FALSE(chat->IsShown());
 }
