@@ -46,6 +46,24 @@
 
 namespace
 {
+void (*s_ProgramNetworkStep)(double frameStamp) = nullptr;
+} // namespace
+
+void qzsim_programframehost::SetNetworkStep(void (*step)(double frameStamp))
+{
+    s_ProgramNetworkStep = step;
+}
+
+void qzsim_programframehost::UpdateNetwork(double frameStamp)
+{
+    if (s_ProgramNetworkStep != nullptr)
+    {
+        s_ProgramNetworkStep(frameStamp);
+    }
+}
+
+namespace
+{
 void (*s_ModelFunctionsRefresh)(qzsimplayer&) = nullptr;
 
 std::mutex s_StickMoverMutex;

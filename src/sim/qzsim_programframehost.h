@@ -24,6 +24,9 @@ public:
     void SetScene(qzscene* scene) { m_Scene = scene; }
 
     double GetClock() const override; // s, the shell's clock, as the frame's now
+    // The multiplayer session's frame step, which the session code installs (none: no session step).
+    static void SetNetworkStep(void (*step)(double frameStamp));
+    void UpdateNetwork(double frameStamp) override;
     void UpdateGui(double frameStamp) override;
     bool IsModalOpen() const override;
     int32_t GetMouseSteeringPlayer() const override;

@@ -66,10 +66,12 @@ pond its floats draw water contacts, splash=N > 0, at graphics quality 1 and non
 "clouds" (the conditions' cirrus drawn at a density of 0.5 and not at 0) or "photo" (the photo field: the panoramas'
 sky above, the trainer at its pixel, Page Up to the second panorama; photo.png and photo-second.png) or "editor"
 (Aircraft, "Edit Aircraft" opens the model editor over the paused flight; its tree in a white panel beside the
-part frames, editor.png; Test, and Cancel after Revert All Parts, close it and the flight goes on) or "session"
+part frames, editor.png; Test, and Cancel after Revert All Parts, close it and the flight goes on) or "session" (two
+rcsim in one multiplayer session on the loopback network: one hosts through Multiplayer, Host, the other finds it
+with Join's LAN search, connects and disconnects; session-host.png, session-join.png, session-menu.png) or "players"
 (a hosted multiplayer session on 127.0.0.1 that a second rcsim joins: the joined player's trainer drawn in the
-host's picture, session.png, rolling away with its throttle, session-rolled.png, gone after its leave,
-session-left.png); without it all
+host's picture, players.png, rolling away with its throttle, players-rolled.png, gone after its leave,
+players-left.png); without it all
 run, one after the other. Each part has X servers of its own, so
 parts may run side by side (CTest runs each as a test).
 
@@ -4554,12 +4556,12 @@ def photo(program, data, out):
         server.stop()
 
 
-# The session runs: a host whose own trainer is left undrawn (test switch "hide") and a second rcsim that joins it
+# The players runs: a host whose own trainer is left undrawn (test switch "hide") and a second rcsim that joins it
 # on 127.0.0.1; both trainers stand at the default field's first start position, so the box round the host's
 # aircraft pixel shows the joined player's trainer.
-SESSION_JOINED = re.compile(r"netmessage:  network player 'smoke' joined:  \(id=(\d+)\)  \(my_model_id=(\d+)\)")
-SESSION_LEFT = re.compile(r"netmessage:  network player \((\d+),smoke\) disconnect")
-SESSION_SECONDS = 3.0  # s of the host's simulated time for the player's states to arrive and be replayed
+PLAYERS_JOINED = re.compile(r"netmessage:  network player 'smoke' joined:  \(id=(\d+)\)  \(my_model_id=(\d+)\)")
+PLAYERS_LEFT = re.compile(r"netmessage:  network player \((\d+),smoke\) disconnect")
+PLAYERS_SECONDS = 3.0  # s of the host's simulated time for the player's states to arrive and be replayed
 
 
 def free_udp_port():
@@ -4572,49 +4574,49 @@ def free_udp_port():
         probe.close()
 
 
-def session_box(picture, pixel):
+def players_box(picture, pixel):
     x0 = max(0, min(picture.width - BOX, int(round(pixel[0])) - BOX // 2))
     y0 = max(0, min(picture.height - BOX, int(round(pixel[1])) - BOX // 2))
     return x0, y0, x0 + BOX, y0 + BOX
 
 
-def session(program, data, out):
-    """Run "session": rcsim hosts a session (RCSIM_TEST_SESSION=host:PORT) with its own trainer undrawn
-    (session-alone.png: ground in the box at its aircraft pixel); a second rcsim joins (join:127.0.0.1:PORT). The
+def players(program, data, out):
+    """Run "players": rcsim hosts a session (RCSIM_TEST_SESSION=host:PORT) with its own trainer undrawn
+    (players-alone.png: ground in the box at its aircraft pixel); a second rcsim joins (join:127.0.0.1:PORT). The
     host logs the network player's join with its model, and once the player's states have been replayed the box
-    shows the player's trainer (session.png); held W rolls it away in the host's picture (session-rolled.png);
+    shows the player's trainer (players.png); held W rolls it away in the host's picture (players-rolled.png);
     the second rcsim closes, the host logs the leave and the box shows
-    ground again (session-left.png)."""
+    ground again (players-left.png)."""
     port = free_udp_port()
     host_server = XServer()
     guest_server = XServer()
     try:
-        with Run(program, data, out, host_server.display, "hide", "session",
+        with Run(program, data, out, host_server.display, "hide", "players",
                  environment={"RCSIM_TEST_SESSION": "host:%d" % port}, settings=LOW_QUALITY) as host:
             host.start_flight()
             host.wait_first_frame()
             host.wait("the host's own join", lambda: "player 'smoke-host' sends join message" in host.read_log())
             host.click()
             t0, _, pixel = host.wait_for_time(host.last_line()[0] + 1.0, shown=True)
-            alone = host.capture("session-alone.png")
-            with Run(program, data, out, guest_server.display, "1", "session-guest",
+            alone = host.capture("players-alone.png")
+            with Run(program, data, out, guest_server.display, "1", "players-guest",
                      environment={"RCSIM_TEST_SESSION": "join:127.0.0.1:%d" % port}, settings=LOW_QUALITY) as guest:
                 guest.start_flight()
                 guest.wait_first_frame()
                 joined = host.wait("the joined player's model in the host's log",
-                                   lambda: SESSION_JOINED.search(host.read_log()))
-                say("session: the host loaded the player's model (id=%s, my_model_id=%s)" % joined.groups())
+                                   lambda: PLAYERS_JOINED.search(host.read_log()))
+                say("players: the host loaded the player's model (id=%s, my_model_id=%s)" % joined.groups())
                 guest.click()
                 t1 = host.last_line()[0]
-                host.wait_for_time(t1 + SESSION_SECONDS, shown=True)
-                together = host.capture("session.png")
-                box = session_box(alone, pixel)
+                host.wait_for_time(t1 + PLAYERS_SECONDS, shown=True)
+                together = host.capture("players.png")
+                box = players_box(alone, pixel)
                 difference = mean_difference(alone, together, *box)
-                say("session: the box at %d,%d differs by %.1f levels with the player's trainer" %
+                say("players: the box at %d,%d differs by %.1f levels with the player's trainer" %
                     (box[0], box[1], difference))
                 if difference <= BOX_DIFFERENCE:
-                    raise SmokeFailure("session: the joined player's trainer is not drawn at the host's aircraft "
-                                       "pixel (box differs by %.1f levels from session-alone.png)" % difference)
+                    raise SmokeFailure("players: the joined player's trainer is not drawn at the host's aircraft "
+                                       "pixel (box differs by %.1f levels from players-alone.png)" % difference)
                 # The player throttles up: its trainer rolls away along the runway in the host's picture.
                 t3 = guest.last_line()[0]
                 xdotool(guest.display, "keydown", "w")
@@ -4623,21 +4625,21 @@ def session(program, data, out):
                 finally:
                     xdotool(guest.display, "keyup", "w")
                 host.wait_for_time(host.last_line()[0] + 0.5, shown=True)
-                rolled = host.capture("session-rolled.png")
+                rolled = host.capture("players-rolled.png")
                 moved = mean_difference(together, rolled, *box)
-                say("session: with the player's trainer under way the box differs by %.1f levels" % moved)
+                say("players: with the player's trainer under way the box differs by %.1f levels" % moved)
                 if moved <= BOX_DIFFERENCE:
-                    raise SmokeFailure("session: the player's trainer did not move in the host's picture (box "
-                                       "differs by %.1f levels from session.png)" % moved)
+                    raise SmokeFailure("players: the player's trainer did not move in the host's picture (box "
+                                       "differs by %.1f levels from players.png)" % moved)
                 guest.close()
-            host.wait("the player's leave in the host's log", lambda: SESSION_LEFT.search(host.read_log()))
+            host.wait("the player's leave in the host's log", lambda: PLAYERS_LEFT.search(host.read_log()))
             t2 = host.last_line()[0]
             host.wait_for_time(t2 + 1.0, shown=True)
-            left = host.capture("session-left.png")
-            difference = mean_difference(alone, left, *session_box(alone, pixel))
-            say("session: after the leave the box differs by %.1f levels from session-alone.png" % difference)
+            left = host.capture("players-left.png")
+            difference = mean_difference(alone, left, *players_box(alone, pixel))
+            say("players: after the leave the box differs by %.1f levels from players-alone.png" % difference)
             if difference > BOX_DIFFERENCE:
-                raise SmokeFailure("session: the player's trainer is still drawn after its leave (%.1f levels)" %
+                raise SmokeFailure("players: the player's trainer is still drawn after its leave (%.1f levels)" %
                                    difference)
             host.close()
     finally:
@@ -4981,10 +4983,137 @@ def editor(program, data, out):
 
 
 # The groups of runs in the order a whole run takes them, each on X servers of its own.
+SESSION_HOST_TITLE = "Set up Host for Multiplayer"
+SESSION_JOIN_TITLE = "Join Host for Multiplayer"
+SESSION_NAME = "rcsim Multiplayer Session"  # what the host window offers with no session name set
+SESSION_LINE = re.compile(r"session connected=(?P<connected>\d) hosting=(?P<hosting>\d) players=(?P<players>\d+)")
+SESSION_BROADCAST = "127.255.255.255"  # LAN searches stay on the loopback network
+SESSION_WALL_TIME = 60.0  # s the whole run may take
+SESSION_STEP_TIMEOUT = 60  # s of wall time one of its waits may take
+
+
+def write_session_settings(home, port, name):
+    """A user folder whose main settings search the LAN on the loopback network, know no central server and offer
+    port as the game port in both windows; pilot 1's name in a session is name (the session refuses a second
+    player of the same name)."""
+    config = os.path.join(home, "rcsim", "config")
+    os.makedirs(config, exist_ok=True)
+    with open(os.path.join(config, "main.mcf"), "w") as file:
+        file.write("<[file][][]\n    <[qzsettings_simulator][][]\n"
+                   "        <[string8][network_lan_broadcast_address][%s]>\n"
+                   "        <[string8][network_central_server_host][]>\n"
+                   "        <[uint32][network_server_ip_port][%d]>\n    >\n>\n" % (SESSION_BROADCAST, port))
+    with open(os.path.join(config, "player0.mcf"), "w") as file:
+        file.write("<[file][][]\n    <[config_player][][]\n        <[string8][network_name][%s]>\n    >\n>\n" % name)
+
+
+def session_free_port():
+    """A UDP port nothing holds on the loopback network now."""
+    import socket
+    probe = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    try:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+    finally:
+        probe.close()
+
+
+def session_state(run):
+    """The last session line of the test switch: (connected, hosting, other players), or None before the first."""
+    found = None
+    for found in SESSION_LINE.finditer(run.read_log()):
+        pass
+    return None if found is None else (int(found.group("connected")), int(found.group("hosting")),
+                                       int(found.group("players")))
+
+
+def wait_session(run, expected, what):
+    run.wait(what, lambda: session_state(run) == expected, SESSION_STEP_TIMEOUT)
+    say("%s: %s (connected=%d hosting=%d players=%d)" % ((run.name, what) + expected))
+
+
+def open_multiplayer_entry(run, entry_name, title):
+    """Multiplayer, then the entry: the window of that title once its layout stands, with its clickable items."""
+    titles = menu_titles(run, "Multiplayer")
+    click_at(run, centre(titles["Multiplayer"]))
+    click_at(run, centre(shown_entry(run, entry_name)))
+    settled = "test layout title='%s' faults=0" % title
+    return run.shown("the window '%s' laid out" % title,
+                     lambda: run.items(title) if settled in run.log_text() and run.items(title) else None,
+                     SESSION_STEP_TIMEOUT)
+
+
+def session(program, data, out):
+    """Run "session": two rcsim on X servers of their own, both flying. A hosts through Multiplayer, Host and OK on
+    a free port; B opens Multiplayer, Join, searches the local network, finds A's session as a row, selects it and
+    connects: both log connected=1 with one other player, A hosting. Disconnect in B's Multiplayer menu ends B's
+    session and A's count of other players falls to 0. Pictures of both windows, session-host.png and
+    session-join.png, and of B's Multiplayer menu in the session, session-menu.png."""
+    started = time.monotonic()
+    port = session_free_port()
+    servers = [XServer(*MENU_SCREEN), XServer(*MENU_SCREEN)]
+    homes = [tempfile.mkdtemp(prefix="rcsim_smoke_") for _ in servers]
+    try:
+        for home, name in zip(homes, ("Ada", "Bo")):
+            write_session_settings(home, port, name)
+        with Run(program, data, out, servers[0].display, "1", "session-host", home=homes[0],
+                 settings=LOW_QUALITY) as host, \
+                Run(program, data, out, servers[1].display, "1", "session-join", home=homes[1],
+                    settings=LOW_QUALITY) as guest:
+            for run in (host, guest):
+                run.start_flight()
+            for run in (host, guest):
+                run.wait_first_frame()
+                wait_session(run, (0, 0, 0), "no session yet")
+
+            items = open_multiplayer_entry(host, "Host", SESSION_HOST_TITLE)
+            host.capture("session-host.png")
+            ok = next((item for item in items if item["text"] == "OK"), None)
+            if ok is None:
+                raise SmokeFailure("session: the host window has no OK button: %s" % items)
+            click_at(host, centre((ok["x"], ok["y"], ok["w"], ok["h"])))
+            wait_session(host, (1, 1, 0), "hosting")
+
+            items = open_multiplayer_entry(guest, "Join", SESSION_JOIN_TITLE)
+            search = next((item for item in items if item["text"] == "Search Local Network"), None)
+            if search is None:
+                raise SmokeFailure("session: the join window has no LAN search button: %s" % items)
+            click_at(guest, centre((search["x"], search["y"], search["w"], search["h"])))
+            row = guest.shown("the host's session as a row", lambda: guest.item(SESSION_JOIN_TITLE, SESSION_NAME),
+                              SESSION_STEP_TIMEOUT)
+            guest.capture("session-join.png")
+            click_at(guest, centre((row["x"], row["y"], row["w"], row["h"])))
+            connect = guest.item(SESSION_JOIN_TITLE, "Connect")
+            if connect is None:
+                raise SmokeFailure("session: the join window has no Connect button")
+            click_at(guest, centre((connect["x"], connect["y"], connect["w"], connect["h"])))
+            wait_session(guest, (1, 0, 1), "joined the host's session")
+            wait_session(host, (1, 1, 1), "the guest in the session")
+
+            titles = menu_titles(guest, "Multiplayer")
+            click_at(guest, centre(titles["Multiplayer"]))
+            disconnect = shown_entry(guest, "Disconnect")
+            guest.capture("session-menu.png")
+            click_at(guest, centre(disconnect))
+            wait_session(guest, (0, 0, 0), "left the session")
+            wait_session(host, (1, 1, 0), "the guest gone")
+            for run in (guest, host):
+                run.close()
+        took = time.monotonic() - started
+        say("session: the run took %.0f s" % took)
+        if took > SESSION_WALL_TIME:
+            raise SmokeFailure("session: the run took %.0f s, more than %.0f s" % (took, SESSION_WALL_TIME))
+    finally:
+        for server in servers:
+            server.stop()
+        for home in homes:
+            shutil.rmtree(home, ignore_errors=True)
+
+
 PARTS = {"flight": flight_part, "mainmenu": main_menu, "menus": menus, "recording": recording, "ground": ground,
          "setup": setup, "layout": layout, "loadscreen": loadscreen, "windowmodes": window_modes, "update": update,
          "contest": contest, "water": water, "clouds": clouds, "photo": photo, "vulkan": vulkan, "editor": editor,
-         "session": session}
+         "session": session, "players": players}
 
 
 def main():

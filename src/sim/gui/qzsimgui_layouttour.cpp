@@ -12,6 +12,7 @@
 #include "sim/gui/qzguiviewwindow.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
+#include "sim/gui/qzsimgui_menucommands.h"
 #include "sim/gui/qzsimview.h"
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_input.h"
@@ -259,6 +260,12 @@ std::vector<qzsimgui_layouttour::stop> qzsimgui_layouttour::ProgramStops()
                                            qzsimgui::GetMenuBarHooks().load_recording(qzsim::GetPlayer(0));
                                        }
                                    }));
+    stops.push_back(WindowStop(
+        "multiplayer host", [] { qzsimgui::menucommands::OpenMultiplayerHost(); },
+        [] { return qzsimgui::GetSlots().multiplayer_host_window; }));
+    stops.push_back(WindowStop(
+        "multiplayer join", [] { qzsimgui::menucommands::OpenMultiplayerJoin(); },
+        [] { return qzsimgui::GetSlots().multiplayer_join_window; }));
     stops.push_back(WindowStop(
         "controller selector",
         []

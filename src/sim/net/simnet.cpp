@@ -16,6 +16,8 @@
 #include "sim/gui/qzsimgui_menubar.h"
 #include "sim/gui/qzsimgui_menurefresh.h"
 #include "sim/gui/qzsimview.h"
+#include "sim/net/qzwindowmultiplayerhost.h"
+#include "sim/net/qzwindowmultiplayerjoin.h"
 #include "sim/net/simnet_players.h"
 #include "sim/net/simnet_testsession.h"
 #include "sim/net/simnet_texts.h"
@@ -24,6 +26,7 @@
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_programframehost.h"
 #include "sim/qzsim_shellsimulator.h"
+#include "sim/qzsim_testswitch.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
@@ -51,6 +54,7 @@ constexpr double kInternetInterval = 0.25;
 std::unique_ptr<qzsysnet> s_SimnetClients[2];
 std::unique_ptr<qzsysnet> s_SimnetHostedServer;
 bool s_SimnetMultiplayerChanged = false;
+double s_SimnetLastTestLine = -1e10; // s of the frame clock
 
 simnet_services MakeSimnetServices()
 {
@@ -542,8 +546,25 @@ void simnet_SetMultiplayerChanged()
     s_SimnetMultiplayerChanged = true;
 }
 
+void simnet_FrameStep(double now)
+{
+    if (qzsim_testswitch::Get().GetMode() == qzsim_testswitch::mode::off || now - s_SimnetLastTestLine < 1.0)
+    {
+        return;
+    }
+    s_SimnetLastTestLine = now;
+    qzsimgui::session_state session;
+    simnet_ReadSession(session);
+    qzsysdebug::Debug(false, kSimnetModule, "session connected=%d hosting=%d players=%d\n", session.connected ? 1 : 0,
+                      session.hosting ? 1 : 0, int32_t(session.players.size()));
+}
+
 void simnet_Install()
 {
+    qzsimgui::hooks& gui = qzsimgui::GetHooks();
+    gui.create_multiplayer_host_window = &qzwindowmultiplayerhost::Create;
+    gui.create_multiplayer_join_window = &qzwindowmultiplayerjoin::Create;
+    qzsim_programframehost::SetNetworkStep(&simnet_FrameStep);
     qzsim_commandhost::SetMultiplayerHandler(&RunMultiplayerCommand);
     qzsimgui::menubar_hooks& bar = qzsimgui::GetMenuBarHooks();
     bar.leave_multiplayer = [] { simnet_OnLeave(); };

@@ -111,7 +111,11 @@ bool simnet_TakeMultiplayerChanged();
 // The network-player list, a player's model, the own aircraft or the connection changed.
 void simnet_SetMultiplayerChanged();
 
-// The session code into the program: the command host's multiplayer commands, the menu bar's leave and look-at
-// entries, the menu refresh's session, the info windows' player id, the pilot's network slot and the flight
-// module's end.
+// The frame step's session step: under the test switch, once a second of the frame clock (s), the line
+// "session connected=<0|1> hosting=<0|1> players=<other players the client object lists>".
+void simnet_FrameStep(double now);
+
+// The session code into the program: the host and join windows, the frame's session step, the command host's
+// multiplayer commands, the menu bar's leave and look-at entries, the menu refresh's session, the info windows' player
+// id, the pilot's network slot and the flight module's end.
 void simnet_Install();

@@ -70,6 +70,7 @@ void qzsettings_simulator::DeclareMembers(qztype& type)
     type.AddMember(qzmember_Declare("network_central_server_host", &R::network_central_server_host));
     type.AddMember(qzmember_Declare("network_central_server_port", &R::network_central_server_port));
     type.AddMember(qzmember_Declare("network_lan_broadcast_address", &R::network_lan_broadcast_address));
+    type.AddMember(qzmember_Declare("network_scenery_download_address", &R::network_scenery_download_address));
     type.AddMember(qzmember_Declare("usb_cable_pulse_min", &R::usb_cable_pulse_min));
     type.AddMember(qzmember_Declare("usb_cable_pulse_max", &R::usb_cable_pulse_max));
     type.AddMember(qzmember_Declare("usb_cable_pulse_mul", &R::usb_cable_pulse_mul));
@@ -116,6 +117,10 @@ void qzsettings_simulator::MoveAssign(qzsettings_simulator& source)
     TakeSettingText(network_vc_password, source.network_vc_password);
     network_vc_playback_volume_rel = source.network_vc_playback_volume_rel;
     network_vc_speaking_volume_rel = source.network_vc_speaking_volume_rel;
+    TakeSettingText(network_central_server_host, source.network_central_server_host);
+    network_central_server_port = source.network_central_server_port;
+    TakeSettingText(network_lan_broadcast_address, source.network_lan_broadcast_address);
+    TakeSettingText(network_scenery_download_address, source.network_scenery_download_address);
     TakeSettingText(user_folder, source.user_folder);
     show_windfield = source.show_windfield;
     show_smoke = source.show_smoke;

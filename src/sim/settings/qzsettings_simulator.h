@@ -64,6 +64,8 @@ public:
     qzstring network_central_server_host; // empty: no central server, so no lookup and no internet search
     uint32_t network_central_server_port = 51000;
     qzstring network_lan_broadcast_address; // where LAN searches go; tests set a loopback broadcast address
+    // Where sceneries can be downloaded, named when a session's scenery is not installed; empty: not named.
+    qzstring network_scenery_download_address;
     qzstring user_folder; // not in a file: kept across a reset; the configuration folder is this + "config/"
     bool show_windfield = false;
     bool show_smoke = true;

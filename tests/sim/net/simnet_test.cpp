@@ -16,6 +16,7 @@
 #include "sim/qzsim_commandhost.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_shellsimulator.h"
+#include "sim/qzsim_testswitch.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
@@ -422,4 +423,20 @@ TEST_F(simnet, TheWindowCommandsNeedAConnectedPilot)
     // The look-at entries store the followed participant.
     simnet_OnSelectViewPlayer(2);
     EXPECT_EQ(pilot.GetFollowedParticipant(), 2);
+}
+
+TEST_F(simnet, UnderTheTestSwitchTheSessionIsLoggedOnceASecond)
+{
+    qztest_logcapture log;
+    simnet_FrameStep(1000.0); // switch off: nothing
+    qzsim_testswitch::Get().SetMode(qzsim_testswitch::mode::log);
+    simnet_FrameStep(1001.0);
+    simnet_FrameStep(1001.5);
+    simnet_InitClient(&pilot);
+    simnet_GetClient(&pilot)->own_player_id = 1;
+    simnet_FrameStep(1002.0);
+    qzsim_testswitch::Get().SetMode(qzsim_testswitch::mode::off);
+    EXPECT_EQ(log.Count("session connected="), 2);
+    EXPECT_TRUE(log.Contains("session connected=0 hosting=0 players=0\n"));
+    EXPECT_TRUE(log.Contains("session connected=1 hosting=0 players=0\n"));
 }

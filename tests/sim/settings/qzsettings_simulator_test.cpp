@@ -49,11 +49,12 @@ TEST(qzsettings_simulator, KeysAreRegisteredInFileOrder)
         {"network_vc_password", "string8"},
         {"network_vc_playback_volume_rel", "float32"}, {"network_vc_speaking_volume_rel", "float32"},
         {"network_central_server_host", "string8"}, {"network_central_server_port", "uint32"},
-        {"network_lan_broadcast_address", "string8"}, {"usb_cable_pulse_min", "int32"},
+        {"network_lan_broadcast_address", "string8"}, {"network_scenery_download_address", "string8"},
+        {"usb_cable_pulse_min", "int32"},
         {"usb_cable_pulse_max", "int32"}, {"usb_cable_pulse_mul", "int32"}, {"usb_cable_pulse_len", "int32"},
         {"usb_padlink_min", "int32"}, {"usb_padlink_max", "int32"}, {"usb_padlink_mul", "int32"}};
     // clang-format on
-    EXPECT_EQ(expected.size(), 42u);
+    EXPECT_EQ(expected.size(), 43u);
     EXPECT_EQ(qztest_Keys(qzsettings_simulator::GetType()), expected);
 }
 
@@ -234,6 +235,11 @@ TEST(qzsettings_simulator, MoveAssignTakesOverAndLeavesTheSourceHoldingTheOldLis
     source.model_settings1.model = qzstring("glider");
     source.conditions.name = qzstring("calm");
     source.time_of_day = 0.4;
+    // What main.mcf says about the network reaches the current settings too.
+    source.network_central_server_host = qzstring("central.example");
+    source.network_central_server_port = 51001;
+    source.network_lan_broadcast_address = qzstring("127.255.255.255");
+    source.network_scenery_download_address = qzstring("downloads.example");
 
     destination.MoveAssign(source);
 
@@ -247,6 +253,10 @@ TEST(qzsettings_simulator, MoveAssignTakesOverAndLeavesTheSourceHoldingTheOldLis
     EXPECT_EQ(destination.time_of_day, 0.4);
     EXPECT_EQ(destination.hiscores.GetCount(), 64u);
     EXPECT_TRUE(destination.music_list.IsEmpty());
+    EXPECT_EQ(qztest_Narrow(destination.network_central_server_host), "central.example");
+    EXPECT_EQ(destination.network_central_server_port, 51001u);
+    EXPECT_EQ(qztest_Narrow(destination.network_lan_broadcast_address), "127.255.255.255");
+    EXPECT_EQ(qztest_Narrow(destination.network_scenery_download_address), "downloads.example");
 
     // The source is valid: texts empty, lists holding what the destination held.
     EXPECT_TRUE(source.scenery.IsEmpty());
