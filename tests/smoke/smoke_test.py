@@ -4769,7 +4769,9 @@ def editor_airfoil_curve_pixels(picture, rect):
 def editor_airfoil(run, title):
     """Other Objects shows the trainer's airfoils with the airfoil editor: a chooser reading one of the library's
     presets and, inside the logged rectangle of the three stacked plots, green, red and yellow curves
-    (editor_airfoil.png); the chooser's pull-down lists the library's names (editor_airfoil_presets.png)."""
+    (editor_airfoil.png); the chooser's pull-down lists the library's names (editor_airfoil_presets.png); another
+    preset, chosen, shows its name and moves the lift curve (editor_airfoil_naca.png or _sd7037.png); the
+    trainer's own preset is chosen again before the run goes on."""
     run.click_item(run.item(title, "Other Objects"))
     plots = run.shown("the airfoil editor's plots",
                       lambda: [i for i in run.items(title) if i["type"] == "qzguiplot" and laid_out(
@@ -4793,13 +4795,51 @@ def editor_airfoil(run, title):
     if chooser["text"] not in EDITOR_AIRFOIL_PRESETS:
         raise SmokeFailure("editor: the trainer's airfoil reads '%s', not one of the library's presets" %
                            chooser["text"])
-    click_at(run, centre((chooser["x"], chooser["y"], chooser["w"], chooser["h"])))
-    run.shown("the chooser's pull-down with the library's names",
-              lambda: all(laid_out((lambda i: (i["x"], i["y"], i["w"], i["h"]) if i else None)(run.item(title, name)))
-                          for name in EDITOR_AIRFOIL_PRESETS) or None)
+    green = editor_airfoil_green(picture, rect)
+    entries = editor_airfoil_open_chooser(run, title, chooser)
     run.capture("editor_airfoil_presets.png")
     say("editor: the chooser lists %s" % ", ".join(EDITOR_AIRFOIL_PRESETS))
-    xdotool(run.display, "key", "Escape")
+    # Another preset: its name in the chooser and its lift curve in the plot at once.
+    other = next(name for name in EDITOR_AIRFOIL_PRESETS[1:] if name != chooser["text"])
+    editor_airfoil_pick(run, title, chooser, entries, other)
+    changed = len(green ^ editor_airfoil_green(run.capture("editor_airfoil_%s.png" % other.split()[0].lower()), rect))
+    say("editor: '%s' chosen; %d green pixels of the lift curve moved" % (other, changed))
+    if changed < rect[2] // 4:
+        raise SmokeFailure("editor: choosing '%s' left the lift curve as it was (%d pixels moved)" % (other, changed))
+    # The trainer's own preset again, so that Test keeps its airfoil.
+    editor_airfoil_pick(run, title, chooser, editor_airfoil_open_chooser(run, title, chooser), chooser["text"])
+
+
+def editor_airfoil_green(picture, rect):
+    x, y, w, h = rect
+    return set((px, py) for py in range(y, y + h) for px in range(x, x + w)
+               if EDITOR_AIRFOIL_CURVES[0][1](*picture.pixel(px, py)))
+
+
+def editor_airfoil_open_chooser(run, title, chooser):
+    """A click on the chooser opens its pull-down: the library's names laid out below it, by name."""
+    click_at(run, centre((chooser["x"], chooser["y"], chooser["w"], chooser["h"])))
+
+    def entries():
+        # Below the box and starting at its left: the tree's entries carry the same names.
+        found = {}
+        for i in run.items(title):
+            if (i["type"] == "qzguiselectorframe" and i["text"] in EDITOR_AIRFOIL_PRESETS and
+                    laid_out((i["x"], i["y"], i["w"], i["h"])) and abs(i["x"] - chooser["x"]) <= 4 and
+                    chooser["y"] < i["y"] < chooser["y"] + 8 * chooser["h"]):
+                if i["text"] not in found or i["y"] < found[i["text"]]["y"]:
+                    found[i["text"]] = i
+        return found if len(found) == len(EDITOR_AIRFOIL_PRESETS) else None
+
+    return run.shown("the chooser's pull-down with the library's names", entries)
+
+
+def editor_airfoil_pick(run, title, chooser, entries, name):
+    entry = entries[name]
+    click_at(run, centre((entry["x"], entry["y"], entry["w"], entry["h"])))
+    run.shown("the chooser reading '%s'" % name,
+              lambda: next((i for i in run.items(title) if i["type"] == "qzguilistbox" and i["text"] == name and
+                            (i["x"], i["y"]) == (chooser["x"], chooser["y"])), None))
 
 
 def model_editor(run, titles):
