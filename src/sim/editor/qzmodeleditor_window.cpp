@@ -159,6 +159,10 @@ qzmodeleditor_window::~qzmodeleditor_window()
     if (qzmodeleditor_Window == this)
     {
         qzmodeleditor_Window = nullptr;
+        // The save dialog and the replace question were made with this window and go with the same window tree:
+        // a window made later must not find them in the slots.
+        qzmodeleditor_SaveDialog = nullptr;
+        qzmodeleditor_ReplaceQuestion = nullptr;
     }
 }
 
