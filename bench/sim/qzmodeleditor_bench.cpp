@@ -2,11 +2,14 @@
 #include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzguiframe.h"
+#include "gui/qzguiplot.h"
+#include "physics/aero/airfoil.h"
 #include "physics/aero/wing.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/model/qzmodel.h"
 #include "physics/power/servoclassic.h"
 #include "sim/editor/qzmodeleditor.h"
+#include "sim/editor/qzmodeleditor_airfoil.h"
 #include "sim/editor/qzmodeleditor_window.h"
 
 #include <benchmark/benchmark.h>
@@ -55,6 +58,42 @@ void qzmodeleditor_BuildPartTree(benchmark::State& state)
     qzmodeleditor_Model = nullptr;
     qzgui_Shutdown();
 }
+
+// What the airfoil editor's three plots sample each frame: one coefficient evaluation per pixel column of each
+// 300-pixel plot, 900 in all, on a section with a stall band inside the ±25° range.
+void qzmodeleditor_AirfoilCurves(benchmark::State& state)
+{
+    qzgui_Init();
+    airfoil section;
+    section.SetCoefficient(airfoil_coefficient::AttachedRange, 0.05);
+    section.SetCoefficient(airfoil_coefficient::StallRange, 0.28);
+    auto* editor = new qzmodeleditor_partframe_airfoil(BenchName("Section"), BenchName("airfoil"));
+    static_cast<qzguiframe*>(qzgui_Root)->AddFreeChild(editor, 1, qzguimargin(0));
+    editor->SetLibrary(nullptr);
+    editor->SetPart(&section, nullptr);
+    qzguiplot* plots[qzmodeleditor_partframe_airfoil::kCurveCount];
+    for (int32_t i = 0; i < qzmodeleditor_partframe_airfoil::kCurveCount; ++i)
+    {
+        plots[i] = editor->GetPlot(static_cast<qzmodeleditor_partframe_airfoil::Curve>(i));
+    }
+    constexpr int kColumns = 300;
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (qzguiplot* plot : plots)
+        {
+            const float step = (plot->GetXMaximum() - plot->GetXMinimum()) / static_cast<float>(kColumns - 1);
+            for (int column = 0; column < kColumns; ++column)
+            {
+                sum += plot->CurveValue(plot->GetXMinimum() + static_cast<float>(column) * step);
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kColumns * qzmodeleditor_partframe_airfoil::kCurveCount);
+    qzgui_Shutdown();
+}
 } // namespace
 
 BENCHMARK(qzmodeleditor_BuildPartTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(qzmodeleditor_AirfoilCurves)->Unit(benchmark::kMicrosecond);

@@ -516,7 +516,10 @@ int qzguiframe::GetOuterSize(int axis) const
         const int32_t code = child->m_PlacementCode;
         if (axis == 0 ? (code == 32 || code == 33) : (code >= 34 && code <= 36))
         {
-            size += child->GetOuterSize(axis);
+            // The room a turned text takes beside the frame is its turned extent.
+            const int32_t shown = axis == 0 ? child->GetWidth() : child->GetHeight();
+            const int32_t kept = axis == 0 ? child->GetRect().width : child->GetRect().height;
+            size += child->GetOuterSize(axis) - kept + shown;
         }
     }
     return size;

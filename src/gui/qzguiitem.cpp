@@ -162,10 +162,11 @@ void qzguiitem::SetSizing(int horizontal, int vertical)
 void qzguiitem::Place(int code, const qzguiarea& r)
 {
     const qzguimargin& m = m_LayoutMargin;
-    const int32_t w = m_Rect.width;
-    const int32_t h = m_Rect.height;
-    const int32_t ow = GetOuterSize(0);
-    const int32_t oh = GetOuterSize(1);
+    // What the item covers on the screen: a turned text draws its turned extents about its centre.
+    const int32_t w = GetWidth();
+    const int32_t h = GetHeight();
+    const int32_t ow = GetOuterSize(0) - m_Rect.width + w;
+    const int32_t oh = GetOuterSize(1) - m_Rect.height + h;
     const int32_t ix = r.x + m.left;
     const int32_t iy = r.y + m.bottom;
     const int32_t ih = r.height - m.top - m.bottom;

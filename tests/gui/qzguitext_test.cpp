@@ -1,6 +1,9 @@
+#include "core/qzstring.h"
 #include "gui/qzgui_root.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzgui_testdraw.h"
+#include "gui/qzguiarea.h"
+#include "gui/qzguiframe.h"
 #include "gui/qzguitext.h"
 #include "xgl/qzrenderer_font.h"
 
@@ -832,3 +835,40 @@ TEST_F(qzguitext_item, VisiblePartFollowsTheCaret)
     EXPECT_EQ(item->GetLayoutMargin().left, 0);
 }
 } // namespace
+
+TEST_F(qzguitext_item, ATurnedTextIsPlacedAndReservedByItsTurnedExtents)
+{
+    struct Case
+    {
+        int code;
+        int x, y; // lower-left corner of what the text covers on the screen
+    };
+
+    // Thirteen characters of 10 pixels on lines 16 high, turned by -90°: the text covers 16 × 130 on the screen
+    // and is drawn about the centre of that box. Beside a content rectangle at (100, 200), 50 × 300:
+    const Case cases[] = {
+        {32, 100 - 16, 200 + (300 - 130) / 2}, // left of the rectangle, centred
+        {33, 150, 200 + (300 - 130) / 2},      // right of it, centred
+        {22, 100 - 16, 200},                   // left, at the bottom end
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        RecordingText text(Str(u"Cl           "), 12, -90.0f);
+        text.SetSize(130, 16);
+        ASSERT_EQ(text.GetWidth(), 16);
+        ASSERT_EQ(text.GetHeight(), 130);
+        text.Place(c.code, qzguiarea{100, 200, 50, 300});
+        EXPECT_EQ(text.GetRect().x, c.x);
+        EXPECT_EQ(text.GetRect().y, c.y);
+    }
+
+    // A frame reserves the turned width of a name beside its left edge, not the name's length.
+    qzguiframe frame;
+    frame.SetSize(50, 300);
+    const int alone = frame.GetOuterSize(0);
+    auto* name = new RecordingText(Str(u"Cl           "), 12, -90.0f);
+    frame.AddChild(name, 32, qzguimargin(0), 1);
+    name->SetSize(130, 16);
+    EXPECT_EQ(frame.GetOuterSize(0), alone + 16);
+}

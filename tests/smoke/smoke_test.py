@@ -4843,6 +4843,101 @@ def editor_servo_curve(run, title):
                            (moved["x"], middle["x"]))
 
 
+EDITOR_AIRFOIL_PRESETS = ("Default", "NACA 0012 Re160k", "SD7037 Re200k")  # data/aircraft/airfoils.qzd
+EDITOR_AIRFOIL_CURVES = (("green", lambda r, g, b: g > 150 and r < 110 and b < 110),
+                         ("red", lambda r, g, b: r > 150 and g < 110 and b < 110),
+                         ("yellow", lambda r, g, b: r > 150 and g > 150 and b < 110))
+
+
+def editor_airfoil_curve_pixels(picture, rect):
+    """How many pixels of each curve colour lie inside the plots' rectangle."""
+    x, y, w, h = rect
+    counts = dict((name, 0) for name, _ in EDITOR_AIRFOIL_CURVES)
+    for py in range(y, y + h):
+        for px in range(x, x + w):
+            r, g, b = picture.pixel(px, py)
+            for name, test in EDITOR_AIRFOIL_CURVES:
+                if test(r, g, b):
+                    counts[name] += 1
+    return counts
+
+
+def editor_airfoil(run, title):
+    """Other Objects shows the trainer's airfoils with the airfoil editor: a chooser reading one of the library's
+    presets and, inside the logged rectangle of the three stacked plots, green, red and yellow curves
+    (editor_airfoil.png); the chooser's pull-down lists the library's names (editor_airfoil_presets.png); another
+    preset, chosen, shows its name and moves the lift curve (editor_airfoil_naca.png or _sd7037.png); the
+    trainer's own preset is chosen again before the run goes on."""
+    run.click_item(run.item(title, "Other Objects"))
+    plots = run.shown("the airfoil editor's plots",
+                      lambda: [i for i in run.items(title) if i["type"] == "qzguiplot" and laid_out(
+                          (i["x"], i["y"], i["w"], i["h"]))] or None)
+    top = min(plots, key=lambda item: item["y"])
+    rect = (top["x"], top["y"], top["w"], top["h"])
+    stacked = [p for p in plots if (p["x"], p["y"], p["w"], p["h"]) == rect]
+    if len(stacked) != 3:
+        raise SmokeFailure("editor: %d plots at the airfoil editor's rectangle %s, not three" % (len(stacked), rect))
+    chooser = run.shown("the airfoil editor's preset chooser",
+                        lambda: next((i for i in run.items(title) if i["type"] == "qzguilistbox" and
+                                      i["text"] in EDITOR_AIRFOIL_PRESETS + ("custom",)), None))
+    picture = run.capture("editor_airfoil.png")
+    counts = editor_airfoil_curve_pixels(picture, rect)
+    say("editor: the airfoil plots at %d,%d %dx%d hold %s pixels; the chooser reads '%s'" %
+        (rect + (", ".join("%d %s" % (counts[n], n) for n, _ in EDITOR_AIRFOIL_CURVES), chooser["text"])))
+    for name, _ in EDITOR_AIRFOIL_CURVES:
+        if counts[name] < rect[2] // 2:
+            raise SmokeFailure("editor: no %s curve in the airfoil plots at %d,%d %dx%d (%d pixels)" %
+                               ((name,) + rect + (counts[name],)))
+    if chooser["text"] not in EDITOR_AIRFOIL_PRESETS:
+        raise SmokeFailure("editor: the trainer's airfoil reads '%s', not one of the library's presets" %
+                           chooser["text"])
+    green = editor_airfoil_green(picture, rect)
+    entries = editor_airfoil_open_chooser(run, title, chooser)
+    run.capture("editor_airfoil_presets.png")
+    say("editor: the chooser lists %s" % ", ".join(EDITOR_AIRFOIL_PRESETS))
+    # Another preset: its name in the chooser and its lift curve in the plot at once.
+    other = next(name for name in EDITOR_AIRFOIL_PRESETS[1:] if name != chooser["text"])
+    editor_airfoil_pick(run, title, chooser, entries, other)
+    changed = len(green ^ editor_airfoil_green(run.capture("editor_airfoil_%s.png" % other.split()[0].lower()), rect))
+    say("editor: '%s' chosen; %d green pixels of the lift curve moved" % (other, changed))
+    if changed < rect[2] // 4:
+        raise SmokeFailure("editor: choosing '%s' left the lift curve as it was (%d pixels moved)" % (other, changed))
+    # The trainer's own preset again, so that Test keeps its airfoil.
+    editor_airfoil_pick(run, title, chooser, editor_airfoil_open_chooser(run, title, chooser), chooser["text"])
+
+
+def editor_airfoil_green(picture, rect):
+    x, y, w, h = rect
+    return set((px, py) for py in range(y, y + h) for px in range(x, x + w)
+               if EDITOR_AIRFOIL_CURVES[0][1](*picture.pixel(px, py)))
+
+
+def editor_airfoil_open_chooser(run, title, chooser):
+    """A click on the chooser opens its pull-down: the library's names laid out below it, by name."""
+    click_at(run, centre((chooser["x"], chooser["y"], chooser["w"], chooser["h"])))
+
+    def entries():
+        # Below the box and starting at its left: the tree's entries carry the same names.
+        found = {}
+        for i in run.items(title):
+            if (i["type"] == "qzguiselectorframe" and i["text"] in EDITOR_AIRFOIL_PRESETS and
+                    laid_out((i["x"], i["y"], i["w"], i["h"])) and abs(i["x"] - chooser["x"]) <= 4 and
+                    chooser["y"] < i["y"] < chooser["y"] + 8 * chooser["h"]):
+                if i["text"] not in found or i["y"] < found[i["text"]]["y"]:
+                    found[i["text"]] = i
+        return found if len(found) == len(EDITOR_AIRFOIL_PRESETS) else None
+
+    return run.shown("the chooser's pull-down with the library's names", entries)
+
+
+def editor_airfoil_pick(run, title, chooser, entries, name):
+    entry = entries[name]
+    click_at(run, centre((entry["x"], entry["y"], entry["w"], entry["h"])))
+    run.shown("the chooser reading '%s'" % name,
+              lambda: next((i for i in run.items(title) if i["type"] == "qzguilistbox" and i["text"] == name and
+                            (i["x"], i["y"]) == (chooser["x"], chooser["y"])), None))
+
+
 def model_editor(run, titles):
     """Aircraft, "Edit Aircraft" opens the editor over the paused flight: its title "Edit" and the aircraft's name,
     the five categories and Test; Electronics (the trainer's servos: none of its classes is filed under AirFrame)
@@ -4874,6 +4969,7 @@ def model_editor(run, titles):
     if white < EDITOR_PANEL_WHITE:
         raise SmokeFailure("editor: no white panel behind the tree left of the frames (mean level %.1f)" % white)
     editor_servo_curve(run, title)
+    editor_airfoil(run, title)
     paused = run.last_line()
     # Change a value the pilot can see: the first check box, then Test.
     box = next((item for item in run.items(title) if item["type"] == "qzguicheckbox"), None)

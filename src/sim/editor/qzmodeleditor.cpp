@@ -5,6 +5,7 @@
 #include "core/qzsysfile.h"
 #include "physics/aero/airfoil_library.h"
 #include "shell/module_config.h"
+#include "sim/editor/qzmodeleditor_airfoil.h"
 #include "sim/editor/qzmodeleditor_curveeditors.h"
 #include "sim/editor/qzmodeleditor_translations.h"
 
@@ -64,6 +65,7 @@ void qzmodeleditor_CreateWindows(module_config* settings, const qzstring_path& f
 {
     qzmodeleditor_Settings = settings;
     qzmodeleditor_RegisterCurveEditors();
+    qzmodeleditor_RegisterAirfoilEditor();
     qzstring_u8 language("en");
     if (settings != nullptr)
     {

@@ -158,6 +158,15 @@ qzmodeleditor_propertyframe* qzmodeleditor_partframe::CreatePropertyFrame(const 
 
 void qzmodeleditor_partframe::SetPart(qzuniverse* component, qzguiselectorframe* treeEntry)
 {
+    BindPart(component, treeEntry);
+    if (component != nullptr)
+    {
+        AddMemberFrames(*component);
+    }
+}
+
+void qzmodeleditor_partframe::BindPart(qzuniverse* component, qzguiselectorframe* treeEntry)
+{
     m_Component = component;
     m_TreeEntry = treeEntry;
     for (qzmodeleditor_propertyframe* frame : m_PropertyFrames)
@@ -165,15 +174,15 @@ void qzmodeleditor_partframe::SetPart(qzuniverse* component, qzguiselectorframe*
         delete static_cast<qzguiobject*>(frame);
     }
     m_PropertyFrames.Clear();
-    if (component == nullptr)
-    {
-        return;
-    }
+}
+
+void qzmodeleditor_partframe::AddMemberFrames(qzuniverse& source)
+{
     qzlist<const qzmemberbase*> members;
-    CollectPartMembers(component->GetObjectType(), members);
+    CollectPartMembers(source.GetObjectType(), members);
     for (const qzmemberbase* member : members)
     {
-        if (qzmodeleditor_propertyframe* frame = CreatePropertyFrame(*member, *component))
+        if (qzmodeleditor_propertyframe* frame = CreatePropertyFrame(*member, source))
         {
             const uint32_t flags = member->GetFlags();
             AddPropertyFrame(frame, static_cast<int32_t>((flags >> kPartUnitShift) & kPartUnitMask),

@@ -61,6 +61,12 @@ public:
 
     const qzlist<qzmodeleditor_partframe*>& GetChildren() const { return m_Children; }
 
+protected:
+    // SetPart in two steps, for editors whose frames edit an object of their own: records the component and its
+    // tree entry and deletes the old property frames; then one frame per editable member of source.
+    void BindPart(qzuniverse* component, qzguiselectorframe* treeEntry);
+    void AddMemberFrames(qzuniverse& source);
+
 private:
     qzstring m_Name;
     qzguiselectorframe* m_TreeEntry = nullptr;             // not owned: the tree's

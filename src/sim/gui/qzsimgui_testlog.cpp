@@ -25,11 +25,13 @@ constexpr char kTestLogModule[] = "test";
 bool IsClickable(std::string_view type)
 {
     static constexpr std::string_view kTypes[] = {
-        "qzguibutton",          "qzguibuttonicon",      "qzguicheckbox",      "qzguieditbox",
-        "qzguikeyselecticon",   "qzguilistbox",         "qzguimenuselector",  "qzguipulldownselector",
-        "qzguiquicklaunchicon", "qzguiradiobutton",     "qzguiscrollbutton",  "qzguitab",
-        "qzguiwindowbutton",    "qzguilistboxpulldown", "qzguiselectorframe", // a table's row, named by its first cell
-        "qzguipivotplot",       "qzguipivotpoint"}; // a curve editor's plot and its draggable points
+        "qzguibutton",       "qzguibuttonicon",       "qzguicheckbox",
+        "qzguieditbox",      "qzguikeyselecticon",    "qzguilistbox",
+        "qzguimenuselector", "qzguipulldownselector", "qzguiquicklaunchicon",
+        "qzguiradiobutton",  "qzguiscrollbutton",     "qzguitab",
+        "qzguiwindowbutton", "qzguilistboxpulldown",  "qzguiselectorframe", // a table's row, named by its first cell
+        "qzguipivotplot",    "qzguipivotpoint", // a curve editor's plot and its draggable points
+        "qzguiplot"};                           // the airfoil editor's curves
     for (std::string_view known : kTypes)
     {
         if (type == known)

@@ -27,6 +27,7 @@
 #include "sim/editor/qzmodeleditor.h"
 #include "sim/editor/qzmodeleditor_partframe.h"
 #include "sim/editor/qzmodeleditor_propertyframe.h"
+#include "sim/editor/qzmodeleditor_save.h"
 #include "sim/editor/qzmodeleditor_texts.h"
 #include "sim/editor/qzmodeleditor_translations.h"
 #include "sim/editor/qzmodeleditor_window.h"
@@ -236,6 +237,7 @@ TEST(qzmodeleditor_window, CategoriesFollowTheTypeFlagsInTableOrder)
         uint32_t flags;
         int32_t category;
     };
+
     const Case cases[] = {{0x20, 0}, {0x1, 1}, {0x2, 2}, {0x4, 3}, {0x0, 4}, {0x21, 0}, {0x6, 2}, {0x8, 4}, {10, 2}};
     for (const Case& c : cases)
     {
@@ -512,4 +514,20 @@ TEST(qzmodeleditor_window, AModelWithoutComponentsShowsFiveEmptyCategories)
     qzmodeleditor_Model = nullptr;
     qzmodeleditor::BuildPartTree(*scope.window);
     EXPECT_EQ(scope.window->GetTreeGroup()->GetMembers().GetCount(), 5u);
+}
+
+TEST(qzmodeleditor_window, TheProgramsEditorTakesItsSaveDialogAndQuestionSlotsAlong)
+{
+    qztest_gui gui;
+    auto* window = new qzmodeleditor_window;
+    qztest_gui::Root().AddChild(window, 1, qzguimargin(0), 1);
+    qzmodeleditor_Window = window;
+    qzmodeleditor_CreateSaveWindows(window);
+    EXPECT_NE(qzmodeleditor_SaveDialog, nullptr);
+    EXPECT_NE(qzmodeleditor_ReplaceQuestion, nullptr);
+    // As the window tree goes: a window made afterwards must not reach the dialog through the slot.
+    delete static_cast<qzguiobject*>(window);
+    EXPECT_EQ(qzmodeleditor_Window, nullptr);
+    EXPECT_EQ(qzmodeleditor_SaveDialog, nullptr);
+    EXPECT_EQ(qzmodeleditor_ReplaceQuestion, nullptr);
 }
