@@ -13,6 +13,9 @@
 
 namespace
 {
+constexpr int32_t kDepthMapType = 23;
+constexpr uint64_t kDepthMapTexelBytes = 4;
+
 struct cache_entry
 {
     qztexture* texture = nullptr;
@@ -309,14 +312,23 @@ template <typename Bytes> uint64_t SumLiveTextures(Bytes bytesOf)
 }
 } // namespace
 
+uint64_t qztexturecache::GetTextureBytes(const qztexture& texture)
+{
+    const uint64_t bytes = qztexture_GetDataSize64(texture.width, texture.height, texture.type, texture.mipmapped) *
+                           uint64_t(std::max(texture.depth, 1));
+    // The size table gives a depth map one byte a texel; the renderers keep 32-bit depths.
+    return texture.type == kDepthMapType ? bytes * kDepthMapTexelBytes : bytes;
+}
+
 uint64_t qztexturecache::GetLiveBytes()
 {
-    return SumLiveTextures(
-        [](const qztexture& texture)
-        {
-            return qztexture_GetDataSize64(texture.width, texture.height, texture.type, texture.mipmapped) *
-                   uint64_t(std::max(texture.depth, 1));
-        });
+    return SumLiveTextures(&GetTextureBytes);
+}
+
+uint64_t qztexturecache::GetLiveBytes(bool (*chosen)(const qztexture& texture))
+{
+    return SumLiveTextures([chosen](const qztexture& texture)
+                           { return chosen != nullptr && chosen(texture) ? GetTextureBytes(texture) : 0; });
 }
 
 uint64_t qztexturecache::GetPixelBytes()

@@ -5,6 +5,7 @@
 #include "renderer/opengl/qzrenderer_opengl_texture.h"
 #include "renderer/opengl/qzwinogl_functions.h"
 #include "renderer/qzrenderer_framebuffer.h"
+#include "renderer/qzrenderer_memory.h"
 #include "support/qztest_glreadback.h"
 #include "support/qztest_glrenderer.h"
 #include "support/qztest_logcapture.h"
@@ -184,6 +185,32 @@ TEST(qzrenderer_opengl_fbo, MultisampledTargetDrawsIntoRenderbuffersAndResolvesI
             EXPECT_EQ(RenderbufferParameter(made->GetRenderbuffers()[1], GL_RENDERBUFFER_INTERNAL_FORMAT),
                       GL_DEPTH32F_STENCIL8);
             EXPECT_EQ(qzgl().glGetError(), GLenum(GL_NO_ERROR));
+        });
+}
+
+TEST(qzrenderer_opengl_fbo, CountsItsRenderBuffersInTheMemoryFiguresUntilReleased)
+{
+    qztest_WithOpenGLRenderer(
+        [](qzrenderer_opengl&)
+        {
+            constexpr int32_t kSize = 64;
+            constexpr uint64_t kPixels = uint64_t(kSize) * kSize;
+            const uint64_t before = qzrenderer_memory::Get(qzrenderer_memory::kind::target_buffers);
+            // Plain, depth with stencil: one render buffer of a 32-bit float depth padded to 8 bytes.
+            auto plain = std::make_unique<qzrenderer_opengl_fbo>();
+            ASSERT_TRUE(plain->Create(MakeTargetTexture(0, kSize, kSize, 1), 0, true, true, 0));
+            EXPECT_EQ(qzrenderer_memory::Get(qzrenderer_memory::kind::target_buffers) - before, kPixels * 8);
+            // Multisampled, depth only: colour (RGBA8) and depth (32-bit float), each sample the driver made.
+            auto multisampled = std::make_unique<qzrenderer_opengl_fbo>();
+            ASSERT_TRUE(multisampled->Create(MakeTargetTexture(0, kSize, kSize, 1), 0, true, false, 1));
+            const uint64_t samples =
+                uint64_t(RenderbufferParameter(multisampled->GetRenderbuffers()[0], GL_RENDERBUFFER_SAMPLES));
+            EXPECT_GE(samples, 2u);
+            EXPECT_EQ(qzrenderer_memory::Get(qzrenderer_memory::kind::target_buffers) - before,
+                      kPixels * 8 + kPixels * samples * (4 + 4));
+            plain->Release();
+            multisampled.reset();
+            EXPECT_EQ(qzrenderer_memory::Get(qzrenderer_memory::kind::target_buffers), before);
         });
 }
 
