@@ -249,9 +249,17 @@ bool qzrenderer_opengl_fbo::CreatePlain(const qzrenderer_opengl_texture& glTextu
 void qzrenderer_opengl_fbo::CreateCubemap(uint32_t textureName, bool depth, bool stencil)
 {
     m_Framebuffers.assign(kCubeFaces, 0);
-    m_Renderbuffers.assign(kCubeFaces, 0);
     qzgl().glGenFramebuffers(GLsizei(kCubeFaces), m_Framebuffers.data());
-    qzgl().glGenRenderbuffers(GLsizei(kCubeFaces), m_Renderbuffers.data());
+    // The faces are drawn one after another, each pass clearing depth and stencil first: one depth buffer serves
+    // all six (a buffer each would be five more of the face's size, for nothing).
+    m_Renderbuffers.assign(depth ? 1 : 0, 0);
+    if (depth)
+    {
+        qzgl().glGenRenderbuffers(1, m_Renderbuffers.data());
+        qzgl().glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffers[0]);
+        qzgl().glRenderbufferStorage(GL_RENDERBUFFER, DepthFormat(stencil), m_Width, m_Height);
+        CountRenderbuffer(DepthFormat(stencil), 0);
+    }
     for (uint32_t face = 0; face < kCubeFaces; ++face)
     {
         qzgl().glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffers[face]);
@@ -261,15 +269,12 @@ void qzrenderer_opengl_fbo::CreateCubemap(uint32_t textureName, bool depth, bool
         {
             continue;
         }
-        qzgl().glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffers[face]);
-        qzgl().glRenderbufferStorage(GL_RENDERBUFFER, DepthFormat(stencil), m_Width, m_Height);
-        CountRenderbuffer(DepthFormat(stencil), 0);
         if (stencil)
         {
             qzgl().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                             m_Renderbuffers[face]);
+                                             m_Renderbuffers[0]);
         }
-        qzgl().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_Renderbuffers[face]);
+        qzgl().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_Renderbuffers[0]);
     }
 }
 

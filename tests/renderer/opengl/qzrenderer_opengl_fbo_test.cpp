@@ -255,6 +255,15 @@ TEST(qzrenderer_opengl_fbo, CubeMapGetsAFramebufferPerFaceAndEachFaceClearsAlone
             const auto* fbo = dynamic_cast<const qzrenderer_opengl_fbo*>(record.GetObject());
             ASSERT_NE(fbo, nullptr);
             ASSERT_EQ(fbo->GetFramebuffers().size(), 6u);
+            // One depth and stencil buffer serves the six faces, which are drawn one at a time.
+            ASSERT_EQ(fbo->GetRenderbuffers().size(), 1u);
+            for (uint32_t face = 0; face < 6; ++face)
+            {
+                qzgl().glBindFramebuffer(GL_FRAMEBUFFER, fbo->GetFramebuffers()[face]);
+                EXPECT_EQ(GLuint(AttachmentParameter(GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME)),
+                          fbo->GetRenderbuffers()[0])
+                    << face;
+            }
             qzgl().glBindFramebuffer(GL_FRAMEBUFFER, fbo->GetFramebuffers()[5]);
             EXPECT_EQ(AttachmentParameter(GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_CUBE_MAP_FACE),
                       GL_TEXTURE_CUBE_MAP_NEGATIVE_Z);
