@@ -14,7 +14,9 @@
 namespace
 {
 constexpr int32_t kDepthMapType = 23;
+constexpr int32_t kDepthStencilType = 24;
 constexpr uint64_t kDepthMapTexelBytes = 4;
+constexpr uint64_t kDepthStencilTexelBytes = 8;
 
 struct cache_entry
 {
@@ -314,10 +316,15 @@ template <typename Bytes> uint64_t SumLiveTextures(Bytes bytesOf)
 
 uint64_t qztexturecache::GetTextureBytes(const qztexture& texture)
 {
-    const uint64_t bytes = qztexture_GetDataSize64(texture.width, texture.height, texture.type, texture.mipmapped) *
-                           uint64_t(std::max(texture.depth, 1));
-    // The size table gives a depth map one byte a texel; the renderers keep 32-bit depths.
-    return texture.type == kDepthMapType ? bytes * kDepthMapTexelBytes : bytes;
+    const uint64_t layers = uint64_t(std::max(texture.depth, 1));
+    // Depth textures have one level whatever their mipmap flag says, and the renderers keep 32-bit depths (with
+    // stencil padded to 64 bits), where the size table gives one and two bytes a texel.
+    if (texture.type == kDepthMapType || texture.type == kDepthStencilType)
+    {
+        const uint64_t texels = uint64_t(std::max(texture.width, 0)) * uint64_t(std::max(texture.height, 0));
+        return texels * layers * (texture.type == kDepthMapType ? kDepthMapTexelBytes : kDepthStencilTexelBytes);
+    }
+    return qztexture_GetDataSize64(texture.width, texture.height, texture.type, texture.mipmapped) * layers;
 }
 
 uint64_t qztexturecache::GetLiveBytes()

@@ -447,10 +447,14 @@ TEST(qztexturecache, LiveBytesOfChosenTexturesCountOnlyThose)
     EXPECT_EQ(qztexturecache::GetLiveBytes(chosen) - before, 16u * 8 * 4);
     EXPECT_EQ(qztexturecache::GetTextureBytes(*out.Get()), 32u * 8 * 4);
     EXPECT_EQ(qztexturecache::GetLiveBytes(nullptr), 0u);
-    // A depth map (type 23, one byte a texel in the size table) is held as 32-bit depths, one layer each.
-    qztexture_ref depth =
-        qztexturecache::CreateTexture("chosen_bytes_depth", 23, 3, 16, 8, 4, nullptr, true, 1, 1, 0, 0.0f, true, false);
+    // Depth maps (type 23) and depth with stencil (24), one and two bytes a texel in the size table, are held
+    // as 32-bit depths (stencil padded to 64 bits), one level a layer even when made with the mipmap flag.
+    qztexture_ref depth = qztexturecache::CreateTexture("chosen_bytes_depth", 23, 3, 16, 8, 4, nullptr, false, 1, 1, 0,
+                                                        0.0f, true, false);
+    qztexture_ref stencil = qztexturecache::CreateTexture("chosen_bytes_stencil", 24, 0, 16, 8, 1, nullptr, true, 1, 1,
+                                                          0, 0.0f, true, false);
     EXPECT_EQ(qztexturecache::GetTextureBytes(*depth.Get()), 16u * 8 * 4 * 4);
+    EXPECT_EQ(qztexturecache::GetTextureBytes(*stencil.Get()), 16u * 8 * 8);
     in.Release();
     out.Release();
     EXPECT_EQ(qztexturecache::GetLiveBytes(chosen), before);
