@@ -5,6 +5,7 @@ the first flying frame, "test memory flight" ten seconds later) and the resident
 level asked for. A figure to read, not a test: it fails only when the program does not fly.
 
     python3 bench/memory/rcsim_memory.py --rcsim build/release/apps/rcsim/rcsim --data data [--quality default 0]
+        [--density 0.5] [--kill]
 """
 import argparse
 import os
@@ -30,13 +31,15 @@ def resident_kilobytes(pid):
     return 0
 
 
-def fly(program, data, out, display, quality, kill):
+def fly(program, data, out, display, quality, density, kill):
     settings = {"window_fullscreen": True}
     if quality != "default":
         settings["graphics_quality"] = int(quality)
+    if density is not None:
+        settings["graphics_content_scale_factor"] = density
     # Mesa's rasteriser with its own threads, as a pilot's desktop runs it (the smoke test keeps them off).
     environment = {"LP_NUM_THREADS": str(os.cpu_count() or 1)}
-    name = "memory-quality-%s" % quality
+    name = "memory-quality-%s%s" % (quality, "" if density is None else "-density-%g" % density)
     with smoke_test.Run(program, data, out, display, "1", name, environment=environment, settings=settings) as run:
         run.start_flight()
         run.wait_first_frame()
@@ -67,6 +70,8 @@ def main():
     parser.add_argument("--data", required=True)
     parser.add_argument("--out", default=None, help="folder for the logs and pictures (default: a temporary one)")
     parser.add_argument("--quality", nargs="+", default=["default", "0"], help="'default' or a quality level")
+    parser.add_argument("--density", type=float, default=None,
+                        help="the pixel density (graphics_content_scale_factor, 0.5 to 1); default: the program's")
     parser.add_argument("--kill", action="store_true",
                         help="end the program with SIGKILL in flight, so that a heap profiler's leaks are the live "
                              "memory (--rcsim may be a script that runs rcsim under one with exec)")
@@ -77,8 +82,8 @@ def main():
     try:
         for quality in arguments.quality:
             lines, end = fly(os.path.abspath(arguments.rcsim), os.path.abspath(arguments.data), out, server.display,
-                             quality, arguments.kill)
-            print("quality %s:" % quality)
+                             quality, arguments.density, arguments.kill)
+            print("quality %s%s:" % (quality, "" if arguments.density is None else ", density %g" % arguments.density))
             for line in lines:
                 print("  " + line)
             print("  resident after %.0f s of flight: %.1f MB" % (FLIGHT_SECONDS, end / 1024.0))
