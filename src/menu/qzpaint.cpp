@@ -16,6 +16,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <numbers>
@@ -223,9 +224,14 @@ qzpaint::qzpaint(const qzstring& language, bool displayFont, bool helpFont, bool
     const int32_t atlasSize = g_AtlasSize;
     qzlist<uint8_t> atlas = BuildAtlasImage(atlasSize);
     LoadFonts(language, displayFont, helpFont, hudFont, segmentFont, atlas);
-    m_AtlasTexture =
-        qztexturecache::CreateTexture("qzpaint::TextureAlpha", qztexture::kTypeR, qztexture::kTarget2d, atlasSize,
-                                      atlasSize, 1, &atlas, false, 1, 1, 0, kAnisotropy, true, true);
+    // The atlas is the same for every painter of the same size and fonts (the menus' and the flight's): they
+    // share one texture, which with its mip chain is 5.6 MB at 2048 texels.
+    char atlasName[64];
+    std::snprintf(atlasName, sizeof atlasName, "qzpaint::TextureAlpha_%d_%d%d%d%d", int(atlasSize), displayFont ? 1 : 0,
+                  helpFont ? 1 : 0, hudFont ? 1 : 0, segmentFont ? 1 : 0);
+    m_AtlasTexture = qztexturecache::CreateTexture(qzstring_path::ConstructFromChars(sizeof atlasName, atlasName),
+                                                   qztexture::kTypeR, qztexture::kTarget2d, atlasSize, atlasSize, 1,
+                                                   &atlas, false, 1, 1, 0, kAnisotropy, false, true);
 
     m_DefaultStyle.color[0] = 1.0f;
     m_DefaultStyle.color[1] = 1.0f;

@@ -278,7 +278,7 @@ private:
 
     uint32_t m_DrawMode = 0;
     qztexture_ref m_DefaultTexture;     // "texture/paint_color"
-    qztexture_ref m_AtlasTexture;       // "qzpaint::TextureAlpha"
+    qztexture_ref m_AtlasTexture;       // "qzpaint::TextureAlpha_<size>_<fonts>", shared by such painters
     qztexture_ref m_GradientTexture;    // "qzpaint::GradientTexture"
     qzlist<uint64_t, 8> m_GradientKeys; // a key's place is its band; never shortened
     bool m_GradientsFullLogged = false;

@@ -149,9 +149,9 @@ bool qzscene_cloud_cumulus::Build(qzrenderer_state* ctx, double layerAltitude, d
     ring_index = 0;
     if (index_ring.count == 0 && renderer != nullptr)
     {
-        // Zero indices so that the renderer keeps them 16-bit; room for the most clouds a frame draws.
+        // Zero indices so that the renderer keeps them 16-bit; room for the clouds of a usual frame.
         qzlist<uint32_t> zeros;
-        zeros.AssignFill(uint64_t(puffs_per_template) * 12288u, 0u);
+        zeros.AssignFill(uint64_t(puffs_per_template) * kIndicesPerPuff * kFirstRingClouds, 0u);
         for (uint32_t i = 0; i < ring_size; ++i)
         {
             qzrenderer_mesh* mesh = new qzrenderer_mesh();
@@ -688,6 +688,10 @@ void qzscene_cloud_cumulus::Draw(qzrenderer_state* ctx, const qzcamera& camera, 
     }
     ring_index = (ring_index + 1) % uint32_t(index_ring.count);
     qzrenderer_mesh& indexBuffer = *index_ring[ring_index];
+    if (frame_indices.count > indexBuffer.index_count)
+    {
+        GrowIndexBuffer(*renderer, indexBuffer, frame_indices.count);
+    }
     renderer->gl_IndexBufferUpdate(ctx, indexBuffer, 0, frame_indices);
     renderer->gl_PipelineStateSetParts(ctx, qzrenderer_blendstate::Alpha(), kCumulusCullBack, false, true,
                                        kCumulusDepthDefault);
@@ -760,6 +764,20 @@ void qzscene_cloud_cumulus::Draw(qzrenderer_state* ctx, const qzcamera& camera, 
                                                uint32_t(instance->index_count), uint32_t(instance->first_index),
                                                instance->shape->first_vertex);
     }
+}
+
+void qzscene_cloud_cumulus::GrowIndexBuffer(qzrenderer& renderer, qzrenderer_mesh& mesh, uint64_t needed)
+{
+    uint64_t capacity = std::max<uint64_t>(mesh.index_count, 1u);
+    while (capacity < needed)
+    {
+        capacity *= 2;
+    }
+    qzlist<uint32_t> zeros;
+    zeros.AssignFill(capacity, 0u);
+    renderer.gl_MeshCreateIndexOnly(renderer.GetSharedObject(), qzstring_u8("ib_clouds_cumulus"), mesh, zeros, true,
+                                    false);
+    stat_index_bytes = std::max(stat_index_bytes, capacity * sizeof(uint16_t));
 }
 
 void qzscene_cloud_cumulus::AppendCloudInfo(qzlist<float>& infos, const qzcumulus_instance& instance,

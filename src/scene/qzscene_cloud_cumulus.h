@@ -100,6 +100,11 @@ public:
     static constexpr int32_t kPoolSize = 72;
     static constexpr int32_t kGridCells = 14;
     static constexpr uint32_t kMostVisible = 2048; // what the per-frame buffers hold
+    // Clouds the ring's index buffers hold when made: a field seen from the ground shows about a hundred. A frame
+    // that draws more makes its buffer anew, twice as large as needed, up to kMostVisible clouds; made at that
+    // size, the ring's twelve buffers would be 29 MB.
+    static constexpr uint32_t kFirstRingClouds = 128;
+    static constexpr uint32_t kIndicesPerPuff = 6;
     static constexpr int32_t kMostResorts = 50;
     static constexpr uint32_t kVertexFloats = 15; // 60 bytes
     static constexpr uint32_t kLowerSprites = 16;
@@ -142,6 +147,10 @@ public:
     static void AppendCloudInfo(qzlist<float>& infos, const qzcumulus_instance& instance, const qzvector3d& camera,
                                 double visibilityDistance, uint8_t mainView);
 
+    // Makes the ring's index buffer anew, all zero (so 16-bit), with room for needed indices: the capacity doubled
+    // until it holds them. Its content is gone; the frame writes its indices next.
+    void GrowIndexBuffer(qzrenderer& renderer, qzrenderer_mesh& mesh, uint64_t needed);
+
     // Whether the clouds go out in one indirect draw.
     bool HasIndirectPath() const { return indirect_ring.count > 0 && info_ring.count > 0; }
 
@@ -150,8 +159,8 @@ public:
     uint64_t stat_active_tiles = 0;
     uint64_t stat_pool_tiles = 0;
     uint64_t stat_vertex_bytes = 0;
-    uint64_t stat_index_bytes = 0;
-    int32_t last_resorts = 0; // puff re-sorts of the last frame beyond first sorts
+    uint64_t stat_index_bytes = 0; // of the largest index buffer of the ring
+    int32_t last_resorts = 0;      // puff re-sorts of the last frame beyond first sorts
 
     qzrandomgenerator random;
     double visibility_distance = 100000.0;

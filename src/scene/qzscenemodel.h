@@ -131,11 +131,14 @@ public:
     bool ReceiveMessage(uint32_t identifier, const uint8_t* payload, int32_t recordLength);
 
     // Water splash: a wave simulation in two 2048-texel maps used in turn over a square of 16 radii centred on
-    // the model. Init makes the maps (cleared to rest), the integrate shader and the full-screen quad; false,
-    // with no maps kept, when either map cannot be made or the model has no size.
+    // the model. Init makes the maps (cleared to rest, one level each: they are drawn and read at their own size),
+    // the integrate shader and the full-screen quad; false, with no maps kept, when either map cannot be made or
+    // the model has no size.
     bool InitWaterSplash();
     // Both maps exist: the model takes part in the splash steps and lends its map to the water.
     bool HasWaterSplash() const;
+    // A contact waits to be drawn into the maps.
+    bool HasPendingSplashContact() const;
     // The add step: draws the pending contacts into the current map and marks them free; sets splash active.
     void AddWaterSplash();
     // The integrate step at the simulator's running time: swaps the maps and evolves the waves into the new one.
@@ -186,15 +189,18 @@ public:
     uint8_t winch_started = 0;
     uint8_t launch_started = 0;
     // The water splash: names given here, maps, shader and quad made by InitWaterSplash.
-    qzstring_u8 splash_commands_names[2];             // "cb_water_splash_0_" / "_1_" + name
-    static constexpr int32_t kSplashMapSize = 2048;   // texels, each edge of both maps
-    static constexpr double kSplashAreaRadii = 16.0;  // area edge in model radii
-    static constexpr double kSplashStepLimit = 0.05;  // s, the longest integrate step
-    double splash_area_size = 0.0;                    // m, S
-    qzvector3d splash_area_centre;                    // m; z is 0
-    uint8_t splash_current_map = 0;                   // which map holds the latest state
-    double splash_last_time = 0.0;                    // s, of the last integrate step
-    uint64_t splash_contacts_drawn = 0;               // outline and point records drawn since made
+    qzstring_u8 splash_commands_names[2];            // "cb_water_splash_0_" / "_1_" + name
+    static constexpr int32_t kSplashMapSize = 2048;  // texels, each edge of both maps
+    static constexpr double kSplashAreaRadii = 16.0; // area edge in model radii
+    static constexpr double kSplashStepLimit = 0.05; // s, the longest integrate step
+    double splash_area_size = 0.0;                   // m, S
+    qzvector3d splash_area_centre;                   // m; z is 0
+    uint8_t splash_current_map = 0;                  // which map holds the latest state
+    double splash_last_time = 0.0;                   // s, of the last integrate step
+    uint64_t splash_contacts_drawn = 0;              // outline and point records drawn since made
+    // The maps are wanted, but made at the model's first water contact (qzscene::StepWaterSplash): two 2048-texel
+    // maps are 32 MB that a flight away from the water never uses.
+    uint8_t splash_wanted = 0;
     qzxglshader_water_splash splash_integrate_shader; // "water_splash"
     qzrenderer_mesh splash_quad;                      // "vb_water_quad"
     qzrenderer_framebuffer splash_maps[2];            // "water_splash_0_" / "_1_" + name

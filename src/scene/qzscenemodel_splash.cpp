@@ -45,6 +45,18 @@ bool qzscenemodel::HasWaterSplash() const
     return splash_maps[0].GetObject() != nullptr && splash_maps[1].GetObject() != nullptr;
 }
 
+bool qzscenemodel::HasPendingSplashContact() const
+{
+    for (const qzsplashcontact& contact : state.splash_contacts)
+    {
+        if (contact.pending != 0)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool qzscenemodel::InitWaterSplash()
 {
     splash_current_map = 0;
@@ -61,8 +73,10 @@ bool qzscenemodel::InitWaterSplash()
     const char* const prefixes[2] = {"water_splash_0_", "water_splash_1_"};
     for (int32_t i = 0; i < 2; ++i)
     {
+        // One level: nothing makes a mip chain for them, and both the integrate step and the water read them
+        // at the size drawn. A chain would be a third more memory, and undefined where the water is seen far off.
         splash_maps[i].Create(handle, SplashMapName(prefixes[i], name), kSplashMapSize, kSplashMapSize, 1,
-                              qzrenderer_framebuffer::kColorAttachment, 2, 0, false, false, false, true);
+                              qzrenderer_framebuffer::kColorAttachment, 2, 0, false, false, false, false);
     }
     // The steps and the water test only the first map: one without the second is one without splash.
     if (!HasWaterSplash())

@@ -147,14 +147,15 @@ void qzsim_sceneaircrafthost::SetDisplayOnly(int32_t id)
 
 void qzsim_sceneaircrafthost::InitWaterSplash(int32_t id)
 {
-    // Only the local pilots' models come here; replayed and remote ones never touch the water's map.
+    // Only the local pilots' models come here; replayed and remote ones never touch the water's map. The maps
+    // come with the model's first water contact.
     qzscene* scene = qzscene::GetCurrent();
     qzscenemodel* model = FindSceneModel(id);
     if (scene == nullptr || model == nullptr || model->remote != 0 || scene->water_quality[2] == 0)
     {
         return;
     }
-    model->InitWaterSplash();
+    model->splash_wanted = 1;
 }
 
 qzscenemodel* qzsim_sceneaircrafthost::FindSceneModel(int32_t id) const

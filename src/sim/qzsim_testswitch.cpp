@@ -9,11 +9,13 @@
 #include "physics/model/qzmodel.h"
 #include "platform/qzplatform_memory.h"
 #include "renderer/qzcamera.h"
+#include "renderer/qzrenderer_memory.h"
 #include "scene/qzscene.h"
 #include "scene/qzscene_cloud_cumulus.h"
 #include "scene/qzscene_cumulusholder.h"
 #include "scene/qzscene_object.h"
 #include "scene/qzscenemodel.h"
+#include "sim/qzsim_memoryowners.h"
 #include "sim/qzsim_music.h"
 #include "world/dynamic_object.h"
 #include "world/qzscenery.h"
@@ -221,13 +223,27 @@ void qzsim_testswitch::LogMemory(const char* when)
     {
         qzsysdebug::Debug(false, kTestSwitchModule, "test memory %s: the process's memory map cannot be read\n", when);
     }
+    const qzsim_memoryowners owners = qzsim_memoryowners::Read();
+    const uint64_t counted = uint64_t(std::max<int64_t>(qzmemory_GetLiveBytes(), 0));
+    const uint64_t textures = qztexturecache::GetLiveBytes();
+    const uint64_t targetBuffers = qzrenderer_memory::Get(qzrenderer_memory::kind::target_buffers);
+    // What the anonymous memory holds beyond the heap and the driver's copies counted above: the driver's own
+    // heap (shader code, scene bins), thread stacks and pages the runtime keeps.
+    const uint64_t known = counted + textures + targetBuffers + owners.device_buffers;
+    const uint64_t rest = process.anonymous > known ? process.anonymous - known : 0;
+    const auto mb = [](uint64_t bytes) { return double(bytes) / kMegabyte; };
+    char byOwner[256];
+    std::snprintf(byOwner, sizeof byOwner,
+                  "render_targets=%.1fMB gui_atlases=%.1fMB fonts=%.2fMB device_buffers=%.1fMB recordings=%.1fMB "
+                  "texts=%.2fMB other_anonymous=%.1fMB",
+                  mb(owners.render_targets), mb(owners.gui_atlases), mb(owners.fonts), mb(owners.device_buffers),
+                  mb(owners.recordings), mb(owners.texts), mb(rest));
     qzsysdebug::Debug(false, kTestSwitchModule,
                       "test memory %s resident=%.1fMB anonymous=%.1fMB counted=%.1fMB textures=%.1fMB pixels=%.1fMB "
-                      "files=%.1fMB shader_compiler=%.1fMB driver=%.1fMB\n",
-                      when, double(process.resident) / kMegabyte, double(process.anonymous) / kMegabyte,
-                      double(qzmemory_GetLiveBytes()) / kMegabyte, double(qztexturecache::GetLiveBytes()) / kMegabyte,
-                      double(qztexturecache::GetPixelBytes()) / kMegabyte, double(process.files) / kMegabyte,
-                      double(process.shader_compiler) / kMegabyte, double(process.driver) / kMegabyte);
+                      "files=%.1fMB shader_compiler=%.1fMB driver=%.1fMB %s\n",
+                      when, mb(process.resident), mb(process.anonymous), mb(counted), mb(textures),
+                      mb(qztexturecache::GetPixelBytes()), mb(process.files), mb(process.shader_compiler),
+                      mb(process.driver), byOwner);
 }
 
 std::string qzsim_testswitch::SplashText(const qzscenemodel& aircraft)

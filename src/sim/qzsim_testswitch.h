@@ -61,9 +61,12 @@ public:
     void ReportMovableObjects(const qzscene* scene, const qzcamera* camera, int32_t width, int32_t height);
 
     // The process's memory by owner, logged as "test memory <when> resident=…MB anonymous=…MB counted=…MB
-    // textures=…MB pixels=…MB files=…MB shader_compiler=…MB driver=…MB" (anonymous memory holds the counted heap,
-    // the textures' pixels and the driver's own heap; files the code). Report logs it with its first line ("start")
-    // and once more kMemoryFlightDelay later ("flight").
+    // textures=…MB pixels=…MB files=…MB shader_compiler=…MB driver=…MB render_targets=…MB gui_atlases=…MB
+    // fonts=…MB device_buffers=…MB recordings=…MB texts=…MB other_anonymous=…MB" (anonymous memory holds the
+    // counted heap, the textures' pixels and the driver's own heap; files the code; the owners are
+    // qzsim_memoryowners', other_anonymous what the anonymous memory holds beyond the counted heap and the driver's
+    // textures and buffers). Report logs it with its first line ("start") and once more kMemoryFlightDelay later
+    // ("flight").
     static void LogMemory(const char* when);
     static constexpr double kMemoryFlightDelay = 10.0; // s of the shell's clock
 

@@ -13,6 +13,11 @@
 
 namespace
 {
+constexpr int32_t kDepthMapType = 23;
+constexpr int32_t kDepthStencilType = 24;
+constexpr uint64_t kDepthMapTexelBytes = 4;
+constexpr uint64_t kDepthStencilTexelBytes = 8;
+
 struct cache_entry
 {
     qztexture* texture = nullptr;
@@ -309,14 +314,28 @@ template <typename Bytes> uint64_t SumLiveTextures(Bytes bytesOf)
 }
 } // namespace
 
+uint64_t qztexturecache::GetTextureBytes(const qztexture& texture)
+{
+    const uint64_t layers = uint64_t(std::max(texture.depth, 1));
+    // Depth textures have one level whatever their mipmap flag says, and the renderers keep 32-bit depths (with
+    // stencil padded to 64 bits), where the size table gives one and two bytes a texel.
+    if (texture.type == kDepthMapType || texture.type == kDepthStencilType)
+    {
+        const uint64_t texels = uint64_t(std::max(texture.width, 0)) * uint64_t(std::max(texture.height, 0));
+        return texels * layers * (texture.type == kDepthMapType ? kDepthMapTexelBytes : kDepthStencilTexelBytes);
+    }
+    return qztexture_GetDataSize64(texture.width, texture.height, texture.type, texture.mipmapped) * layers;
+}
+
 uint64_t qztexturecache::GetLiveBytes()
 {
-    return SumLiveTextures(
-        [](const qztexture& texture)
-        {
-            return qztexture_GetDataSize64(texture.width, texture.height, texture.type, texture.mipmapped) *
-                   uint64_t(std::max(texture.depth, 1));
-        });
+    return SumLiveTextures(&GetTextureBytes);
+}
+
+uint64_t qztexturecache::GetLiveBytes(bool (*chosen)(const qztexture& texture))
+{
+    return SumLiveTextures([chosen](const qztexture& texture)
+                           { return chosen != nullptr && chosen(texture) ? GetTextureBytes(texture) : 0; });
 }
 
 uint64_t qztexturecache::GetPixelBytes()

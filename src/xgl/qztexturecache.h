@@ -60,6 +60,10 @@ public:
     static uint64_t GetCount(); // entries, dying ones included
     // Bytes of every level and layer of the live textures; one that is still loading counts as 0.
     static uint64_t GetLiveBytes();
+    // The same sum over the live textures chosen says yes to.
+    static uint64_t GetLiveBytes(bool (*chosen)(const qztexture& texture));
+    // Bytes of every level and layer of one texture as the renderer holds it.
+    static uint64_t GetTextureBytes(const qztexture& texture);
     // Bytes of pixel data the live textures still hold in memory (kept after the upload, or not uploaded yet).
     static uint64_t GetPixelBytes();
 

@@ -437,6 +437,20 @@ TEST(qzpaint_atlas, ReservedTexelsAndBoxFilteredMips)
     EXPECT_EQ(from + 1, image.GetCount());
 }
 
+TEST(qzpaint_atlas, PaintersOfTheSameFontsShareOneAtlas)
+{
+    paintrenderer renderer;
+    qztest_currentrenderer current(&renderer);
+    qzpaint menus(qzstring("en"), true, false, false, false);
+    qzpaint flight(qzstring("en"), true, false, false, false);
+    qzpaint help(qzstring("en"), true, true, false, false);
+    ASSERT_TRUE(menus.GetAtlasTexture());
+    EXPECT_EQ(menus.GetAtlasTexture().Get(), flight.GetAtlasTexture().Get());
+    EXPECT_NE(menus.GetAtlasTexture().Get(), help.GetAtlasTexture().Get());
+    // Each keeps its own gradient texture, which it writes into.
+    EXPECT_NE(menus.GetGradientTexture().Get(), flight.GetGradientTexture().Get());
+}
+
 TEST(qzpaint_atlas, LargeScriptsWidenTheAtlasForEveryLaterPainter)
 {
     paintrenderer renderer;

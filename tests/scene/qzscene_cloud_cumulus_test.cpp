@@ -472,8 +472,8 @@ TEST(qzscene_cloud_cumulus, BuildMakesTheSpritesBuffersAndRings)
     ASSERT_EQ(field.index_ring.count, ring);
     for (const qzrenderer_mesh* mesh : field.index_ring)
     {
-        // All zero, so stored 16-bit: room for 2,048 clouds of 99 puffs.
-        EXPECT_EQ(mesh->index_count, 1228800u);
+        // All zero, so stored 16-bit: room for 128 clouds of 100 puffs; a frame that draws more grows its buffer.
+        EXPECT_EQ(mesh->index_count, 76800u);
         EXPECT_EQ(mesh->index_size, 2u);
         EXPECT_EQ(s.renderer.index_largest[mesh], 0u);
     }
@@ -715,6 +715,15 @@ TEST(qzscene_cloud_cumulus, DenseFieldFromHighUpStaysWithinEveryBuffer)
         }
         EXPECT_LE(s.renderer.last_indices.size(), 1228800u);
         EXPECT_EQ(s.renderer.overruns, 0u);
+        // The three buffers the frames took grew to hold them, still 16-bit.
+        for (uint32_t i = 1; i <= 3; ++i)
+        {
+            const qzrenderer_mesh& mesh = *field.index_ring[i % field.index_ring.count];
+            EXPECT_GE(mesh.index_count, field.frame_indices.count);
+            EXPECT_LT(mesh.index_count, 2 * field.frame_indices.count);
+            EXPECT_EQ(mesh.index_size, 2u);
+        }
+        EXPECT_EQ(field.index_ring[4 % field.index_ring.count]->index_count, 76800u);
         if (indirect)
         {
             ASSERT_EQ(s.renderer.indirect_draws.size(), 3u);

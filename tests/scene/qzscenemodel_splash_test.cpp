@@ -320,6 +320,7 @@ TEST(qzscenemodel, InitWaterSplashMakesTwoMapsAtRestAQuadAndAnAreaOfSixteenRadii
         EXPECT_EQ(map.width, 2048u);
         EXPECT_EQ(map.height, 2048u);
         EXPECT_EQ(map.texture_type, 2);
+        EXPECT_EQ(map.texture_option, 1); // one level: drawn and read at its own size
     }
     ASSERT_EQ(f.renderer.render_passes.size(), 2u);
     for (const auto& pass : f.renderer.render_passes)
@@ -355,6 +356,49 @@ TEST(qzscenemodel, AModelWithoutSizeOrWithoutItsSecondMapHasNoSplash)
     f.renderer.ClearCalls();
     scene.StepWaterSplash(1.0);
     EXPECT_TRUE(f.renderer.render_passes.empty());
+}
+
+TEST(qzscene, AWantedSplashMakesItsMapsAtTheModelsFirstContact)
+{
+    using namespace qzscenemodel_splash_testing;
+    splashfixture f;
+    qzscene scene(nullptr);
+    auto model = MakeSplashModel("lazy", 1.0, qzvector3d{5.0, 6.0, 0.0});
+    model->splash_wanted = 1;
+    scene.physics_groups[0].PushBack(model.get());
+    // Away from the water: no maps, but the contacts are taken from the first step on.
+    scene.StepWaterSplash(1.0);
+    scene.StepWaterSplash(2.0);
+    EXPECT_FALSE(model->HasWaterSplash());
+    EXPECT_TRUE(f.renderer.render_passes.empty());
+    EXPECT_EQ(model->state.splash_active, 1);
+    EXPECT_EQ(scene.FindWaterSplashModel(), nullptr);
+
+    model->state.position = qzvector3d{7.0, 8.0, 0.0};
+    EXPECT_TRUE(SendSplash(*model, 1, {{7.0f, 8.0f, 0.0f}, {8.0f, 8.0f, 0.0f}, {7.0f, 9.0f, 0.0f}}));
+    EXPECT_TRUE(model->HasPendingSplashContact());
+    scene.StepWaterSplash(3.0);
+    ASSERT_TRUE(model->HasWaterSplash());
+    EXPECT_EQ(model->splash_area_centre.x, 7.0); // centred where the model met the water
+    EXPECT_EQ(model->splash_contacts_drawn, 1u);
+    EXPECT_FALSE(model->HasPendingSplashContact());
+    EXPECT_EQ(scene.FindWaterSplashModel(), model.get());
+}
+
+TEST(qzscene, AWantedSplashWhoseMapsCannotBeMadeStopsAsking)
+{
+    using namespace qzscenemodel_splash_testing;
+    splashfixture f;
+    qzscene scene(nullptr);
+    f.renderer.refused = "water_splash_0_refused";
+    auto model = MakeSplashModel("refused", 1.0, qzvector3d{});
+    model->splash_wanted = 1;
+    scene.physics_groups[0].PushBack(model.get());
+    scene.StepWaterSplash(1.0);
+    EXPECT_TRUE(SendSplash(*model, 2, {{0.0f, 0.0f, 1.0f}}));
+    scene.StepWaterSplash(2.0);
+    EXPECT_FALSE(model->HasWaterSplash());
+    EXPECT_EQ(model->splash_wanted, 0);
 }
 
 TEST(qzscenemodel, AddStepDrawsPendingContactsOnceAndIntegrateSwapsIntoTheOtherMap)

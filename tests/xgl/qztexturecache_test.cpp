@@ -1,7 +1,9 @@
 #include "core/qzmemory.h"
+#include "core/qzstring_u8.h"
 #include "qztexture_testing.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
+#include "xgl/qztexture.h"
 #include "xgl/qztexturecache.h"
 
 #include <gtest/gtest.h>
@@ -434,6 +436,30 @@ TEST(qztexturecache, LiveBytesCountEveryLevelAndLayerOfLiveTextures)
     EXPECT_EQ(qztexturecache::GetLiveBytes(), before);
 }
 
+TEST(qztexturecache, LiveBytesOfChosenTexturesCountOnlyThose)
+{
+    const auto chosen = [](const qztexture& texture) { return texture.GetName() == qzstring_u8("chosen_bytes_in"); };
+    const uint64_t before = qztexturecache::GetLiveBytes(chosen);
+    qztexture_ref in = qztexturecache::CreateTexture("chosen_bytes_in", qztexture::kTypeRgba, 0, 16, 8, 1, nullptr,
+                                                     true, 1, 1, 0, 0.0f, true, false);
+    qztexture_ref out = qztexturecache::CreateTexture("chosen_bytes_out", qztexture::kTypeRgba, 0, 32, 8, 1, nullptr,
+                                                      true, 1, 1, 0, 0.0f, true, false);
+    EXPECT_EQ(qztexturecache::GetLiveBytes(chosen) - before, 16u * 8 * 4);
+    EXPECT_EQ(qztexturecache::GetTextureBytes(*out.Get()), 32u * 8 * 4);
+    EXPECT_EQ(qztexturecache::GetLiveBytes(nullptr), 0u);
+    // Depth maps (type 23) and depth with stencil (24), one and two bytes a texel in the size table, are held
+    // as 32-bit depths (stencil padded to 64 bits), one level a layer even when made with the mipmap flag.
+    qztexture_ref depth = qztexturecache::CreateTexture("chosen_bytes_depth", 23, 3, 16, 8, 4, nullptr, false, 1, 1, 0,
+                                                        0.0f, true, false);
+    qztexture_ref stencil = qztexturecache::CreateTexture("chosen_bytes_stencil", 24, 0, 16, 8, 1, nullptr, true, 1, 1,
+                                                          0, 0.0f, true, false);
+    EXPECT_EQ(qztexturecache::GetTextureBytes(*depth.Get()), 16u * 8 * 4 * 4);
+    EXPECT_EQ(qztexturecache::GetTextureBytes(*stencil.Get()), 16u * 8 * 8);
+    in.Release();
+    out.Release();
+    EXPECT_EQ(qztexturecache::GetLiveBytes(chosen), before);
+}
+
 TEST(qztexturecache, PixelBytesCountThePixelsLiveTexturesStillHold)
 {
     // Without a renderer nothing uploads the pixels, so the texture keeps its copy.
@@ -442,8 +468,8 @@ TEST(qztexturecache, PixelBytesCountThePixelsLiveTexturesStillHold)
     pixels.Resize(16 * 8 * 4);
     qztexture_ref held = qztexturecache::CreateTexture("pixel_bytes_held", qztexture::kTypeRgba, 0, 16, 8, 1, &pixels,
                                                        true, 1, 1, 0, 0.0f, true, false);
-    qztexture_ref empty = qztexturecache::CreateTexture("pixel_bytes_empty", qztexture::kTypeRgba, 0, 16, 8, 1,
-                                                        nullptr, true, 1, 1, 0, 0.0f, true, false);
+    qztexture_ref empty = qztexturecache::CreateTexture("pixel_bytes_empty", qztexture::kTypeRgba, 0, 16, 8, 1, nullptr,
+                                                        true, 1, 1, 0, 0.0f, true, false);
     EXPECT_EQ(qztexturecache::GetPixelBytes() - before, 16u * 8 * 4);
     held.Release();
     empty.Release();

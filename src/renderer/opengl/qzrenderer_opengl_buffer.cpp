@@ -1,6 +1,7 @@
 #include "renderer/opengl/qzrenderer_opengl_buffer.h"
 
 #include "renderer/opengl/qzwinogl_functions.h"
+#include "renderer/qzrenderer_memory.h"
 
 #include <cstring>
 
@@ -24,6 +25,7 @@ qzrenderer_opengl_buffer::~qzrenderer_opengl_buffer()
     if (buffer != 0)
     {
         qzgl().glDeleteBuffers(1, &buffer);
+        qzrenderer_memory::Remove(qzrenderer_memory::kind::device_buffers, size);
     }
 }
 
@@ -45,6 +47,7 @@ void qzrenderer_opengl_buffer::Create(bool bufferStorage)
         qzgl().glBufferData(target, GLsizeiptr(size), nullptr, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
     }
     qzgl().glBindBuffer(target, 0);
+    qzrenderer_memory::Add(qzrenderer_memory::kind::device_buffers, size);
 }
 
 void qzrenderer_opengl_buffer::Update(const void* data, uint64_t bytes)

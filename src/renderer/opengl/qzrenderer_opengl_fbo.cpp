@@ -5,6 +5,7 @@
 #include "renderer/opengl/qzrenderer_opengl_statecache.h"
 #include "renderer/opengl/qzrenderer_opengl_texture.h"
 #include "renderer/opengl/qzwinogl_functions.h"
+#include "renderer/qzrenderer_memory.h"
 #include "xgl/qztexture.h"
 
 #include <algorithm>
@@ -187,6 +188,7 @@ bool qzrenderer_opengl_fbo::CreatePlain(const qzrenderer_opengl_texture& glTextu
         {
             qzgl().glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffers[0]);
             qzgl().glRenderbufferStorage(GL_RENDERBUFFER, DepthFormat(stencil), m_Width, m_Height);
+            CountRenderbuffer(DepthFormat(stencil), 0);
             if (stencil)
             {
                 qzgl().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
@@ -227,15 +229,37 @@ bool qzrenderer_opengl_fbo::CreatePlain(const qzrenderer_opengl_texture& glTextu
     qzgl().glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffers[0]);
     const bool resolveComplete = CheckStatus();
     qzgl().glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffers[1]);
-    return CheckStatus() && resolveComplete;
+    const bool complete = CheckStatus() && resolveComplete;
+    // A driver may give more samples than asked for (the software rasteriser has four or none): the memory
+    // figures count the ones it made.
+    GLint made = 0;
+    if (complete)
+    {
+        qzgl().glGetIntegerv(GL_SAMPLES, &made);
+    }
+    const int32_t samples = std::max(m_Samples, int32_t(made));
+    CountRenderbuffer(glTexture.GetFormats().internal_format, samples);
+    if (depth)
+    {
+        CountRenderbuffer(DepthFormat(stencil), samples);
+    }
+    return complete;
 }
 
 void qzrenderer_opengl_fbo::CreateCubemap(uint32_t textureName, bool depth, bool stencil)
 {
     m_Framebuffers.assign(kCubeFaces, 0);
-    m_Renderbuffers.assign(kCubeFaces, 0);
     qzgl().glGenFramebuffers(GLsizei(kCubeFaces), m_Framebuffers.data());
-    qzgl().glGenRenderbuffers(GLsizei(kCubeFaces), m_Renderbuffers.data());
+    // The faces are drawn one after another, each pass clearing depth and stencil first: one depth buffer serves
+    // all six (a buffer each would be five more of the face's size, for nothing).
+    m_Renderbuffers.assign(depth ? 1 : 0, 0);
+    if (depth)
+    {
+        qzgl().glGenRenderbuffers(1, m_Renderbuffers.data());
+        qzgl().glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffers[0]);
+        qzgl().glRenderbufferStorage(GL_RENDERBUFFER, DepthFormat(stencil), m_Width, m_Height);
+        CountRenderbuffer(DepthFormat(stencil), 0);
+    }
     for (uint32_t face = 0; face < kCubeFaces; ++face)
     {
         qzgl().glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffers[face]);
@@ -245,15 +269,21 @@ void qzrenderer_opengl_fbo::CreateCubemap(uint32_t textureName, bool depth, bool
         {
             continue;
         }
-        qzgl().glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffers[face]);
-        qzgl().glRenderbufferStorage(GL_RENDERBUFFER, DepthFormat(stencil), m_Width, m_Height);
         if (stencil)
         {
             qzgl().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                             m_Renderbuffers[face]);
+                                             m_Renderbuffers[0]);
         }
-        qzgl().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_Renderbuffers[face]);
+        qzgl().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_Renderbuffers[0]);
     }
+}
+
+void qzrenderer_opengl_fbo::CountRenderbuffer(uint32_t internalFormat, int32_t samples)
+{
+    const uint64_t bytes = uint64_t(std::max(m_Width, 0)) * uint64_t(std::max(m_Height, 0)) *
+                           uint64_t(std::max(samples, 1)) * qzrenderer_memory::GetSampleBytes(internalFormat);
+    m_CountedBytes += bytes;
+    qzrenderer_memory::Add(qzrenderer_memory::kind::target_buffers, bytes);
 }
 
 void qzrenderer_opengl_fbo::AttachTexture(uint32_t textureName, uint32_t textureTarget)
@@ -404,6 +434,8 @@ void qzrenderer_opengl_fbo::Release()
     {
         return;
     }
+    qzrenderer_memory::Remove(qzrenderer_memory::kind::target_buffers, m_CountedBytes);
+    m_CountedBytes = 0;
     // Without a context (the renderer went first) the names went with it.
     if (qzgl().glDeleteFramebuffers == nullptr || qzrenderer_opengl_statecache::Get() == nullptr)
     {

@@ -73,6 +73,8 @@ private:
     bool CreatePlain(const qzrenderer_opengl_texture& glTexture, bool depth, bool stencil);
     void CreateCubemap(uint32_t textureName, bool depth, bool stencil);
     void AttachTexture(uint32_t textureName, uint32_t textureTarget);
+    // Counts a render buffer just stored in the renderer's memory figures: samples 0 for a plain one.
+    void CountRenderbuffer(uint32_t internalFormat, int32_t samples);
     void DetachTexture(uint32_t textureTarget);
     bool CheckStatus() const;
 
@@ -86,4 +88,5 @@ private:
     std::vector<uint32_t> m_Renderbuffers;
     int32_t m_Mode = 0;
     uint32_t m_AttachmentPoint = 0x8CE0; // GL_COLOR_ATTACHMENT0
+    uint64_t m_CountedBytes = 0;         // of the render buffers, in the renderer's memory figures
 };

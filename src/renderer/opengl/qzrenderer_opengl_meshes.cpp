@@ -161,6 +161,7 @@ void CreateMeshObject(const qzrenderer_opengl_capabilities& capabilities, const 
         mesh.index_size = indices.size;
         mesh.restart = indices.restart ? 1 : 0;
     }
+    object->CountBuffers();
     mesh.vertex_format = format;
     mesh.vertex_count = format.stride > 0 ? uint32_t(source.vertex_bytes / format.stride) : 0u;
     mesh.primitive = source.primitive;

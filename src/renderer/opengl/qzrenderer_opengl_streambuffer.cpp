@@ -37,6 +37,7 @@ bool qzrenderer_opengl_streambuffer::Create()
     array.element_binding = array.index_buffer;
     array.vertex_buffer_size = kVertexBytes;
     array.index_buffer_size = kIndexBytes;
+    array.CountBuffers();
     qzrenderer_opengl_statecache* cache = qzrenderer_opengl_statecache::Get();
     if (cache != nullptr)
     {

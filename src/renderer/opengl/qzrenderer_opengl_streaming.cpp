@@ -81,6 +81,7 @@ qzrenderer_opengl_vertexarray* RingBuffer(qzrenderer_opengl_statecache& cache, u
         qzgl().glBufferData(GL_ELEMENT_ARRAY_BUFFER, kStreamingRingSizes[c] / 2, zeros.data(), GL_DYNAMIC_DRAW);
         object->vertex_buffer_size = kStreamingRingSizes[c];
         object->index_buffer_size = kStreamingRingSizes[c] / 2;
+        object->CountBuffers();
         qzxglvertexformat format;
         format.AddAttribute(0, qzxglvertexformat::kTypeFloat, 1);
         format.Finish();

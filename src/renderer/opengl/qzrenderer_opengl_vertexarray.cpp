@@ -2,6 +2,7 @@
 
 #include "renderer/opengl/qzrenderer_opengl_statecache.h"
 #include "renderer/opengl/qzwinogl_functions.h"
+#include "renderer/qzrenderer_memory.h"
 #include "renderer/qzxglvertexformat.h"
 
 #include <cstring>
@@ -81,8 +82,17 @@ qzrenderer_opengl_vertexarray::qzrenderer_opengl_vertexarray(bool create)
     cache.vertex_attribute_mask = 0;
 }
 
+void qzrenderer_opengl_vertexarray::CountBuffers()
+{
+    qzrenderer_memory::Remove(qzrenderer_memory::kind::device_buffers, m_CountedBytes);
+    m_CountedBytes =
+        uint64_t(vertex_buffer != 0 ? vertex_buffer_size : 0u) + uint64_t(index_buffer != 0 ? index_buffer_size : 0u);
+    qzrenderer_memory::Add(qzrenderer_memory::kind::device_buffers, m_CountedBytes);
+}
+
 qzrenderer_opengl_vertexarray::~qzrenderer_opengl_vertexarray()
 {
+    qzrenderer_memory::Remove(qzrenderer_memory::kind::device_buffers, m_CountedBytes);
     // Without the cache the renderer and its context are gone, and the names with them.
     if (!HasCache())
     {

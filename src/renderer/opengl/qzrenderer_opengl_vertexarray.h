@@ -31,6 +31,9 @@ public:
     // either range passes the end of its buffer.
     void Update(uint32_t vertexOffset, const void* vertices, uint32_t vertexBytes, uint32_t firstIndex,
                 uint32_t indexCount, const uint16_t* indices);
+    // Counts the two buffers' sizes in the renderer's memory figures, once their storage is made; the destructor
+    // takes them off again.
+    void CountBuffers();
 
     uint32_t vertex_array = 0; // GL names; 0 none
     uint32_t vertex_buffer = 0;
@@ -52,6 +55,8 @@ public:
     uint32_t format_offset = 0;
 
 private:
+    uint64_t m_CountedBytes = 0;
+
     void BindVertexBuffer() const;
     void WriteVertices(uint32_t offset, const void* data, uint32_t bytes, uint32_t mapFlags);
 };

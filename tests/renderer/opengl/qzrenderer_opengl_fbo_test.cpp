@@ -5,6 +5,7 @@
 #include "renderer/opengl/qzrenderer_opengl_texture.h"
 #include "renderer/opengl/qzwinogl_functions.h"
 #include "renderer/qzrenderer_framebuffer.h"
+#include "renderer/qzrenderer_memory.h"
 #include "support/qztest_glreadback.h"
 #include "support/qztest_glrenderer.h"
 #include "support/qztest_logcapture.h"
@@ -187,6 +188,32 @@ TEST(qzrenderer_opengl_fbo, MultisampledTargetDrawsIntoRenderbuffersAndResolvesI
         });
 }
 
+TEST(qzrenderer_opengl_fbo, CountsItsRenderBuffersInTheMemoryFiguresUntilReleased)
+{
+    qztest_WithOpenGLRenderer(
+        [](qzrenderer_opengl&)
+        {
+            constexpr int32_t kSize = 64;
+            constexpr uint64_t kPixels = uint64_t(kSize) * kSize;
+            const uint64_t before = qzrenderer_memory::Get(qzrenderer_memory::kind::target_buffers);
+            // Plain, depth with stencil: one render buffer of a 32-bit float depth padded to 8 bytes.
+            auto plain = std::make_unique<qzrenderer_opengl_fbo>();
+            ASSERT_TRUE(plain->Create(MakeTargetTexture(0, kSize, kSize, 1), 0, true, true, 0));
+            EXPECT_EQ(qzrenderer_memory::Get(qzrenderer_memory::kind::target_buffers) - before, kPixels * 8);
+            // Multisampled, depth only: colour (RGBA8) and depth (32-bit float), each sample the driver made.
+            auto multisampled = std::make_unique<qzrenderer_opengl_fbo>();
+            ASSERT_TRUE(multisampled->Create(MakeTargetTexture(0, kSize, kSize, 1), 0, true, false, 1));
+            const uint64_t samples =
+                uint64_t(RenderbufferParameter(multisampled->GetRenderbuffers()[0], GL_RENDERBUFFER_SAMPLES));
+            EXPECT_GE(samples, 2u);
+            EXPECT_EQ(qzrenderer_memory::Get(qzrenderer_memory::kind::target_buffers) - before,
+                      kPixels * 8 + kPixels * samples * (4 + 4));
+            plain->Release();
+            multisampled.reset();
+            EXPECT_EQ(qzrenderer_memory::Get(qzrenderer_memory::kind::target_buffers), before);
+        });
+}
+
 TEST(qzrenderer_opengl_fbo, MoreSamplesThanTheDriverHasFailWithTheCompletenessMessage)
 {
     qztest_WithOpenGLRenderer(
@@ -228,6 +255,15 @@ TEST(qzrenderer_opengl_fbo, CubeMapGetsAFramebufferPerFaceAndEachFaceClearsAlone
             const auto* fbo = dynamic_cast<const qzrenderer_opengl_fbo*>(record.GetObject());
             ASSERT_NE(fbo, nullptr);
             ASSERT_EQ(fbo->GetFramebuffers().size(), 6u);
+            // One depth and stencil buffer serves the six faces, which are drawn one at a time.
+            ASSERT_EQ(fbo->GetRenderbuffers().size(), 1u);
+            for (uint32_t face = 0; face < 6; ++face)
+            {
+                qzgl().glBindFramebuffer(GL_FRAMEBUFFER, fbo->GetFramebuffers()[face]);
+                EXPECT_EQ(GLuint(AttachmentParameter(GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME)),
+                          fbo->GetRenderbuffers()[0])
+                    << face;
+            }
             qzgl().glBindFramebuffer(GL_FRAMEBUFFER, fbo->GetFramebuffers()[5]);
             EXPECT_EQ(AttachmentParameter(GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_CUBE_MAP_FACE),
                       GL_TEXTURE_CUBE_MAP_NEGATIVE_Z);
