@@ -353,14 +353,6 @@ void qzsim_programframehost::UpdateGroupOneSounds()
     }
 }
 
-void qzsim_programframehost::UpdateNetwork(double frameStamp)
-{
-    if (s_NetworkStep != nullptr)
-    {
-        s_NetworkStep(frameStamp);
-    }
-}
-
 void qzsim_programframehost::UpdateControllers()
 {
     const qzsim_frame& frame = qzsim_frame::Get();

@@ -53,12 +53,6 @@ public:
     void ClearFlightPath(const qzsim_activepilot& pilot) override;
     void PlayCrashSound(bool water, const qzscenemodel& aircraft) override;
     void UpdateGroupOneSounds() override;
-    // The session's frame step, when the session code installed one.
-    void UpdateNetwork(double frameStamp) override;
-    using network_step = void (*)(double frameStamp);
-
-    static void SetNetworkStep(network_step step) { s_NetworkStep = step; }
-
     void UpdateControllers() override;
     // The stick mover is fed pilot 0's controller: for each stick code 1 to 4 (throttle or pitch, elevator or nick,
     // rudder or tail rotor, aileron or roll) of the aircraft's kind, and the display mode of pilot 0's shown
@@ -84,8 +78,6 @@ public:
     void UpdateWaterLevel(double simulationTime, bool modal, bool paused) override;
 
 protected:
-    static inline network_step s_NetworkStep = nullptr;
-
     // The simulator's crash sound for water or ground, or null (not loaded, or no simulator).
     virtual qzsoundinstance* GetCrashSound(bool water) const;
 

@@ -548,6 +548,8 @@ void simnet_SetMultiplayerChanged()
 
 void simnet_FrameStep(double now)
 {
+    simnet_TestSessionStep();
+    simnet_UpdateSessionPlayers(now);
     if (qzsim_testswitch::Get().GetMode() == qzsim_testswitch::mode::off || now - s_SimnetLastTestLine < 1.0)
     {
         return;
@@ -575,5 +577,4 @@ void simnet_Install()
     qzsimplayer::SetNetworkSlotSource(&simnet_GetPlayerId);
     qzsim_shellsimulator::SetSessionEnd(&simnet_DisconnectAll);
     qzsimplayer::SetParticipantSource(&simnet_ReadParticipantPose);
-    qzsim_programframehost::SetNetworkStep(&simnet_FrameStep);
 }

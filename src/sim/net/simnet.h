@@ -111,7 +111,8 @@ bool simnet_TakeMultiplayerChanged();
 // The network-player list, a player's model, the own aircraft or the connection changed.
 void simnet_SetMultiplayerChanged();
 
-// The frame step's session step: under the test switch, once a second of the frame clock (s), the line
+// The frame step's session step: the pending test session, the network players' share of the session, and under
+// the test switch, once a second of the frame clock (s), the line
 // "session connected=<0|1> hosting=<0|1> players=<other players the client object lists>".
 void simnet_FrameStep(double now);
 

@@ -78,7 +78,7 @@ void simnet_SetTestSession(const char* text)
     }
 }
 
-void simnet_FrameStep(double now)
+void simnet_TestSessionStep()
 {
     if (s_TestSessionPending)
     {
@@ -88,5 +88,4 @@ void simnet_FrameStep(double now)
             StartTestSession();
         }
     }
-    simnet_UpdateSessionPlayers(now);
 }

@@ -5,5 +5,5 @@
 // is refused with a log line. Render thread.
 void simnet_SetTestSession(const char* text);
 
-// Pilot 0's network frame step: the pending test session first, then the players' share of the session.
-void simnet_FrameStep(double now);
+// Starts the pending test session once pilot 0's aircraft is in the scene; part of the network frame step.
+void simnet_TestSessionStep();
