@@ -131,8 +131,8 @@ textures: build-release
 gui-art: build-release
 	./build/release/tools/make_gui_art/make_gui_art data/menu src/gui/qzgui_regiontable.cpp data/texture
 
-# Remakes the dial windows' nine pictures under data/menu (compass, wind arrow, aircraft, the vario and speedometer
-# faces in both unit systems, the vario scale and the speedometer needle); the generator's test checks that they match.
+# Remakes the dial windows' and the radar's eleven pictures under data/menu (compass, wind arrow, aircraft, the vario
+# and speedometer faces, scale and needle, the radar's blip and rim arrow), drawn by tools/make_dials.
 dials: build-release
 	./build/release/tools/make_dials/make_dials data/menu
 

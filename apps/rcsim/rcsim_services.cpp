@@ -1,5 +1,6 @@
 #include "rcsim_services.h"
 
+#include "extras/qz_scenery_extras.h"
 #include "gui/qzguikeyselecticon.h"
 #include "input/qzcontroller_rc.h"
 #include "menu/menu_focus_highlight.h"
@@ -18,9 +19,11 @@
 #include "shell/qzapplication.h"
 #include "shell/qzsettings_sim.h"
 #include "shell/qzsyswin_systemfacts.h"
+#include "sim/gui/qzguiviewwindow_radar.h"
 #include "sim/gui/qzmodelloaderwindow.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/net/simnet.h"
+#include "sim/net/simnet_players.h"
 #include "sim/qzsim_configrenderhost.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_framerender.h"
@@ -30,6 +33,7 @@
 #include "sim/qzsim_programframehost.h"
 #include "sim/qzsim_programhost.h"
 #include "sim/qzsim_programinputhost.h"
+#include "sim/qzsim_runways.h"
 #include "sim/qzsim_sceneryhost.h"
 #include "sim/qzsim_startup.h"
 #include "sim/qzsim_userfolders.h"
@@ -88,6 +92,10 @@ rcsim_services::rcsim_services()
     qzsimgui::InstallProgramHooks();
     // Joining, hosting and leaving a multiplayer session from the menus and keys.
     simnet_Install();
+    // The radar (and the views that look along a runway) take the loaded scenery's runways from the contest
+    // geometry, and the other players of a session from the session code.
+    qzsim_runways::SetSource(&qz_scenery_extras::ListRunways);
+    qzguiviewwindow_radar::SetTrafficSource(&simnet_ListRadarTraffic);
     // Headsets through OpenXR, whichever of the VR start options asked for one.
     qzsysvr_openxr::RegisterForBothKinds(qzsysvr_openxr::kLoaderLibrary);
 }

@@ -8,6 +8,7 @@
 #include "file/qzfile.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -29,6 +30,27 @@ template <typename T> void DeleteContests(qzlist<T*>& list)
 qz_scenery_extras* qz_scenery_extras::GetCurrent()
 {
     return g_CurrentExtras;
+}
+
+void qz_scenery_extras::ListRunways(std::vector<qzsim_runway>& out)
+{
+    out.clear();
+    const qz_scenery_extras* extras = GetCurrent();
+    if (extras == nullptr)
+    {
+        return;
+    }
+    for (const qz_scenery_runway& runway : extras->runways)
+    {
+        qzsim_runway entry;
+        entry.centre = runway.pivot;
+        entry.direction = runway.direction;
+        entry.axis = runway.side_axis;
+        entry.length = runway.length;
+        entry.width = runway.width;
+        entry.outline.assign(runway.corners.begin(), runway.corners.end());
+        out.push_back(std::move(entry));
+    }
 }
 
 qz_scenery_extras* qz_scenery_extras::CreateFromDefinition(const qzfile_chunkref& definition)

@@ -2,9 +2,11 @@
 #include "core/qzlist.h"
 #include "core/qzvector3d.h"
 #include "extras/qz_scenery_runway.h"
+#include "sim/qzsim_runways.h"
 #include "world/qzscenery_extension.h"
 
 #include <cstdint>
+#include <vector>
 
 struct qzfile_chunkref;
 class qz_scenery_balloonfield;
@@ -44,6 +46,10 @@ public:
 
     qz_scenery_extras() = default;
     ~qz_scenery_extras() override; // deletes every contest object; no longer current
+
+    // The current container's runways as the simulator core takes them (the program's runway source): each entry's
+    // pivot, landing direction, side axis, length, width and corners. None without a current container.
+    static void ListRunways(std::vector<qzsim_runway>& out);
 
     // One entry per pivot of every "runway" record, after emptying the list. A record without pivots, or whose
     // pivot and direction counts differ, is logged; only pivots with a direction of their own get an entry.

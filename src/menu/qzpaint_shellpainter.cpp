@@ -158,6 +158,18 @@ void qzpaint_shellpainter::FillTriangle(float x0, float y0, float x1, float y1, 
     m_Painter.FillTriangle(x0, y0, x1, y1, x2, y2, Plain(color));
 }
 
+void qzpaint_shellpainter::DrawLine(float x0, float y0, float x1, float y1, float lineWidth, const float (&color)[4])
+{
+    m_Painter.DrawLine(x0, y0, x1, y1, lineWidth, Plain(color));
+}
+
+void qzpaint_shellpainter::FillStyledTriangle(float x0, float y0, float x1, float y1, float x2, float y2,
+                                              const qzshell_paintstyle& style)
+{
+    m_Painter.FillTriangle(x0, y0, x1, y1, x2, y2, Convert(style));
+    m_Style.texture.Release();
+}
+
 qzpaint_style& qzpaint_shellpainter::Plain(const float (&color)[4])
 {
     m_Style = qzpaint_style();

@@ -31,6 +31,9 @@ public:
     void StrokeCircle(float cx, float cy, float radius, float lineWidth, const float (&color)[4]) override;
     void DrawPolyline(const float* points, int32_t count, float lineWidth, const float (&color)[4]) override;
     void FillTriangle(float x0, float y0, float x1, float y1, float x2, float y2, const float (&color)[4]) override;
+    void DrawLine(float x0, float y0, float x1, float y1, float lineWidth, const float (&color)[4]) override;
+    void FillStyledTriangle(float x0, float y0, float x1, float y1, float x2, float y2,
+                            const qzshell_paintstyle& style) override;
     void FlushBatch() override;
     void UploadTextures(qzrenderer_state* ctx) override;
     void Execute(qzrenderer_state* ctx) override;

@@ -81,6 +81,18 @@ public:
     {
     }
 
+    // A straight line from (x0, y0) to (x1, y1).
+    virtual void DrawLine(float /*x0*/, float /*y0*/, float /*x1*/, float /*y1*/, float /*lineWidth*/,
+                          const float (&/*color*/)[4])
+    {
+    }
+
+    // A triangle filled in a style, its gradient axis in current coordinates; corners counter-clockwise.
+    virtual void FillStyledTriangle(float /*x0*/, float /*y0*/, float /*x1*/, float /*y1*/, float /*x2*/, float /*y2*/,
+                                    const qzshell_paintstyle& /*style*/)
+    {
+    }
+
     virtual void FlushBatch() = 0;
     virtual void UploadTextures(qzrenderer_state* ctx) = 0;
     // Plays the recorded commands into the open pass and clears them.

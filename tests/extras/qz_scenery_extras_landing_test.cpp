@@ -278,6 +278,28 @@ TEST(qz_scenery_extras, ReadRunwaysMakesAnEntryPerPivotWithTheLengthOfItsStrip)
     EXPECT_EQ(extras->runways[1].direction.x, -1.0);
 }
 
+TEST(qz_scenery_extras, ListRunwaysGivesTheSimulatorEachEndOfTheCurrentRunways)
+{
+    std::vector<qzsim_runway> listed(3);
+    qz_scenery_extras::ListRunways(listed);
+    EXPECT_TRUE(listed.empty()); // no container yet
+    runway_file runways(RunwayRecord("strip", {"-10 -10 0", "110 -10 0", "110 10 0", "-10 10 0"}, {"0 0 0", "100 0 0"},
+                                     {"1 0 0", "-1 0 0"}));
+    std::unique_ptr<qz_scenery_extras> extras = runways.Read();
+    qz_scenery_extras::ListRunways(listed);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[1].centre.x, 100.0);
+    EXPECT_EQ(listed[1].direction.x, -1.0);
+    EXPECT_NEAR(listed[1].axis.y, 1.0, 1e-12); // the direction turned to the right
+    EXPECT_EQ(listed[0].length, 100.0);
+    EXPECT_NEAR(listed[0].width, 20.0, 1e-12);
+    ASSERT_EQ(listed[0].outline.size(), 5u);
+    EXPECT_EQ(listed[0].outline[2].x, 110.0);
+    extras.reset();
+    qz_scenery_extras::ListRunways(listed);
+    EXPECT_TRUE(listed.empty());
+}
+
 TEST(qz_scenery_extras, ReadRunwaysLogsRecordsWhosePivotsAndDirectionsDoNotPair)
 {
     // clang-format off

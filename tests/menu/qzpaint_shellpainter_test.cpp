@@ -114,3 +114,19 @@ TEST_F(qzpaint_shellpainter_dials, RingSegmentAndCircleFillDraw)
     shell.FillCircle(0.5f, 0.25f, 0.1f, style);
     EXPECT_GT(paint.GetBatchVertexCount(), ring);
 }
+
+TEST_F(qzpaint_shellpainter_dials, LineAndStyledTriangleCarryTheirColour)
+{
+    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    shell.DrawLine(0.1f, 0.1f, 0.4f, 0.2f, 0.01f, green);
+    EXPECT_GT(paint.GetBatchVertexCount(), 0u);
+    EXPECT_TRUE(AllVerticesOf({0, 255, 0, 255}));
+    paint.FlushBatch();
+    paint.RewindBuffers();
+    qzshell_paintstyle style;
+    style.color[0] = 0.0f;
+    style.color[1] = 0.0f;
+    shell.FillStyledTriangle(0.1f, 0.1f, 0.3f, 0.1f, 0.2f, 0.3f, style);
+    EXPECT_GT(paint.GetBatchVertexCount(), 0u);
+    EXPECT_TRUE(AllVerticesOf({0, 0, 255, 255}));
+}

@@ -15,7 +15,9 @@ folder, -noconfig (or a base configuration of a few settings: Run), OpenAL Soft'
 which logs the simulation time, pilot 0's aircraft position and its window pixel once a second. rcsim starts on
 the main menu with the focus on Start: every run that flies waits for the menu and presses Return. It clicks into the
 window (mouse steering starts the simulation), captures rest.png at 2 s of simulated time (the model functions
-window, open at start, must show "No special functions" there: white text in its logged content rectangle), holds W
+window, open at start, must show "No special functions" there: white text in its logged content rectangle), opens
+the radar with Shift+R (radar.png: the aircraft's white blip where the radar logs it, inside the radar's logged
+content rectangle) and closes it again, holds W
 (throttle) for 5 s of simulated time, captures moving.png, presses Ctrl+S (two BMP files of the window's size in the
 user folder's screenshots/), then the key commands: P must stop the logged simulation time over two test switch
 lines (2 s of the shell's clock) and P again let it go on; Space must bring the trainer back within 1 m of its rest
@@ -914,6 +916,39 @@ def check_model_functions(shown, rest):
                            "(%d white pixels)" % (content, white))
 
 
+RADAR = "Radar"  # the info window's title in the set's log
+RADAR_BLIP = re.compile(r"radar own blip at (?P<x>-?\d+) (?P<y>-?\d+)")
+RADAR_BLIP_REACH = 6  # pixels around the logged place searched for the white blip
+RADAR_BLIP_WHITE = 6  # white pixels the blip makes there at least
+
+
+def radar_window(run):
+    """Shift+R opens the radar with the aircraft at rest: radar.png shows the own aircraft's white blip where the radar
+    logs it, inside the radar's logged content rectangle; Shift+R again closes the radar."""
+    xdotool(run.display, "key", "shift+r")
+
+    def opened():
+        shown = view_windows(run).get(RADAR)
+        blips = list(RADAR_BLIP.finditer(run.log_text()))
+        return (shown[1], (int(blips[-1].group("x")), int(blips[-1].group("y")))) if shown and blips else None
+
+    content, blip = run.shown("the radar with the aircraft's blip", opened)
+    picture = run.capture("radar.png")
+    x, y, w, h = content
+    say("flight: the radar's content at %s, the aircraft's blip logged at %s" % (content, blip))
+    if not (x <= blip[0] < x + w and y <= blip[1] < y + h):
+        raise SmokeFailure("radar.png: the blip at %s lies outside the radar's content %s" % (blip, content))
+    r = RADAR_BLIP_REACH
+    x0, y0 = max(0, blip[0] - r), max(0, blip[1] - r)
+    area = (x0, y0, min(picture.width, blip[0] + r + 1) - x0, min(picture.height, blip[1] + r + 1) - y0)
+    white = white_pixels(picture, area)
+    say("flight: %d white pixels around the radar's blip" % white)
+    if white < RADAR_BLIP_WHITE:
+        raise SmokeFailure("radar.png: no white blip at %s (%d white pixels within %d)" % (blip, white, r))
+    xdotool(run.display, "key", "shift+r")
+    run.wait("the radar closed again", lambda: RADAR not in view_windows(run))
+
+
 def capture_hovered(run, name, point, away, watch=POINTER, opaque=None):
     """Takes picture name once the window shows the pointer moved to point (from away first, so that the move to
     point is news even when the pointer stands there) and, when opaque is given, opaque(log up to a line) says that
@@ -1096,6 +1131,7 @@ def fly_with_music(program, data, out, display, home):
         (t0, rest_position, rest_pixel), functions = run.shown("simulation time %.1f s" % REST_TIME, at_rest)
         rest = run.capture("rest.png")
         check_model_functions(functions, rest)
+        radar_window(run)
         xdotool(display, "keydown", "w")
         say("flight: W held from t=%.2f" % t0)
         xdotool(display, "key", "x")

@@ -17,8 +17,9 @@ TEST(qzdials, RegeneratingTheDialsChangesNothing)
 {
     qztest_tempfolder folder("qzdials");
     const std::vector<qzguiart::Atlas> dials = qzdials::DrawDials();
-    const char* names[] = {"compass",     "compass_arrow",  "compass_airplane",     "vario", "vario_us", "vario_scale",
-                           "speedometer", "speedometer_us", "speedometer_indicator"};
+    const char* names[] = {
+        "compass",     "compass_arrow",  "compass_airplane",      "vario",          "vario_us",   "vario_scale",
+        "speedometer", "speedometer_us", "speedometer_indicator", "radar_airplane", "radar_arrow"};
     ASSERT_EQ(dials.size(), std::size(names));
     std::string error;
     ASSERT_TRUE(qzguiart::WritePictures(dials, folder.File("menu"), error)) << error;

@@ -4,7 +4,8 @@
 #include <string>
 
 // make_dials <menu folder>
-//     draws the dial windows' nine pictures into the menu folder (data/menu), each as a bitmap with its
+//     draws the dial windows' and the radar's eleven pictures into the menu folder (data/menu), each as a bitmap with
+//     its
 //     "_trans.bmp" alpha companion
 int main(int argc, char** argv)
 {

@@ -317,6 +317,41 @@ void DrawAirplane(qzguiartcanvas& canvas)
     plane(0.0, Rgb(250, 250, 250));
 }
 
+// The radar's blip: the aircraft from above, nose along +x, white so that the radar tints it; the radar puts the
+// aircraft's place at (0.125, 0).
+void DrawRadarAirplane(qzguiartcanvas& canvas)
+{
+    constexpr double kSize = 2.2;
+    const auto at = [](double x, double y) { return Px(0.125 + y * kSize, -x * kSize); };
+    const auto plane = [&](double grow, Colour colour)
+    {
+        const double g = grow;
+        canvas.FillPolygon({at(0.0, 0.16 + g), at(0.025 + g, 0.12), at(0.025 + g, 0.04 + g), at(0.15 + g, 0.02 + g),
+                            at(0.15 + g, -0.02 - g), at(0.02 + g, -0.03), at(0.015 + g, -0.1), at(0.06 + g, -0.11 + g),
+                            at(0.06 + g, -0.14 - g), at(-0.06 - g, -0.14 - g), at(-0.06 - g, -0.11 + g),
+                            at(-0.015 - g, -0.1), at(-0.02 - g, -0.03), at(-0.15 - g, -0.02 - g),
+                            at(-0.15 - g, 0.02 + g), at(-0.025 - g, 0.04 + g), at(-0.025 - g, 0.12)},
+                           colour);
+    };
+    plane(0.008, Rgb(20, 20, 20, 220));
+    plane(0.0, Rgb(255, 255, 255));
+}
+
+// The radar's rim arrow for an aircraft beyond the circle: pointing down (-y), its tip past the rim, which the
+// radar puts at (0, -0.25); white so that the radar tints it.
+void DrawRadarArrow(qzguiartcanvas& canvas)
+{
+    const auto arrow = [&](double g, Colour colour)
+    {
+        canvas.FillPolygon({Px(0.0, -0.47 - g), Px(0.2 + 1.6 * g, -0.2 + g), Px(0.07 + g, -0.2 + g),
+                            Px(0.07 + g, 0.1 + g), Px(-0.07 - g, 0.1 + g), Px(-0.07 - g, -0.2 + g),
+                            Px(-0.2 - 1.6 * g, -0.2 + g)},
+                           colour);
+    };
+    arrow(0.025, Rgb(20, 20, 20, 220));
+    arrow(0.0, Rgb(255, 255, 255));
+}
+
 qzguiart::Atlas DialPicture(const std::string& name, void (*paint)(qzguiartcanvas&))
 {
     qzguiartcanvas canvas(kDialSize, kDialSize);
@@ -339,6 +374,8 @@ std::vector<qzguiart::Atlas> DrawDials()
         DialPicture("speedometer", &DrawSpeedMetric),
         DialPicture("speedometer_us", &DrawSpeedUs),
         DialPicture("speedometer_indicator", &DrawSpeedNeedle),
+        DialPicture("radar_airplane", &DrawRadarAirplane),
+        DialPicture("radar_arrow", &DrawRadarArrow),
     };
 }
 } // namespace qzdials

@@ -7,7 +7,8 @@
 // "compass_arrow" (the wind arrow, pointing up along the whole height), "compass_airplane" (the aircraft seen
 // from above, nose up), "vario" and "vario_us" (faces with the climb scale on the left, labelled in m/s and in
 // hundreds of ft/min), "vario_scale" (the scale's ticks alone), "speedometer" and "speedometer_us" (km/h and kn)
-// and "speedometer_indicator" (the white needle, pointing along +x from the centre). Every tick lies where the
+// and "speedometer_indicator" (the white needle, pointing along +x from the centre), "radar_airplane" and
+// "radar_arrow" (the radar's blip and rim arrow, white for tinting). Every tick lies where the
 // window's needle points for its value. One thread.
 namespace qzdials
 {

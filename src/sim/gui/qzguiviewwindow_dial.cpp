@@ -14,6 +14,7 @@
 #include "scene/qzscenemodel.h"
 #include "shell/qzshell_painter.h"
 #include "sim/gui/qzguiviewwindow_compass.h"
+#include "sim/gui/qzguiviewwindow_radar.h"
 #include "sim/gui/qzguiviewwindow_speed.h"
 #include "sim/gui/qzguiviewwindow_vario.h"
 #include "sim/gui/qzsimgui.h"
@@ -45,6 +46,7 @@ void qzguiviewwindow_dial::Install()
     qzsimview::SetFactory(qzsimview::kCompass, &qzguiviewwindow_compass::Create);
     qzsimview::SetFactory(qzsimview::kVario, &qzguiviewwindow_vario::Create);
     qzsimview::SetFactory(qzsimview::kSpeed, &qzguiviewwindow_speed::Create);
+    qzguiviewwindow_radar::Install();
     qzsimview::refresh_hooks& hooks = qzsimview::GetRefreshHooks();
     hooks.set_vario_sound = [](qzguiviewwindow* window, bool on)
     {

@@ -21,7 +21,7 @@ public:
 
     qzshell_painter* GetPainter() const { return m_Painter; }
 
-    // Registers the compass, vario and speed factories, the vario-sound and unit refresh steps and the tone
+    // Registers the compass, vario, speed and radar factories, the vario-sound and unit refresh steps and the tone
     // switch's skin.
     static void Install();
 

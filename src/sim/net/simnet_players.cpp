@@ -439,6 +439,44 @@ qzscenemodel* simnet_FindPlayerModel(const qzsysnet_player& player)
     return scene != nullptr && player.local_model_id >= 0 ? scene->FindModel(player.local_model_id) : nullptr;
 }
 
+bool simnet_IsPlayerShown(int32_t id)
+{
+    const qzsysnet_player* player = simnet_FindPlayer(id);
+    return player != nullptr && player->GetSimulator() != nullptr && player->GetSimulator()->visible != 0;
+}
+
+void simnet_SetPlayerShown(int32_t id, bool shown)
+{
+    qzsysnet_player* player = simnet_FindPlayer(id);
+    if (player != nullptr && player->GetSimulator() != nullptr)
+    {
+        player->GetSimulator()->visible = shown ? 1 : 0;
+    }
+}
+
+void simnet_ListRadarTraffic(std::vector<qzguiviewwindow_radar::traffic>& out)
+{
+    out.clear();
+    for (const qzsysnet_player* player : s_PlayersList)
+    {
+        const qzscenemodel* model = simnet_IsPlayerShown(player->id) ? simnet_FindPlayerModel(*player) : nullptr;
+        if (model == nullptr)
+        {
+            continue;
+        }
+        qzguiviewwindow_radar::traffic entry;
+        entry.position = model->state.position;
+        entry.velocity = model->state.velocity;
+        entry.orientation = model->state.orientation;
+        const simnet_colour colour = simnet_GetPlayerColour(player->id);
+        entry.colour[0] = colour.r;
+        entry.colour[1] = colour.g;
+        entry.colour[2] = colour.b;
+        entry.colour[3] = colour.a;
+        out.push_back(entry);
+    }
+}
+
 bool simnet_ReadParticipantPose(int32_t index, qzsimplayer::participant_pose& pose)
 {
     if (index < 0 || uint64_t(index) >= s_PlayersList.GetCount())

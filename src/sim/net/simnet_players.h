@@ -2,9 +2,11 @@
 #include "core/qzfunction.h"
 #include "core/qzlist.h"
 #include "core/qzstring.h"
+#include "sim/gui/qzguiviewwindow_radar.h"
 #include "sim/qzsimplayer.h"
 
 #include <cstdint>
+#include <vector>
 
 class qzscene;
 class qzscenemodel;
@@ -100,6 +102,13 @@ qzscenemodel* simnet_FindPlayerModel(const qzsysnet_player& player);
 // Where the model of the player at index of the list is, for the views that follow it; false when there is no
 // such player or it has no model.
 bool simnet_ReadParticipantPose(int32_t index, qzsimplayer::participant_pose& pose);
+
+// A player's shown flag: its aircraft drawn and heard and its blip on the radar. Every player starts shown; the
+// multiplayer info window's show boxes set it. Shown is false, and setting does nothing, for an unknown id.
+bool simnet_IsPlayerShown(int32_t id);
+void simnet_SetPlayerShown(int32_t id, bool shown);
+// The radar's traffic source: the model of every shown player that has one, in the colour of its id.
+void simnet_ListRadarTraffic(std::vector<qzguiviewwindow_radar::traffic>& out);
 
 // Event handlers: join (type 9), leave (type 7), state (type 12, sub-type not 15), clock offset (type 16).
 void simnet_OnPlayerJoined(const qzsysnet_message& event);

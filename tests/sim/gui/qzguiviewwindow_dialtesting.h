@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -40,6 +41,14 @@ public:
         float color[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         float turn = 0.0f;
         bool textured = false;
+        // The whole transform at the call since the base transform: a point (x, y) goes to
+        // (m0 x + m2 y + m4, m1 x + m3 y + m5).
+        std::array<float, 6> matrix = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+
+        std::array<float, 2> Map(float x, float y) const
+        {
+            return {matrix[0] * x + matrix[2] * y + matrix[4], matrix[1] * x + matrix[3] * y + matrix[5]};
+        }
     };
 
     void Begin(const qzrenderer_rect&, float) override { Add("Begin", {}); }
@@ -70,6 +79,7 @@ public:
     {
         Add("PushTranslation", {x, y});
         turns.push_back(turns.empty() ? 0.0f : turns.back());
+        Compose({1.0f, 0.0f, 0.0f, 1.0f, x, y});
     }
 
     void PushRotation(float) override {}
@@ -80,6 +90,10 @@ public:
         if (!turns.empty())
         {
             turns.pop_back();
+        }
+        if (!matrices.empty())
+        {
+            matrices.pop_back();
         }
     }
 
@@ -92,18 +106,21 @@ public:
     void SetBaseTransform(float sx, float sy, float ox, float oy) override
     {
         Add("SetBaseTransform", {sx, sy, ox, oy});
+        matrices.clear();
     }
 
     void PushClipRect(float x, float y, float w, float h) override
     {
         Add("PushClipRect", {x, y, w, h});
         turns.push_back(turns.empty() ? 0.0f : turns.back());
+        Compose({1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f});
     }
 
     void PushMatrix(const float (&m)[6]) override
     {
         Add("PushMatrix", {m[0], m[1], m[2], m[3], m[4], m[5]});
         turns.push_back(std::atan2(m[1], m[0]));
+        Compose({m[0], m[1], m[2], m[3], m[4], m[5]});
     }
 
     void FillRingSegment(float x, float y, float r, float band, float a0, float a1,
@@ -139,6 +156,19 @@ public:
         std::copy(color, color + 4, c.color);
     }
 
+    void DrawLine(float x0, float y0, float x1, float y1, float width, const float (&color)[4]) override
+    {
+        call& c = Add("DrawLine", {x0, y0, x1, y1, width});
+        std::copy(color, color + 4, c.color);
+    }
+
+    void FillStyledTriangle(float x0, float y0, float x1, float y1, float x2, float y2,
+                            const qzshell_paintstyle& style) override
+    {
+        call& c = Add("FillStyledTriangle", {x0, y0, x1, y1, x2, y2});
+        std::copy(style.color, style.color + 4, c.color);
+    }
+
     // The calls of one operation, in order.
     std::vector<call> Of(const std::string& op) const
     {
@@ -155,14 +185,28 @@ public:
 
     std::vector<call> calls;
     std::vector<float> turns;
+    std::vector<std::array<float, 6>> matrices; // the whole transform after each push not popped
 
 private:
+    void Compose(const std::array<float, 6>& m)
+    {
+        const std::array<float, 6> a =
+            matrices.empty() ? std::array<float, 6>{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f} : matrices.back();
+        matrices.push_back({a[0] * m[0] + a[2] * m[1], a[1] * m[0] + a[3] * m[1], a[0] * m[2] + a[2] * m[3],
+                            a[1] * m[2] + a[3] * m[3], a[0] * m[4] + a[2] * m[5] + a[4],
+                            a[1] * m[4] + a[3] * m[5] + a[5]});
+    }
+
     call& Add(const char* op, std::vector<float> args)
     {
         call c;
         c.op = op;
         c.args = std::move(args);
         c.turn = turns.empty() ? 0.0f : turns.back();
+        if (!matrices.empty())
+        {
+            c.matrix = matrices.back();
+        }
         calls.push_back(std::move(c));
         return calls.back();
     }

@@ -189,7 +189,7 @@ TEST_F(qzsimview_set, BuildsBothPilotsWindowsInOrderWithTitlesAndPlacements)
         EXPECT_NE(qzsimview::GetCheckMark(slot, qzsimview::kPlayerTags), nullptr);
     }
     EXPECT_NE(log.GetText().find("info window 'Binoculars' not built yet"), std::string::npos);
-    EXPECT_NE(log.GetText().find("info window 'Player 2 Radar' not built yet"), std::string::npos);
+    EXPECT_NE(log.GetText().find("info window 'Multiplayer Info' not built yet"), std::string::npos);
     // Flight information fits its lines.
     EXPECT_EQ(qzsimview::GetWindow(0, qzsimview::kFlightInfo)->GetContentArea()->GetNaturalWidth(), 248);
     // Keys the screen does not use reach the chat the user sees.

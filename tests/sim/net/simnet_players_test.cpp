@@ -396,6 +396,34 @@ TEST_F(simnet_players, AHiddenPlayersModelIsHiddenAndSilentUntilShownAgain)
     EXPECT_FALSE(sounds[1].silent);
 }
 
+TEST_F(simnet_players, TheRadarListsShownPlayersWithModelsInTheirColours)
+{
+    qzsysnet_player* ann = Join(1, "Ann", "trainer40");
+    Join(2, "Bob", "trainer40");
+    simnet_StoreState(PlayersTestState(1, 9.85, qzvector3d{400.0, -200.0, 60.0}, qzvector3d{0.0, 15.0, 0.0}));
+    simnet_UpdatePlayers(10.0);
+    EXPECT_TRUE(simnet_IsPlayerShown(1));
+    EXPECT_FALSE(simnet_IsPlayerShown(7));
+    std::vector<qzguiviewwindow_radar::traffic> traffic;
+    simnet_ListRadarTraffic(traffic);
+    ASSERT_EQ(traffic.size(), 2u);
+    EXPECT_EQ(PlayersTestXyz(traffic[0].position), PlayersTestXyz(simnet_FindPlayerModel(*ann)->state.position));
+    const simnet_colour second = simnet_GetPlayerColour(2);
+    EXPECT_EQ(traffic[1].colour[0], second.r);
+    EXPECT_EQ(traffic[1].colour[1], second.g);
+    EXPECT_EQ(traffic[1].colour[2], second.b);
+
+    simnet_SetPlayerShown(1, false);
+    simnet_SetPlayerShown(7, false); // no such player: nothing
+    EXPECT_EQ(ann->GetSimulator()->visible, 0);
+    simnet_ListRadarTraffic(traffic);
+    ASSERT_EQ(traffic.size(), 1u);
+    EXPECT_EQ(traffic[0].colour[0], second.r);
+    simnet_SetPlayerShown(1, true);
+    simnet_ListRadarTraffic(traffic);
+    EXPECT_EQ(traffic.size(), 2u);
+}
+
 TEST_F(simnet_players, AGameInfoWithTheSameModelKeepsItButEmptiesTheRing)
 {
     qzsysnet_player* player = Join(1, "Ann", "trainer40");
