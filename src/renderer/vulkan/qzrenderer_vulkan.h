@@ -20,6 +20,7 @@ class qzrenderer_vulkan_framecb;
 struct VkBufferImageCopy;
 class qzrenderer_vulkan_sbch;
 class qzrenderer_vulkan_threadcontext;
+struct qzrenderer_vulkan_texturerelease;
 
 // A buffer whose owner let go of it while frames in flight may still read it; released once the frame counter
 // has moved on by 5.
@@ -431,6 +432,9 @@ public:
     qzlist<qzrenderer_vulkan_stagingsubmit> staging_submits; // ended holders for the next submission
     std::mutex buffer_release_mutex;
     qzlist<qzrenderer_vulkan_bufferrelease> buffer_releases;
+    std::mutex texture_release_mutex;
+    // Deleted textures' Vulkan objects, destroyed once no frame in flight can read them.
+    qzlist<std::unique_ptr<qzrenderer_vulkan_texturerelease>> texture_releases;
 
 private:
     // The first picture until frame submission exists: per swap-chain image a view, framebuffer, command buffer
