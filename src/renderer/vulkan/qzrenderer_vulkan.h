@@ -21,6 +21,7 @@ struct VkBufferImageCopy;
 class qzrenderer_vulkan_sbch;
 class qzrenderer_vulkan_threadcontext;
 struct qzrenderer_vulkan_texturerelease;
+class qzrenderer_vulkan_occlusionquery;
 
 // A buffer whose owner let go of it while frames in flight may still read it; released once the frame counter
 // has moved on by 5.
@@ -288,6 +289,8 @@ public:
     bool gl_QueryCreate(std::unique_ptr<qzrenderer_resource>& query) override;
     void gl_QueryBegin(qzrenderer_state* ctx, qzrenderer_resource& query) override;
     void gl_QueryEnd(qzrenderer_state* ctx, qzrenderer_resource& query) override;
+    // Records the queued query resets into the command buffer (outside a render pass) and empties the queue.
+    void RecordQueryResets(VkCommandBuffer commands);
     void* GetSharedObject() override;
     // A thread context for a worker thread (the caller owns it); with preallocate and a discrete device, its
     // fixed staging buffers. The ignored value is the OpenGL back end's.
@@ -402,7 +405,7 @@ public:
     int32_t present_family = -1;
     int32_t transfer_family = -1;
     qzstring pipeline_cache_path;
-    qzlist<uint32_t> free_queries; // free indices of occlusion_query_pool
+    qzlist<uint32_t> free_queries; // free indices of occlusion_query_pool, a stack; under query_mutex
     uint8_t vsync = 1;
     uint8_t packed_normal_support = 0;
     uint8_t buffer_requirements2 = 0;
@@ -433,6 +436,9 @@ public:
     std::mutex buffer_release_mutex;
     qzlist<qzrenderer_vulkan_bufferrelease> buffer_releases;
     std::mutex texture_release_mutex;
+    std::mutex query_mutex;
+    // Queries whose reset the presenting context's next command-buffer end records; under query_mutex.
+    qzlist<qzrenderer_vulkan_occlusionquery*> query_resets;
     // Deleted textures' Vulkan objects, destroyed once no frame in flight can read them.
     qzlist<std::unique_ptr<qzrenderer_vulkan_texturerelease>> texture_releases;
 
