@@ -22,6 +22,8 @@ class qzrenderer_vulkan_sbch;
 class qzrenderer_vulkan_threadcontext;
 struct qzrenderer_vulkan_texturerelease;
 class qzrenderer_vulkan_occlusionquery;
+class qzrenderer_vulkan_framebuffer;
+class qzrenderer_vulkan_texture;
 
 // A buffer whose owner let go of it while frames in flight may still read it; released once the frame counter
 // has moved on by 5.
@@ -30,6 +32,15 @@ struct qzrenderer_vulkan_bufferrelease
     qzrenderer_vulkan* renderer = nullptr;
     qzrenderer_vulkan_buffer buffer;
     uint64_t frame = 0;
+};
+
+// A freshly built framebuffer whose layers the next submission clears once.
+struct qzrenderer_vulkan_attachmentclear
+{
+    qzrenderer_vulkan_framebuffer* framebuffer = nullptr;
+    qzrenderer_vulkan_texture* texture = nullptr;
+    int32_t layers = 0;
+    bool mipmapped = false;
 };
 
 // An ended staging command holder waiting for the next frame submission, with the stage its semaphore blocks.
@@ -291,6 +302,8 @@ public:
     void gl_QueryEnd(qzrenderer_state* ctx, qzrenderer_resource& query) override;
     // Records the queued query resets into the command buffer (outside a render pass) and empties the queue.
     void RecordQueryResets(VkCommandBuffer commands);
+    // Queues a freshly built framebuffer for its first clear at the next submission.
+    void QueueAttachmentClear(const qzrenderer_vulkan_attachmentclear& record);
     void* GetSharedObject() override;
     // A thread context for a worker thread (the caller owns it); with preallocate and a discrete device, its
     // fixed staging buffers. The ignored value is the OpenGL back end's.
@@ -437,6 +450,9 @@ public:
     qzlist<qzrenderer_vulkan_bufferrelease> buffer_releases;
     std::mutex texture_release_mutex;
     std::mutex query_mutex;
+    std::mutex attachment_clear_mutex;
+    // Framebuffers built since the last submission, whose layers it clears once.
+    qzlist<qzrenderer_vulkan_attachmentclear> attachment_clears;
     // Queries whose reset the presenting context's next command-buffer end records; under query_mutex.
     qzlist<qzrenderer_vulkan_occlusionquery*> query_resets;
     // Deleted textures' Vulkan objects, destroyed once no frame in flight can read them.
