@@ -7,6 +7,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_framecb.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "renderer/vulkan/qzrenderer_vulkan_program.h"
+#include "renderer/vulkan/qzrenderer_vulkan_texture.h"
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
 #include "xgl/qzxglshader.h"
 #include "xgl/qzxglshader_commonblock.h"
@@ -75,6 +76,14 @@ qzrenderer_vulkan::~qzrenderer_vulkan()
             entry.buffer.Release();
         }
         buffer_releases.FreeAll();
+        {
+            std::lock_guard lock(texture_release_mutex);
+            for (std::unique_ptr<qzrenderer_vulkan_texturerelease>& entry : texture_releases)
+            {
+                entry->Destroy();
+            }
+            texture_releases.FreeAll();
+        }
         allocator.reset();
         if (surface != nullptr)
         {

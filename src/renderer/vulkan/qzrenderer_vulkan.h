@@ -20,6 +20,10 @@ class qzrenderer_vulkan_framecb;
 struct VkBufferImageCopy;
 class qzrenderer_vulkan_sbch;
 class qzrenderer_vulkan_threadcontext;
+struct qzrenderer_vulkan_texturerelease;
+class qzrenderer_vulkan_occlusionquery;
+class qzrenderer_vulkan_framebuffer;
+class qzrenderer_vulkan_texture;
 
 // A buffer whose owner let go of it while frames in flight may still read it; released once the frame counter
 // has moved on by 5.
@@ -28,6 +32,15 @@ struct qzrenderer_vulkan_bufferrelease
     qzrenderer_vulkan* renderer = nullptr;
     qzrenderer_vulkan_buffer buffer;
     uint64_t frame = 0;
+};
+
+// A freshly built framebuffer whose layers the next submission clears once.
+struct qzrenderer_vulkan_attachmentclear
+{
+    qzrenderer_vulkan_framebuffer* framebuffer = nullptr;
+    qzrenderer_vulkan_texture* texture = nullptr;
+    int32_t layers = 0;
+    bool mipmapped = false;
 };
 
 // An ended staging command holder waiting for the next frame submission, with the stage its semaphore blocks.
@@ -287,6 +300,10 @@ public:
     bool gl_QueryCreate(std::unique_ptr<qzrenderer_resource>& query) override;
     void gl_QueryBegin(qzrenderer_state* ctx, qzrenderer_resource& query) override;
     void gl_QueryEnd(qzrenderer_state* ctx, qzrenderer_resource& query) override;
+    // Records the queued query resets into the command buffer (outside a render pass) and empties the queue.
+    void RecordQueryResets(VkCommandBuffer commands);
+    // Queues a freshly built framebuffer for its first clear at the next submission.
+    void QueueAttachmentClear(const qzrenderer_vulkan_attachmentclear& record);
     void* GetSharedObject() override;
     // A thread context for a worker thread (the caller owns it); with preallocate and a discrete device, its
     // fixed staging buffers. The ignored value is the OpenGL back end's.
@@ -401,7 +418,7 @@ public:
     int32_t present_family = -1;
     int32_t transfer_family = -1;
     qzstring pipeline_cache_path;
-    qzlist<uint32_t> free_queries; // free indices of occlusion_query_pool
+    qzlist<uint32_t> free_queries; // free indices of occlusion_query_pool, a stack; under query_mutex
     uint8_t vsync = 1;
     uint8_t packed_normal_support = 0;
     uint8_t buffer_requirements2 = 0;
@@ -431,6 +448,15 @@ public:
     qzlist<qzrenderer_vulkan_stagingsubmit> staging_submits; // ended holders for the next submission
     std::mutex buffer_release_mutex;
     qzlist<qzrenderer_vulkan_bufferrelease> buffer_releases;
+    std::mutex texture_release_mutex;
+    std::mutex query_mutex;
+    std::mutex attachment_clear_mutex;
+    // Framebuffers built since the last submission, whose layers it clears once.
+    qzlist<qzrenderer_vulkan_attachmentclear> attachment_clears;
+    // Queries whose reset the presenting context's next command-buffer end records; under query_mutex.
+    qzlist<qzrenderer_vulkan_occlusionquery*> query_resets;
+    // Deleted textures' Vulkan objects, destroyed once no frame in flight can read them.
+    qzlist<std::unique_ptr<qzrenderer_vulkan_texturerelease>> texture_releases;
 
 private:
     // The first picture until frame submission exists: per swap-chain image a view, framebuffer, command buffer

@@ -156,23 +156,6 @@ void qzrenderer_vulkan::gl_FramebufferBlit(qzrenderer_framebuffer&, int32_t, qzr
     // Nothing to do on this back end.
 }
 
-bool qzrenderer_vulkan::gl_QueryCreate(std::unique_ptr<qzrenderer_resource>& query)
-{
-    NotBuilt("gl_QueryCreate");
-    query.reset();
-    return false;
-}
-
-void qzrenderer_vulkan::gl_QueryBegin(qzrenderer_state*, qzrenderer_resource&)
-{
-    NotBuilt("gl_QueryBegin");
-}
-
-void qzrenderer_vulkan::gl_QueryEnd(qzrenderer_state*, qzrenderer_resource&)
-{
-    NotBuilt("gl_QueryEnd");
-}
-
 void* qzrenderer_vulkan::GetSharedObject()
 {
     // The main thread context comes with the start-up resources; null before.

@@ -7,6 +7,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_bindings.h"
 #include "renderer/vulkan/qzrenderer_vulkan_buffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan_descriptors.h"
+#include "renderer/vulkan/qzrenderer_vulkan_framebuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "renderer/vulkan/qzrenderer_vulkan_pipeline.h"
 #include "renderer/vulkan/qzrenderer_vulkan_pipelinekey.h"
@@ -562,4 +563,22 @@ TEST(qzrenderer_vulkan_pipeline, TheComputeTestShaderFillsItsStorageBuffer)
     qzvk.vkFreeCommandBuffers(renderer.device, context.command_pool, 1, &commands);
     set.Release();
     storage.Release();
+}
+
+TEST(qzrenderer_vulkan_framebuffer, DeletingOneTakesThePipelinesOfItsRenderPassFromEveryContext)
+{
+    QZTEST_PIPELINE_WORLD(world);
+    qzrenderer_vulkan_pipelinekey onFirst = world.Key("simple_vcolor");
+    ASSERT_NE(world.Cache().GetGraphicsPipeline(onFirst), nullptr);
+    qzrenderer_vulkan_pipelinekey onSecond = onFirst;
+    onSecond.render_pass = world.passes[1];
+    ASSERT_NE(world.Cache().GetGraphicsPipeline(onSecond), nullptr);
+    ASSERT_EQ(world.renderer.live_pipelines.load(), 2);
+    auto framebuffer =
+        std::make_unique<qzrenderer_vulkan_framebuffer>(&world.renderer, qzstring_u8::ConstructFromCString("fb"));
+    framebuffer->render_pass = world.passes[0]; // the framebuffer destroys it now
+    world.passes[0] = nullptr;
+    framebuffer.reset();
+    EXPECT_EQ(world.renderer.live_pipelines.load(), 1);
+    EXPECT_EQ(world.Cache().CountPipelines(), 1u);
 }
