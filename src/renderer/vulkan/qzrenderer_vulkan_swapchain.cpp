@@ -4,6 +4,7 @@
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
+#include "renderer/vulkan/qzrenderer_vulkan_framecb.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "renderer/vulkan/qzrenderer_vulkan_result.h"
 
