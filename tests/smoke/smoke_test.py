@@ -4688,7 +4688,7 @@ VULKAN_ICD = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json"
 # Until the frame is submitted through Vulkan, the operations not built yet say so once each, and what depends
 # on them (meshes, textures, framebuffers, the clouds' indirect buffers) says it could not be made. Every shader
 # loads from the modules the build made.
-VULKAN_PENDING_ERRORS = [r"\(vulkan: \w+ not built yet\)", r"\(error creating \w+ framebuffer",
+VULKAN_PENDING_ERRORS = [r"\(vulkan: \w+( \w+)? not built yet\)", r"\(error creating \w+ framebuffer",
                          r"\(no indirect cloud buffers, clouds drawn one by one\)"]
 
 

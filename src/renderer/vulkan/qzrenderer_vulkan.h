@@ -43,6 +43,15 @@ struct qzrenderer_vulkan_attachmentclear
     bool mipmapped = false;
 };
 
+// An ended frame command buffer waiting for the frame's submission, with the order that sorts it.
+struct qzrenderer_vulkan_pendingdraw
+{
+    qzrenderer_vulkan_framecb* entry = nullptr;
+    int32_t order = 0;
+    qzstring_u8 name;
+    bool presenting = false;
+};
+
 // An ended staging command holder waiting for the next frame submission, with the stage its semaphore blocks.
 struct qzrenderer_vulkan_stagingsubmit
 {
@@ -319,7 +328,11 @@ public:
                      uint32_t layerCount, uint32_t levelCount, VkImage image, const VkBufferImageCopy* regions,
                      uint32_t regionCount, VkFlags finalStages, const qzstring_u8& objectName,
                      const qzstring_u8& stagingName);
-    qzrenderer_state* gl_CommandBufferBegin(void* handle, qzrenderer_commandbuffer* record, bool primary) override;
+    // The record's draw context, begun on the next ring entry; with present, on the entry of the frame's acquired
+    // swap-chain image (acquired by the first presenting begin of the frame).
+    qzrenderer_state* gl_CommandBufferBegin(void* handle, qzrenderer_commandbuffer* record, bool present) override;
+    // Ends the frame command buffer and queues it for the swap; the presenting context's goes last.
+    void gl_CommandBufferEnd(qzrenderer_state* ctx, uint32_t order) override;
     // handle: the thread context whose pool makes the record's ring.
     void gl_CommandBufferCreateDeferred(void* handle, const qzstring_u8& name,
                                         qzrenderer_commandbuffer& record) override;
@@ -389,6 +402,7 @@ public:
 
     int32_t gl_GetFrameIndex() override { return GetFrameIndexValue(); }
 
+    // Submits the frame's ended command buffers and presents; 1 when the swap chain had to be made anew.
     int32_t gl_SwapBuffer() override;
 
     void gl_Reserved() override {}
@@ -426,6 +440,7 @@ public:
     uint8_t frame_begun = 0;
     uint8_t debug_output = 0;
     uint64_t frame_counter = 0;
+    uint64_t swapchain_generation = 0; // counts the swap chains made; swap-chain framebuffers follow it
     // clang-format on
 
     qzrenderer_vulkan_memoryfigures memory_figures;
@@ -453,6 +468,14 @@ public:
     std::mutex attachment_clear_mutex;
     // Framebuffers built since the last submission, whose layers it clears once.
     qzlist<qzrenderer_vulkan_attachmentclear> attachment_clears;
+    std::mutex pending_draw_mutex;
+    qzlist<qzrenderer_vulkan_pendingdraw> pending_draws; // ended this frame, submitted by the swap
+    qzrenderer_vulkan_drawcontext* presenting_context = nullptr;
+    // The frame's swap-chain image: asked for, got (presentable) and drawn into by a pass.
+    bool frame_image_acquired = false;
+    bool frame_image_presentable = false;
+    bool frame_image_rendered = false;
+    VkResult frame_acquire_result = VK_SUCCESS;
     // Queries whose reset the presenting context's next command-buffer end records; under query_mutex.
     qzlist<qzrenderer_vulkan_occlusionquery*> query_resets;
     // Deleted textures' Vulkan objects, destroyed once no frame in flight can read them.
@@ -471,6 +494,16 @@ private:
     };
 
     bool CreateFrameResources();
+    // Acquires the frame's image once; true when it can be drawn into and presented.
+    bool AcquireFrameImage();
+    // Render pass and one entry per image of the current swap chain; what the target had before goes.
+    void BuildSwapChainTarget(qzrenderer_vulkan_framebuffer& target);
+    // Submits the command buffers in order, then last (when given); toImage: the first waits for the acquired
+    // image and the last signals the presentation.
+    bool SubmitDraws(const qzlist<qzrenderer_vulkan_pendingdraw>& draws, VkCommandBuffer last, VkFence lastFence,
+                     bool toImage);
+    // The frame without recorded window work: acquire, clear pass, present.
+    int32_t PresentClearFrame();
     void DestroyFrameResources();
     void DestroySwapChain();
     bool RecreateSwapChain();
@@ -481,8 +514,7 @@ private:
     int32_t m_WindowWidth = 0; // pixels the swap chain asks for
     int32_t m_WindowHeight = 0;
     qzstring m_InitFailure;
-    qzrenderer_state m_FrameState{qzstring_u8("vulkan frame")};
-    float m_ClearColor[4] = {0.0f, 0.0f, 0.0f, 1.0f}; // of the last pass begun on the swap chain's record
+    float m_ClearColor[4] = {0.0f, 0.0f, 0.0f, 1.0f}; // of the clear-only frames
     VkRenderPass m_ClearPass = nullptr;
     VkCommandPool m_FramePool = nullptr;
     qzlist<frame_image> m_Frames;

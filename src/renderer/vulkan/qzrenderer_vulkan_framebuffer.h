@@ -76,6 +76,7 @@ public:
 
     qzrenderer_vulkan* renderer = nullptr;
     bool swapchain = false;
+    uint64_t swapchain_generation = 0; // of the swap chain its entries were made for
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t layer_count = 0;

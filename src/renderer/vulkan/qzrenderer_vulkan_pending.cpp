@@ -132,24 +132,6 @@ void qzrenderer_vulkan::gl_MeshCreateIndexOnly(void*, const qzstring_u8&, qzrend
     NotBuilt("gl_MeshCreateIndexOnly");
 }
 
-void qzrenderer_vulkan::gl_FramebufferCreateNonOwning(std::unique_ptr<qzrenderer_fbo>& fbo, void*)
-{
-    NotBuilt("gl_FramebufferCreateNonOwning");
-    fbo.reset();
-}
-
-bool qzrenderer_vulkan::gl_FramebufferCreate(void*, qzrenderer_framebuffer&, int32_t, bool, bool)
-{
-    NotBuilt("gl_FramebufferCreate");
-    return false;
-}
-
-bool qzrenderer_vulkan::gl_FramebufferCreateCubemap(void*, qzrenderer_framebuffer&, int32_t, bool, bool)
-{
-    NotBuilt("gl_FramebufferCreateCubemap");
-    return false;
-}
-
 void qzrenderer_vulkan::gl_FramebufferBlit(qzrenderer_framebuffer&, int32_t, qzrenderer_framebuffer&, int32_t,
                                            const int32_t[4], const int32_t[4], bool)
 {
@@ -160,10 +142,6 @@ void* qzrenderer_vulkan::GetSharedObject()
 {
     // The main thread context comes with the start-up resources; null before.
     return main_context;
-}
-
-void qzrenderer_vulkan::gl_RenderPassEnd(qzrenderer_state*)
-{
 }
 
 void qzrenderer_vulkan::gl_PipelineStateSet(qzrenderer_state*, const qzrenderer_pipelinestate&)

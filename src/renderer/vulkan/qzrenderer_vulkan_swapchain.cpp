@@ -4,17 +4,13 @@
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
+#include "renderer/vulkan/qzrenderer_vulkan_framecb.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "renderer/vulkan/qzrenderer_vulkan_result.h"
 
 namespace
 {
 constexpr qzstring_view kVkSwapModule = "qzrenderer_vulkan";
-
-// Marks the framebuffer record that stands for the window: passes begun on it clear the swap-chain image.
-class qzrenderer_vulkan_swapchainmarker : public qzrenderer_fbo
-{
-};
 
 bool VkHoldsMode(const qzlist<VkPresentModeKHR>& modes, VkPresentModeKHR mode)
 {
@@ -203,6 +199,7 @@ bool qzrenderer_vulkan::CreateSwapChain(bool vsyncFlag)
     uint32_t images = 0;
     qzvk.vkGetSwapchainImagesKHR(device, swapchain, &images, nullptr);
     swapchain_image_count = images;
+    ++swapchain_generation;
     SetFrameCount(int32_t(images));
     swapchain_format = format.format;
     swapchain_extent = extent;
@@ -408,35 +405,6 @@ void qzrenderer_vulkan::gl_Resize(bool, int32_t width, int32_t height)
     }
 }
 
-void qzrenderer_vulkan::gl_FramebufferCreateForSwapChain(std::unique_ptr<qzrenderer_fbo>& fbo)
-{
-    fbo = std::make_unique<qzrenderer_vulkan_swapchainmarker>();
-}
-
-qzrenderer_state* qzrenderer_vulkan::gl_CommandBufferBegin(void*, qzrenderer_commandbuffer*, bool)
-{
-    // Records nothing: the frame's command buffers come with frame submission.
-    return &m_FrameState;
-}
-
-bool qzrenderer_vulkan::gl_RenderPassBegin(qzrenderer_state*, qzrenderer_framebuffer* framebuffer, int32_t, bool, bool,
-                                           bool, const float clearColor[4], const qzrenderer_rect&, const char*)
-{
-    if (framebuffer != nullptr && dynamic_cast<qzrenderer_vulkan_swapchainmarker*>(framebuffer->GetObject()) != nullptr)
-    {
-        if (clearColor != nullptr)
-        {
-            for (int i = 0; i < 4; ++i)
-            {
-                m_ClearColor[i] = clearColor[i];
-            }
-        }
-        return true;
-    }
-    NotBuilt("gl_RenderPassBegin");
-    return false;
-}
-
 void qzrenderer_vulkan::RecordClear(frame_image& frame)
 {
     qzvk.vkResetCommandBuffer(frame.commands, 0);
@@ -463,10 +431,142 @@ void qzrenderer_vulkan::RecordClear(frame_image& frame)
 
 int32_t qzrenderer_vulkan::gl_SwapBuffer()
 {
-    if (device == nullptr || surface == nullptr)
+    if (device == nullptr)
     {
         return 0;
     }
+    qzlist<qzrenderer_vulkan_pendingdraw> draws;
+    {
+        std::lock_guard lock(pending_draw_mutex);
+        draws.Swap(pending_draws);
+    }
+    // Higher orders first; the presenting context (order -1) last, so the image is finished by its pass.
+    draws.Sort([](const qzrenderer_vulkan_pendingdraw& a, const qzrenderer_vulkan_pendingdraw& b)
+               { return a.order > b.order ? -1 : (a.order < b.order ? 1 : 0); });
+    const bool acquired = frame_image_acquired;
+    const bool presentable = frame_image_presentable;
+    const bool rendered = frame_image_rendered;
+    const VkResult acquireResult = frame_acquire_result;
+    frame_image_acquired = false;
+    frame_image_presentable = false;
+    frame_image_rendered = false;
+    frame_acquire_result = VK_SUCCESS;
+    presenting_context = nullptr;
+    if (surface == nullptr || !acquired)
+    {
+        // Nothing acquired this frame: the recorded work runs on its own, and the window gets the plain clear.
+        SubmitDraws(draws, nullptr, nullptr, false);
+        return surface != nullptr ? PresentClearFrame() : 0;
+    }
+    if (!presentable)
+    {
+        SubmitDraws(draws, nullptr, nullptr, false);
+        RecreateSwapChain();
+        return 1; // the window needs a new swap chain
+    }
+    const uint32_t index = swapchain_image_index;
+    VkFence fallbackFence = nullptr;
+    VkCommandBuffer fallback = nullptr;
+    if (!rendered && index < m_Frames.GetCount())
+    {
+        // No pass drew into the acquired image: the clear pass fills it and leaves it ready to present.
+        frame_image& frame = m_Frames[index];
+        qzvk.vkWaitForFences(device, 1, &frame.fence, 1, ~0ull);
+        qzvk.vkResetFences(device, 1, &frame.fence);
+        RecordClear(frame);
+        fallback = frame.commands;
+        fallbackFence = frame.fence;
+    }
+    if (!SubmitDraws(draws, fallback, fallbackFence, true))
+    {
+        return 0;
+    }
+    m_LastFence = fallbackFence;
+    int32_t result = acquireResult == VK_SUBOPTIMAL_KHR ? 1 : 0;
+    {
+        std::lock_guard lock(queue_mutex);
+        VkPresentInfoKHR present = {};
+        present.sType = VK_STRUCTURE_TYPE_PRESENT_INFO_KHR;
+        present.waitSemaphoreCount = 1;
+        present.pWaitSemaphores = &render_finished_semaphore;
+        present.swapchainCount = 1;
+        present.pSwapchains = &swapchain;
+        present.pImageIndices = &index;
+        qzplatform_window::ShowIfHidden();
+        const VkResult presented = qzvk.vkQueuePresentKHR(present_queue, &present);
+        // One frame at a time until frame submission keeps several in flight.
+        qzvk.vkQueueWaitIdle(present_queue);
+        qzvk.vkQueueWaitIdle(graphics_queue);
+        if (presented == VK_ERROR_OUT_OF_DATE_KHR || presented == VK_SUBOPTIMAL_KHR)
+        {
+            result = 1;
+        }
+        else if (presented != VK_SUCCESS)
+        {
+            qzrenderer_vulkan_CheckResult(presented, 905);
+        }
+    }
+    // The window may have changed size without telling the renderer.
+    int32_t width = 0;
+    int32_t height = 0;
+    if (qzplatform_vulkan::GetDrawableSize(width, height) &&
+        (uint32_t(width) != swapchain_extent.width || uint32_t(height) != swapchain_extent.height))
+    {
+        SetWindowSize(width, height);
+        result = 1;
+    }
+    if (result != 0)
+    {
+        RecreateSwapChain();
+    }
+    ++frame_counter;
+    AdvanceFrameIndex();
+    return result;
+}
+
+bool qzrenderer_vulkan::SubmitDraws(const qzlist<qzrenderer_vulkan_pendingdraw>& draws, VkCommandBuffer last,
+                                    VkFence lastFence, bool toImage)
+{
+    const uint64_t count = draws.GetCount() + (last != nullptr ? 1 : 0);
+    const VkFlags waitStage = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+    std::lock_guard lock(queue_mutex);
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        const bool ownBuffer = i < draws.GetCount();
+        VkSubmitInfo submit = {};
+        submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
+        // The first submission waits for the image, the last tells the presentation it is done.
+        if (toImage && i == 0)
+        {
+            submit.waitSemaphoreCount = 1;
+            submit.pWaitSemaphores = &image_available_semaphore;
+            submit.pWaitDstStageMask = &waitStage;
+        }
+        if (toImage && i + 1 == count)
+        {
+            submit.signalSemaphoreCount = 1;
+            submit.pSignalSemaphores = &render_finished_semaphore;
+        }
+        submit.commandBufferCount = 1;
+        submit.pCommandBuffers = ownBuffer ? &draws[i].entry->command_buffer : &last;
+        const VkFence fence = ownBuffer ? draws[i].entry->fence : lastFence;
+        const VkResult submitted = qzvk.vkQueueSubmit(graphics_queue, 1, &submit, fence);
+        if (submitted != VK_SUCCESS)
+        {
+            qzrenderer_vulkan_CheckResult(submitted, 904);
+            qzrenderer_vulkan_CrashReport(qzstring::ConstructFromChars(64, "vkQueueSubmit failed"));
+            return false;
+        }
+        if (ownBuffer)
+        {
+            draws[i].entry->fence_pending = true;
+        }
+    }
+    return true;
+}
+
+int32_t qzrenderer_vulkan::PresentClearFrame()
+{
     // The window may have changed size without telling the renderer.
     int32_t width = 0;
     int32_t height = 0;

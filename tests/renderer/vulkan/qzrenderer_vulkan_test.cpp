@@ -1,6 +1,7 @@
 #include "core/qzstring_u8.h"
 #include "platform/qzsyswin_handover.h"
 #include "renderer/qzrenderer_resource.h"
+#include "renderer/qzrenderer_texturebuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "support/qztest_logcapture.h"
@@ -129,12 +130,12 @@ TEST(qzrenderer_vulkan, OperationsNotBuiltYetSayItOnceAndFail)
 {
     qzrenderer_vulkan renderer;
     qztest_logcapture log;
-    std::unique_ptr<qzrenderer_resource> query;
-    EXPECT_FALSE(renderer.gl_QueryCreate(query));
-    EXPECT_FALSE(renderer.gl_QueryCreate(query));
-    EXPECT_EQ(query, nullptr);
+    std::unique_ptr<qzrenderer_texturebuffer> buffer;
+    EXPECT_FALSE(renderer.gl_TextureBufferCreate(qzstring_u8("tb"), 4, 0, buffer, false));
+    EXPECT_FALSE(renderer.gl_TextureBufferCreate(qzstring_u8("tb"), 4, 0, buffer, false));
+    EXPECT_EQ(buffer, nullptr);
     EXPECT_EQ(renderer.GetSharedObject(), nullptr);
-    EXPECT_EQ(log.Count("ERROR:  (vulkan: gl_QueryCreate not built yet)\n"), 1);
+    EXPECT_EQ(log.Count("ERROR:  (vulkan: gl_TextureBufferCreate not built yet)\n"), 1);
 }
 
 TEST(qzrenderer_vulkan, LogFunctionsCarryTheModuleTheFlagAndTheirArguments)

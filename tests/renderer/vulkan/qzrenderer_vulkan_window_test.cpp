@@ -1,7 +1,9 @@
 #include "platform/qzplatform_video.h"
 #include "platform/qzplatform_window.h"
 #include "platform/qzsyswin_handover.h"
+#include "renderer/qzrenderer_commandbuffer.h"
 #include "renderer/qzrenderer_framebuffer.h"
+#include "renderer/qzrenderer_records.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_vulkan.h"
@@ -79,19 +81,23 @@ TEST(qzrenderer_vulkan, ClearsTheWindowAndFollowsItsSize)
     EXPECT_TRUE(log.Contains("present_mode=3  min/max si=3/0")) << log.GetText();
     EXPECT_EQ(renderer->swapchain_image_count, 3u);
 
+    // The front end's frame: the presenting record begun, a pass on the window's framebuffer, ended, swapped.
     qzrenderer_framebuffer screen;
     screen.fbo.reset();
-    std::unique_ptr<qzrenderer_fbo> marker;
-    renderer->gl_FramebufferCreateForSwapChain(marker);
-    screen.fbo = std::move(marker);
+    std::unique_ptr<qzrenderer_fbo> window;
+    renderer->gl_FramebufferCreateForSwapChain(window);
+    screen.fbo = std::move(window);
+    qzrenderer_commandbuffer record(qzstring_u8("present"));
     const float colour[4] = {0.25f, 0.6f, 0.75f, 1.0f};
-    qzrenderer_state* state = renderer->gl_CommandBufferBegin(nullptr, nullptr, true);
-    EXPECT_TRUE(
-        renderer->gl_RenderPassBegin(state, &screen, -1, true, true, true, colour, qzrenderer_rect(), "screen"));
-    renderer->gl_RenderPassEnd(state);
+    const qzrenderer_rect viewport = {0, 0, kVulkanWindowWidth, kVulkanWindowHeight, 1.0f};
     for (int frame = 0; frame < 3; ++frame)
     {
-        renderer->gl_SwapBuffer();
+        qzrenderer_state* state = renderer->gl_CommandBufferBegin(renderer->GetSharedObject(), &record, true);
+        ASSERT_NE(state, nullptr);
+        EXPECT_TRUE(renderer->gl_RenderPassBegin(state, &screen, 0, true, true, true, colour, viewport, "present"));
+        renderer->gl_RenderPassEnd(state);
+        renderer->gl_CommandBufferEnd(state, 0);
+        EXPECT_EQ(renderer->gl_SwapBuffer(), 0);
     }
     renderer->gl_Finish();
     int rgb[3] = {};
@@ -108,6 +114,8 @@ TEST(qzrenderer_vulkan, ClearsTheWindowAndFollowsItsSize)
     }
     EXPECT_EQ(renderer->swapchain_extent.width, 400u);
     EXPECT_EQ(renderer->swapchain_extent.height, 300u);
+    record.state.reset();
+    screen.fbo.reset();
     delete renderer;
     qzplatform_window::SetVulkanKind(false);
     qzplatform_window::Destroy();
