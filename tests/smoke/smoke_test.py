@@ -17,8 +17,8 @@ the main menu with the focus on Start: every run that flies waits for the menu a
 window (mouse steering starts the simulation), captures rest.png at 2 s of simulated time (the model functions
 window, open at start, must show "No special functions" there: white text in its logged content rectangle), opens
 the radar with Shift+R (radar.png: the aircraft's white blip where the radar logs it, inside the radar's logged
-content rectangle) and closes it again, holds W
-(throttle) for 5 s of simulated time, captures moving.png, presses Ctrl+S (two BMP files of the window's size in the
+content rectangle; the two ends of default-field's runway "main" logged as reaching it) and closes it again, holds
+W (throttle) for 5 s of simulated time, captures moving.png, presses Ctrl+S (two BMP files of the window's size in the
 user folder's screenshots/), then the key commands: P must stop the logged simulation time over two test switch
 lines (2 s of the shell's clock) and P again let it go on; Space must bring the trainer back within 1 m of its rest
 position; 1, 2 and 3 must make the logged view view_fixed, view_follow and view_around (Ctrl+F9 and Ctrl+F11
@@ -918,6 +918,7 @@ def check_model_functions(shown, rest):
 
 RADAR = "Radar"  # the info window's title in the set's log
 RADAR_BLIP = re.compile(r"radar own blip at (?P<x>-?\d+) (?P<y>-?\d+)")
+RADAR_RUNWAYS = re.compile(r"radar runways=(\d+)")
 RADAR_BLIP_REACH = 6  # pixels around the logged place searched for the white blip
 RADAR_BLIP_WHITE = 6  # white pixels the blip makes there at least
 
@@ -933,6 +934,11 @@ def radar_window(run):
         return (shown[1], (int(blips[-1].group("x")), int(blips[-1].group("y")))) if shown and blips else None
 
     content, blip = run.shown("the radar with the aircraft's blip", opened)
+    runways = [int(m.group(1)) for m in RADAR_RUNWAYS.finditer(run.read_log())]
+    # default-field's runway "main" has an entry for each of its two ends.
+    if not runways or runways[-1] != 2:
+        raise SmokeFailure("flight: the radar got %s runways of default-field, not the two ends of \"main\"" %
+                           (runways[-1] if runways else "no"))
     picture = run.capture("radar.png")
     x, y, w, h = content
     say("flight: the radar's content at %s, the aircraft's blip logged at %s" % (content, blip))

@@ -136,6 +136,7 @@ void qzguiviewwindow_radar::Open()
         });
     m_LoggedBlip[0] = -1;
     m_LoggedBlip[1] = -1;
+    m_RunwaysLogged = false;
 }
 
 void qzguiviewwindow_radar::Close()
@@ -225,13 +226,20 @@ void qzguiviewwindow_radar::DrawContents()
     const qzcamera camera = player->BuildCamera();
     const bool pilotView = player->GetActiveView() == &player->GetFixedView();
     const qzvector3d& position = aircraft->state.position;
+    const std::vector<qzsim_runway> runways = qzsim_runways::Get();
+    if (!m_RunwaysLogged && qzsim_testswitch::Get().GetMode() != qzsim_testswitch::mode::off)
+    {
+        // Once an opening, for the smoke test: the scenery's runways reached the radar.
+        m_RunwaysLogged = true;
+        qzsysdebug::Debug(false, "qzguiviewwindow_radar", "radar runways=%d\n", int32_t(runways.size()));
+    }
     qzvector3d centre;
     qzvector3d reference;
     double height = 0.0;
     if (pilotView)
     {
         centre = camera.position;
-        reference = PilotReference(centre, RadarStartOf(*player), qzsim_runways::Get(), camera.direction);
+        reference = PilotReference(centre, RadarStartOf(*player), runways, camera.direction);
         height = position.z - centre.z;
     }
     else
@@ -275,7 +283,7 @@ void qzguiviewwindow_radar::DrawContents()
     // The shadows fall to the lower right of the window, whatever the turn.
     const float c = std::cos(-turn);
     const float s = std::sin(-turn);
-    DrawRunways(scale, centre, c * shadow + s * shadow, s * shadow - c * shadow);
+    DrawRunways(runways, scale, centre, c * shadow + s * shadow, s * shadow - c * shadow);
 
     // The wind arrow, outside the circle on the side the wind comes from, pointing along it.
     const qzvector3d wind = WindAt(*aircraft);
@@ -349,7 +357,8 @@ void qzguiviewwindow_radar::DrawContents()
     EndDialSpace();
 }
 
-void qzguiviewwindow_radar::DrawRunways(double scale, const qzvector3d& centre, float shadowX, float shadowY)
+void qzguiviewwindow_radar::DrawRunways(const std::vector<qzsim_runway>& runways, double scale,
+                                        const qzvector3d& centre, float shadowX, float shadowY)
 {
     qzshell_painter& painter = *GetPainter();
     const float e = float(scale);
@@ -359,7 +368,7 @@ void qzguiviewwindow_radar::DrawRunways(double scale, const qzvector3d& centre, 
         painter.DrawLine(x0 + shadowX, y0 + shadowY, x1 + shadowX, y1 + shadowY, kRadarLine, kRadarBlack);
         painter.DrawLine(x0, y0, x1, y1, kRadarLine, kRadarWhite);
     };
-    for (const qzsim_runway& runway : qzsim_runways::Get())
+    for (const qzsim_runway& runway : runways)
     {
         if (!RadarFinite(runway.centre))
         {

@@ -81,7 +81,8 @@ public:
 
 private:
     void ReleaseTextures();
-    void DrawRunways(double scale, const qzvector3d& centre, float shadowX, float shadowY);
+    void DrawRunways(const std::vector<qzsim_runway>& runways, double scale, const qzvector3d& centre, float shadowX,
+                     float shadowY);
     void DrawRose(float turn, float shadow);
     void LogOwnBlip(double x, double y);
 
@@ -91,4 +92,5 @@ private:
     qzshell_paintstyle m_WindArrow;
     float m_WindRect[3] = {0.0f, 0.0f, 0.0f};
     int32_t m_LoggedBlip[2] = {-1, -1};
+    bool m_RunwaysLogged = false;
 };
