@@ -4728,6 +4728,8 @@ def vulkan_start(program, data, out, display):
         t0 = run.last_line()[0]
         run.wait_for_time(t0 + REST_TIME)
         say("vulkan-start: simulation time ran to %.1f s on the Vulkan renderer" % run.last_line()[0])
+        # What the window shows: the front end's present pass through the swap chain's framebuffer.
+        run.capture("vulkan-start.png")
         run.close()
     finally:
         run.stop()

@@ -5,6 +5,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "renderer/vulkan/qzrenderer_vulkan_stagingbuffer.h"
 
+#include <memory>
 #include <mutex>
 
 qzrenderer_vulkan_drawcontext::qzrenderer_vulkan_drawcontext(qzrenderer_vulkan& owner,
@@ -23,6 +24,24 @@ qzrenderer_vulkan_drawcontext::~qzrenderer_vulkan_drawcontext()
     {
         std::lock_guard lock(renderer->queue_mutex);
         qzvk.vkQueueWaitIdle(renderer->graphics_queue);
+    }
+    {
+        // Ended work of this context that the swap has not submitted yet goes with it.
+        std::lock_guard lock(renderer->pending_draw_mutex);
+        for (uint64_t i = renderer->pending_draws.GetCount(); i > 0; --i)
+        {
+            for (const std::unique_ptr<qzrenderer_vulkan_framecb>& entry : ring)
+            {
+                if (i <= renderer->pending_draws.GetCount() && renderer->pending_draws[i - 1].entry == entry.get())
+                {
+                    renderer->pending_draws.RemoveAt(i - 1);
+                }
+            }
+        }
+    }
+    if (renderer->presenting_context == this)
+    {
+        renderer->presenting_context = nullptr;
     }
     if (ring_position < frame_staging.GetCount())
     {

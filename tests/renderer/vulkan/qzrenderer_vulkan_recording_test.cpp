@@ -178,3 +178,22 @@ TEST(qzrenderer_vulkan_drawcontext, AClipPlaneLastsOnePassAndUnpairedPassCallsAr
     std::lock_guard lock(start.renderer.queue_mutex);
     qzvk.vkQueueWaitIdle(start.renderer.graphics_queue);
 }
+
+TEST(qzrenderer_vulkan_drawcontext, AContextDeletedBeforeTheSwapTakesItsEndedWorkAlong)
+{
+    QZTEST_LAVAPIPE_START(start);
+    qzrenderer_commandbuffer kept(recordingtest::RecordName("cb_kept"));
+    qzrenderer_commandbuffer gone(recordingtest::RecordName("cb_gone"));
+    start.renderer.gl_CommandBufferEnd(start.renderer.gl_CommandBufferBegin(start.main, &kept, false), 1);
+    start.renderer.gl_CommandBufferEnd(start.renderer.gl_CommandBufferBegin(start.main, &gone, true), 2);
+    EXPECT_EQ(start.renderer.presenting_context, gone.state.get());
+    ASSERT_EQ(start.renderer.pending_draws.GetCount(), 2u);
+    EXPECT_EQ(start.renderer.pending_draws[1].order, -1); // the presenting context's goes last
+    gone.state.reset();
+    ASSERT_EQ(start.renderer.pending_draws.GetCount(), 1u);
+    EXPECT_TRUE(start.renderer.pending_draws[0].name == recordingtest::RecordName("cb_kept"));
+    EXPECT_EQ(start.renderer.presenting_context, nullptr);
+    recordingtest::SubmitPending(start);
+    std::lock_guard lock(start.renderer.queue_mutex);
+    qzvk.vkQueueWaitIdle(start.renderer.graphics_queue);
+}
