@@ -6,6 +6,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_framebuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan_framecb.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
+#include "renderer/vulkan/qzrenderer_vulkan_image.h"
 #include "renderer/vulkan/qzrenderer_vulkan_texture.h"
 #include "renderer/vulkan/qzvk_api_commands.h"
 #include "support/qztest_lavapiperenderer.h"
@@ -68,6 +69,68 @@ private:
     PFN_vkCreateImageView m_Saved;
 };
 
+// Counts queue waits and the destruction of framebuffers, views, render passes and images while it lives; the calls
+// go on to the loaded functions.
+class teardowncount
+{
+public:
+    teardowncount()
+        : m_Saved(qzvk)
+    {
+        Current() = this;
+        qzvk.vkQueueWaitIdle = [](VkQueue queue)
+        {
+            ++Current()->queue_waits;
+            return Current()->m_Saved.vkQueueWaitIdle(queue);
+        };
+        qzvk.vkDestroyFramebuffer = [](VkDevice device, VkFramebuffer object, const VkAllocationCallbacks* callbacks)
+        {
+            ++Current()->destroyed;
+            Current()->m_Saved.vkDestroyFramebuffer(device, object, callbacks);
+        };
+        qzvk.vkDestroyImageView = [](VkDevice device, VkImageView object, const VkAllocationCallbacks* callbacks)
+        {
+            ++Current()->destroyed;
+            Current()->m_Saved.vkDestroyImageView(device, object, callbacks);
+        };
+        qzvk.vkDestroyRenderPass = [](VkDevice device, VkRenderPass object, const VkAllocationCallbacks* callbacks)
+        {
+            ++Current()->destroyed;
+            Current()->m_Saved.vkDestroyRenderPass(device, object, callbacks);
+        };
+        qzvk.vkDestroyImage = [](VkDevice device, VkImage object, const VkAllocationCallbacks* callbacks)
+        {
+            ++Current()->destroyed;
+            Current()->m_Saved.vkDestroyImage(device, object, callbacks);
+        };
+    }
+
+    ~teardowncount()
+    {
+        qzvk.vkQueueWaitIdle = m_Saved.vkQueueWaitIdle;
+        qzvk.vkDestroyFramebuffer = m_Saved.vkDestroyFramebuffer;
+        qzvk.vkDestroyImageView = m_Saved.vkDestroyImageView;
+        qzvk.vkDestroyRenderPass = m_Saved.vkDestroyRenderPass;
+        qzvk.vkDestroyImage = m_Saved.vkDestroyImage;
+        Current() = nullptr;
+    }
+
+    teardowncount(const teardowncount&) = delete;
+    teardowncount& operator=(const teardowncount&) = delete;
+
+    int32_t queue_waits = 0;
+    int32_t destroyed = 0;
+
+private:
+    static teardowncount*& Current()
+    {
+        static teardowncount* current = nullptr;
+        return current;
+    }
+
+    qzvk_functions m_Saved;
+};
+
 // A cached texture whose Vulkan object holds a 2 × 1 image of the given format and pixels.
 qztexture_ref UploadedTexture(qztest_lavapiperenderer& start, int32_t type, const std::vector<uint8_t>& bytes)
 {
@@ -118,6 +181,100 @@ TEST(qzrenderer_vulkan_framebuffer, DeletingOneTakesItsFirstClearRecordAndLeaves
     EXPECT_TRUE(start.renderer.attachment_clears.IsEmpty());
 }
 
+TEST(qzrenderer_vulkan_framebuffer, DeletingOneWaitsForTheQueueAndDestroysOnlyWhatItBuilt)
+{
+    QZTEST_LAVAPIPE_START(start);
+    VkImageCreateInfo info = {};
+    info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+    info.imageType = 1;
+    info.format = VK_FORMAT_R8G8B8A8_UNORM;
+    info.extent = {4, 4, 1};
+    info.mipLevels = 1;
+    info.arrayLayers = 1;
+    info.samples = VK_SAMPLE_COUNT_1_BIT;
+    info.usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+    qzrenderer_vulkan_image image;
+    ASSERT_TRUE(start.renderer.CreateImage(image, info, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT,
+                                           framebuffertest::FbName("fb_target")));
+    qzrenderer_vulkan_externalimage external;
+    external.image = image.image;
+    external.format = VK_FORMAT_R8G8B8A8_UNORM;
+    external.width = 4;
+    external.height = 4;
+    for (const bool built : {false, true})
+    {
+        SCOPED_TRACE(built);
+        auto framebuffer =
+            std::make_unique<qzrenderer_vulkan_framebuffer>(&start.renderer, framebuffertest::FbName("fb_teardown"));
+        if (built)
+        {
+            ASSERT_TRUE(framebuffer->CreateForExternalImage(external));
+        }
+        framebuffertest::teardowncount count;
+        framebuffer.reset();
+        EXPECT_EQ(count.queue_waits, 1);
+        // Built for an outside image: its framebuffer, its view and its render pass; the image stays the owner's.
+        EXPECT_EQ(count.destroyed, built ? 3 : 0);
+    }
+    qzvk.vkDestroyImageView(start.renderer.device, external.view, nullptr);
+    image.Release();
+}
+
+TEST(qzrenderer_vulkan_framebuffer, SwapChainPassesEndForPresentationAndExternalImagePassesForSampling)
+{
+    QZTEST_LAVAPIPE_START(start);
+    static std::vector<VkImageLayout> finalLayouts;
+    static PFN_vkCreateRenderPass loaded = nullptr;
+    finalLayouts.clear();
+    loaded = qzvk.vkCreateRenderPass;
+    qzvk.vkCreateRenderPass = [](VkDevice device, const VkRenderPassCreateInfo* info,
+                                 const VkAllocationCallbacks* callbacks, VkRenderPass* pass)
+    {
+        for (uint32_t i = 0; i < info->attachmentCount; ++i)
+        {
+            finalLayouts.push_back(info->pAttachments[i].finalLayout);
+        }
+        return loaded(device, info, callbacks, pass);
+    };
+
+    struct restore
+    {
+        ~restore() { qzvk.vkCreateRenderPass = loaded; }
+    } restoreLoaded;
+
+    // The surfaceless renderer has no swap chain; its pass takes the window's usual format.
+    start.renderer.swapchain_format = VK_FORMAT_B8G8R8A8_UNORM;
+    {
+        qzrenderer_vulkan_framebuffer window(&start.renderer, framebuffertest::FbName("fb_window"));
+        EXPECT_TRUE(window.CreateSwapChainRenderPass(4, 4));
+        VkImageCreateInfo info = {};
+        info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+        info.imageType = 1;
+        info.format = VK_FORMAT_R8G8B8A8_UNORM;
+        info.extent = {4, 4, 1};
+        info.mipLevels = 1;
+        info.arrayLayers = 1;
+        info.samples = VK_SAMPLE_COUNT_1_BIT;
+        info.usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
+        qzrenderer_vulkan_image image;
+        ASSERT_TRUE(start.renderer.CreateImage(image, info, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT,
+                                               framebuffertest::FbName("fb_headset")));
+        qzrenderer_vulkan_externalimage external;
+        external.image = image.image;
+        external.format = VK_FORMAT_R8G8B8A8_UNORM;
+        external.width = 4;
+        external.height = 4;
+        {
+            qzrenderer_vulkan_framebuffer headset(&start.renderer, framebuffertest::FbName("fb_headset"));
+            EXPECT_TRUE(headset.CreateForExternalImage(external));
+        }
+        qzvk.vkDestroyImageView(start.renderer.device, external.view, nullptr);
+        image.Release();
+    }
+    EXPECT_EQ(finalLayouts,
+              (std::vector<VkImageLayout>{VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, qzvk_kLayoutShaderReadOnlyOptimal}));
+}
+
 TEST(qzrenderer_vulkan_framebuffer, MultisampleDepthTargetsGetTheAspectsOfTheirFormat)
 {
     QZTEST_LAVAPIPE_START(start);
@@ -129,6 +286,7 @@ TEST(qzrenderer_vulkan_framebuffer, MultisampleDepthTargetsGetTheAspectsOfTheirF
     };
 
     const msaacase cases[] = {
+        {VK_FORMAT_D24_UNORM_S8_UINT, {VK_IMAGE_ASPECT_COLOR_BIT, 0x2 | 0x4}},
         {VK_FORMAT_D32_SFLOAT_S8_UINT, {VK_IMAGE_ASPECT_COLOR_BIT, 0x2 | 0x4}},
         {VK_FORMAT_D32_SFLOAT, {VK_IMAGE_ASPECT_COLOR_BIT, 0x2}},
         {VK_FORMAT_UNDEFINED, {VK_IMAGE_ASPECT_COLOR_BIT}},
