@@ -23,6 +23,7 @@ class qzrenderer_vulkan_threadcontext;
 struct qzrenderer_vulkan_texturerelease;
 class qzrenderer_vulkan_occlusionquery;
 class qzrenderer_vulkan_framebuffer;
+class qzrenderer_vulkan_mesh;
 class qzrenderer_vulkan_texture;
 
 // A buffer whose owner let go of it while frames in flight may still read it; released once the frame counter
@@ -215,6 +216,9 @@ public:
     // for size 0 before any Vulkan call, and on every failure, the record then empty.
     bool CreateBuffer(qzrenderer_vulkan_buffer& record, uint32_t size, VkFlags usage, uint32_t propertyFlags,
                       const qzstring_u8& name);
+    // 16-bit indices into a mesh's index buffer from firstIndex on, widened when the buffer holds 32-bit ones.
+    void UploadMeshIndices(qzrenderer_vulkan_threadcontext* threadContext, qzrenderer_vulkan_drawcontext* draw,
+                           qzrenderer_vulkan_mesh& object, uint32_t firstIndex, const qzlist<uint16_t>& indices);
     bool CreateImage(qzrenderer_vulkan_image& record, const VkImageCreateInfo& info, uint32_t propertyFlags,
                      const qzstring_u8& name);
     // The first depth format of the candidates the device can attach; false (out unchanged) when none.
@@ -386,8 +390,14 @@ public:
     void gl_DrawStreamedIndexedLayout1(qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive,
                                        const qzlist<uint16_t>& indices,
                                        const qzlist<qzrenderer_vertex1>& vertices) override;
+    bool gl_IndirectBufferCreate(const qzstring_u8& name, std::unique_ptr<qzrenderer_resource>& buffer,
+                                 uint32_t capacity, bool dynamicData) override;
     void gl_IndirectBufferUpdate(qzrenderer_state* ctx, qzrenderer_resource& buffer,
                                  const qzlist<qzrenderer_indirectdraw>& records) override;
+    bool gl_StorageBufferCreate(std::unique_ptr<qzrenderer_resource>& buffer, uint64_t size, bool dynamicData,
+                                const qzstring_u8& name) override;
+    void gl_StorageBufferUpdate(qzrenderer_state* ctx, qzrenderer_resource& buffer, const void* data,
+                                uint64_t size) override;
 
     void gl_DebugOutputEnable(bool on) override { debug_output = on ? 1 : 0; }
 

@@ -81,57 +81,6 @@ void qzrenderer_vulkan::gl_TextureBufferUpdate16(qzrenderer_state*, qzrenderer_t
     NotBuilt("gl_TextureBufferUpdate16");
 }
 
-void qzrenderer_vulkan::gl_VertexBufferUpdate(qzrenderer_state*, qzrenderer_mesh&, uint32_t, const void*, uint32_t)
-{
-    NotBuilt("gl_VertexBufferUpdate");
-}
-
-void qzrenderer_vulkan::gl_VertexBufferUpdateRange(qzrenderer_state*, qzrenderer_mesh&, uint32_t, const void*, uint32_t,
-                                                   uint32_t, const qzlist<uint16_t>&)
-{
-    NotBuilt("gl_VertexBufferUpdateRange");
-}
-
-void qzrenderer_vulkan::gl_IndexBufferUpdate(qzrenderer_state*, qzrenderer_mesh&, uint32_t, const qzlist<uint16_t>&)
-{
-    NotBuilt("gl_IndexBufferUpdate");
-}
-
-void qzrenderer_vulkan::gl_MeshCreateFromPatch(void*, const qzstring_u8&, qzxglmeshdata&, bool, bool, bool)
-{
-    NotBuilt("gl_MeshCreateFromPatch");
-}
-
-void qzrenderer_vulkan::gl_MeshCreate(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint8_t>&,
-                                      const qzxglvertexformat&, uint8_t, bool, bool, const qzlist<uint32_t>&, bool)
-{
-    NotBuilt("gl_MeshCreate");
-}
-
-void qzrenderer_vulkan::gl_MeshCreateIndexed(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint8_t>&,
-                                             const qzxglvertexformat&, uint8_t, const qzlist<uint32_t>&)
-{
-    NotBuilt("gl_MeshCreateIndexed");
-}
-
-void qzrenderer_vulkan::gl_MeshCreateNonIndexed(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint8_t>&,
-                                                const qzxglvertexformat&, uint8_t)
-{
-    NotBuilt("gl_MeshCreateNonIndexed");
-}
-
-void qzrenderer_vulkan::gl_MeshCreateDynamic(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint8_t>&,
-                                             const qzxglvertexformat&, bool, bool)
-{
-    NotBuilt("gl_MeshCreateDynamic");
-}
-
-void qzrenderer_vulkan::gl_MeshCreateIndexOnly(void*, const qzstring_u8&, qzrenderer_mesh&, const qzlist<uint32_t>&,
-                                               bool, bool)
-{
-    NotBuilt("gl_MeshCreateIndexOnly");
-}
-
 void qzrenderer_vulkan::gl_FramebufferBlit(qzrenderer_framebuffer&, int32_t, qzrenderer_framebuffer&, int32_t,
                                            const int32_t[4], const int32_t[4], bool)
 {
@@ -275,12 +224,6 @@ void qzrenderer_vulkan::gl_DrawStreamedIndexedLayout1(qzrenderer_state*, qzxglsh
                                                       const qzlist<qzrenderer_vertex1>&)
 {
     NotBuilt("gl_DrawStreamedIndexedLayout1");
-}
-
-void qzrenderer_vulkan::gl_IndirectBufferUpdate(qzrenderer_state*, qzrenderer_resource&,
-                                                const qzlist<qzrenderer_indirectdraw>&)
-{
-    NotBuilt("gl_IndirectBufferUpdate");
 }
 
 void qzrenderer_vulkan::gl_DebugMarkerBegin(const char*)
