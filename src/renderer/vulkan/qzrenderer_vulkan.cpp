@@ -254,6 +254,12 @@ qzrenderer_statistics& qzrenderer_vulkan::gl_GetStatistics(qzrenderer_statistics
     statistics.memory_blocks = int32_t(memory_figures.blocks.load());
     statistics.memory_allocations = int32_t(memory_figures.allocations.load());
     statistics.memory_bytes = memory_figures.bytes.load();
+    statistics.draw_calls = int32_t(stat_draw_calls.exchange(0));
+    statistics.descriptor_binds = int32_t(stat_descriptor_binds.exchange(0));
+    statistics.matrix_updates = int32_t(stat_matrix_updates.exchange(0));
+    statistics.elements = stat_elements.exchange(0);
+    statistics.primitives = stat_primitives.exchange(0);
+    stat_texture_updates.store(0); // counted, not reported
     return statistics;
 }
 

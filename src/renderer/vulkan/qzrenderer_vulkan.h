@@ -216,6 +216,9 @@ public:
     // for size 0 before any Vulkan call, and on every failure, the record then empty.
     bool CreateBuffer(qzrenderer_vulkan_buffer& record, uint32_t size, VkFlags usage, uint32_t propertyFlags,
                       const qzstring_u8& name);
+    // One draw in the counters: an indexed one adds its indices to elements and primitives, another its vertices
+    // and a third of them.
+    void CountDraw(uint32_t indexCount, uint32_t vertexCount);
     // 16-bit indices into a mesh's index buffer from firstIndex on, widened when the buffer holds 32-bit ones.
     void UploadMeshIndices(qzrenderer_vulkan_threadcontext* threadContext, qzrenderer_vulkan_drawcontext* draw,
                            qzrenderer_vulkan_mesh& object, uint32_t firstIndex, const qzlist<uint16_t>& indices);
@@ -394,6 +397,9 @@ public:
                                  uint32_t capacity, bool dynamicData) override;
     void gl_IndirectBufferUpdate(qzrenderer_state* ctx, qzrenderer_resource& buffer,
                                  const qzlist<qzrenderer_indirectdraw>& records) override;
+    void gl_VertexInputBarrier(qzrenderer_state* ctx) override;
+    void gl_StorageBufferBarrier(qzrenderer_state* ctx, int32_t producingStage, int32_t consumingStage,
+                                 qzrenderer_resource& buffer) override;
     bool gl_StorageBufferCreate(std::unique_ptr<qzrenderer_resource>& buffer, uint64_t size, bool dynamicData,
                                 const qzstring_u8& name) override;
     void gl_StorageBufferUpdate(qzrenderer_state* ctx, qzrenderer_resource& buffer, const void* data,
@@ -454,6 +460,13 @@ public:
     // clang-format on
 
     qzrenderer_vulkan_memoryfigures memory_figures;
+    // The recording counters of the frame: added to by any recording thread, read and reset by gl_GetStatistics.
+    std::atomic<uint32_t> stat_draw_calls{0};
+    std::atomic<uint32_t> stat_descriptor_binds{0};
+    std::atomic<uint32_t> stat_matrix_updates{0};
+    std::atomic<uint32_t> stat_texture_updates{0};
+    std::atomic<uint64_t> stat_elements{0};
+    std::atomic<uint64_t> stat_primitives{0};
     std::unique_ptr<qzrenderer_vulkan_allocator> allocator; // made with the start-up resources
     std::mutex descriptor_pool_mutex;
     std::atomic<int32_t> live_descriptor_sets{0};

@@ -51,3 +51,6 @@ public:
 // The memory of a mesh, indirect or storage buffer: host-visible and coherent on an integrated GPU or when the
 // caller wants host access, else device-local.
 uint32_t qzrenderer_vulkan_BufferMemoryFlags(const qzrenderer_vulkan& renderer, bool hostAccess);
+
+// The pipeline stage of a storage-buffer barrier's side: 0 compute, 1 vertex, 2 fragment shader; 0 for any other.
+VkFlags qzrenderer_vulkan_StorageBarrierStage(int32_t kind);

@@ -5,9 +5,12 @@
 #include "renderer/qzrenderer_records.h"
 #include "renderer/qzxglvertexformat.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
+#include "renderer/vulkan/qzrenderer_vulkan_commandlist.h"
 #include "renderer/vulkan/qzrenderer_vulkan_drawcontext.h"
+#include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "renderer/vulkan/qzrenderer_vulkan_mesh.h"
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
+#include "renderer/vulkan/qzvk_api_commands.h"
 #include "xgl/qzxglmeshdata.h"
 
 #include <cstdint>
@@ -420,4 +423,97 @@ void qzrenderer_vulkan::gl_StorageBufferUpdate(qzrenderer_state* ctx, qzrenderer
     }
     auto* draw = dynamic_cast<qzrenderer_vulkan_drawcontext*>(ctx);
     object->buffer.Upload(VulkanMeshUploader(*this, draw), draw, 0, data, uint32_t(size));
+}
+
+VkFlags qzrenderer_vulkan_StorageBarrierStage(int32_t kind)
+{
+    switch (kind)
+    {
+    case 0:
+        return VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT;
+    case 1:
+        return VK_PIPELINE_STAGE_VERTEX_SHADER_BIT;
+    case 2:
+        return VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT;
+    default:
+        return 0;
+    }
+}
+
+void qzrenderer_vulkan::CountDraw(uint32_t indexCount, uint32_t vertexCount)
+{
+    if (indexCount > 0)
+    {
+        stat_elements.fetch_add(indexCount);
+        stat_primitives.fetch_add(indexCount);
+    }
+    else
+    {
+        stat_elements.fetch_add(vertexCount);
+        stat_primitives.fetch_add(vertexCount / 3);
+    }
+    stat_draw_calls.fetch_add(1);
+}
+
+void qzrenderer_vulkan::gl_VertexInputBarrier(qzrenderer_state* ctx)
+{
+    auto* draw = dynamic_cast<qzrenderer_vulkan_drawcontext*>(ctx);
+    if (draw == nullptr)
+    {
+        return;
+    }
+    const VkMemoryBarrier barrier = {qzvk_kTypeMemoryBarrier, nullptr, VK_ACCESS_TRANSFER_WRITE_BIT,
+                                     VK_ACCESS_VERTEX_ATTRIBUTE_READ_BIT};
+    draw->Record(
+        [&](qzrenderer_vulkan_commandlist& list)
+        {
+            qzrenderer_vulkan_commandlist::pipelinebarrier_record* record = list.AddPipelineBarrier();
+            record->source_stages = VK_PIPELINE_STAGE_TRANSFER_BIT;
+            record->destination_stages = VK_PIPELINE_STAGE_VERTEX_INPUT_BIT;
+            record->memory_barrier_count = 1;
+            record->memory_barrier = barrier;
+        },
+        [&](VkCommandBuffer commands)
+        {
+            qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(commands, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                                                                           VK_PIPELINE_STAGE_VERTEX_INPUT_BIT, 0, 1,
+                                                                           &barrier, 0, nullptr, 0, nullptr);
+        });
+}
+
+void qzrenderer_vulkan::gl_StorageBufferBarrier(qzrenderer_state* ctx, int32_t producingStage, int32_t consumingStage,
+                                                qzrenderer_resource& buffer)
+{
+    auto* draw = dynamic_cast<qzrenderer_vulkan_drawcontext*>(ctx);
+    auto* object = dynamic_cast<qzrenderer_vulkan_storagebuffer*>(&buffer);
+    if (draw == nullptr || object == nullptr || object->buffer.buffer.buffer == nullptr)
+    {
+        return;
+    }
+    const VkFlags source = qzrenderer_vulkan_StorageBarrierStage(producingStage);
+    const VkFlags destination = qzrenderer_vulkan_StorageBarrierStage(consumingStage);
+    if (source == 0 || destination == 0)
+    {
+        // Vulkan takes no barrier without stages on either side.
+        qzsysdebug::Debug(true, kMeshLogModule, "(storage buffer barrier between stages %d and %d dropped)\n",
+                          producingStage, consumingStage);
+        return;
+    }
+    const VkBufferMemoryBarrier barrier = {qzvk_kTypeBufferMemoryBarrier, nullptr, VK_ACCESS_SHADER_WRITE_BIT,
+                                           VK_ACCESS_SHADER_READ_BIT,     0,       0,
+                                           object->buffer.buffer.buffer,  0,       object->byte_size};
+    draw->Record(
+        [&](qzrenderer_vulkan_commandlist& list)
+        {
+            qzrenderer_vulkan_commandlist::pipelinebarrier_record* record = list.AddPipelineBarrier();
+            record->source_stages = source;
+            record->destination_stages = destination;
+            record->buffer_barrier_count = 1;
+            record->buffer_barrier = barrier;
+        },
+        [&](VkCommandBuffer commands)
+        {
+            qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(commands, source, destination, 0, 0, nullptr,
+                                                                           1, &barrier, 0, nullptr);
+        });
 }

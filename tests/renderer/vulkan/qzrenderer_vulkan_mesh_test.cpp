@@ -4,10 +4,13 @@
 #include "renderer/qzrenderer_records.h"
 #include "renderer/qzxglvertexformat.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
+#include "renderer/vulkan/qzrenderer_vulkan_commandlist.h"
+#include "renderer/vulkan/qzrenderer_vulkan_drawcontext.h"
 #include "renderer/vulkan/qzrenderer_vulkan_framecb.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "renderer/vulkan/qzrenderer_vulkan_mesh.h"
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
+#include "renderer/vulkan/qzvk_api_commands.h"
 #include "support/qztest_lavapiperenderer.h"
 #include "support/qztest_logcapture.h"
 #include "xgl/qzxglmeshdata.h"
@@ -348,4 +351,110 @@ TEST(qzrenderer_vulkan_storagebuffer, AnUpdateLargerThanTheBufferDoesNothingAndO
     EXPECT_FALSE(start.renderer.gl_StorageBufferCreate(buffer, 0, false, meshtest::MeshText("ssb_empty")));
     EXPECT_EQ(buffer, nullptr);
     EXPECT_TRUE(log.Contains("unable to create ssb 'ssb_empty'\n")) << log.GetText();
+}
+
+TEST(qzrenderer_vulkan_storagebuffer, BarrierKindsNameShaderStagesAndAnUnknownOneRecordsNothing)
+{
+    QZTEST_LAVAPIPE_START(start);
+
+    struct barriercase
+    {
+        int32_t producer;
+        int32_t consumer;
+        VkFlags source;
+        VkFlags destination;
+    };
+
+    const barriercase cases[] = {
+        {0, 2, VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT},
+        {1, 0, VK_PIPELINE_STAGE_VERTEX_SHADER_BIT, VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT},
+        {3, 2, 0, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT},
+    };
+    std::unique_ptr<qzrenderer_resource> buffer;
+    ASSERT_TRUE(start.renderer.gl_StorageBufferCreate(buffer, 48, false, meshtest::MeshText("ssb_barrier")));
+    const auto& object = static_cast<const qzrenderer_vulkan_storagebuffer&>(*buffer);
+    for (const barriercase& c : cases)
+    {
+        SCOPED_TRACE(c.producer * 10 + c.consumer);
+        EXPECT_EQ(qzrenderer_vulkan_StorageBarrierStage(c.producer), c.source);
+        EXPECT_EQ(qzrenderer_vulkan_StorageBarrierStage(c.consumer), c.destination);
+        qzrenderer_vulkan_drawcontext draw(start.renderer, start.main, meshtest::MeshText("cb_barrier"));
+        qzrenderer_vulkan_commandlist list(meshtest::MeshText("dcl_barrier"));
+        draw.command_list = &list;
+        qztest_logcapture log;
+        start.renderer.gl_StorageBufferBarrier(&draw, c.producer, c.consumer, *buffer);
+        if (c.source == 0)
+        {
+            // Vulkan has no barrier without a stage: nothing is recorded, and the log says why.
+            EXPECT_EQ(list.GetEntryCount(), 0u);
+            EXPECT_TRUE(log.Contains("(storage buffer barrier between stages 3 and 2 dropped)\n")) << log.GetText();
+            continue;
+        }
+        ASSERT_EQ(list.GetEntryCount(), 1u);
+        ASSERT_EQ(list.GetEntries()[0].kind, qzrenderer_vulkan_commandlist::kPipelineBarrier);
+        const auto* record = reinterpret_cast<const qzrenderer_vulkan_commandlist::pipelinebarrier_record*>(
+            list.GetData() + list.GetEntries()[0].offset);
+        EXPECT_EQ(record->source_stages, c.source);
+        EXPECT_EQ(record->destination_stages, c.destination);
+        EXPECT_EQ(record->memory_barrier_count, 0u);
+        EXPECT_EQ(record->image_barrier_count, 0u);
+        ASSERT_EQ(record->buffer_barrier_count, 1u);
+        EXPECT_EQ(record->buffer_barrier.srcAccessMask, VK_ACCESS_SHADER_WRITE_BIT);
+        EXPECT_EQ(record->buffer_barrier.dstAccessMask, VK_ACCESS_SHADER_READ_BIT);
+        EXPECT_EQ(record->buffer_barrier.srcQueueFamilyIndex, 0u);
+        EXPECT_EQ(record->buffer_barrier.dstQueueFamilyIndex, 0u);
+        EXPECT_EQ(record->buffer_barrier.buffer, object.buffer.buffer.buffer);
+        EXPECT_EQ(record->buffer_barrier.offset, 0u);
+        EXPECT_EQ(record->buffer_barrier.size, 48u);
+    }
+
+    // The vertex-input barrier: transfer writes before vertex-attribute reads.
+    qzrenderer_vulkan_drawcontext draw(start.renderer, start.main, meshtest::MeshText("cb_vertex"));
+    qzrenderer_vulkan_commandlist list(meshtest::MeshText("dcl_vertex"));
+    draw.command_list = &list;
+    start.renderer.gl_VertexInputBarrier(&draw);
+    ASSERT_EQ(list.GetEntryCount(), 1u);
+    const auto* record = reinterpret_cast<const qzrenderer_vulkan_commandlist::pipelinebarrier_record*>(
+        list.GetData() + list.GetEntries()[0].offset);
+    EXPECT_EQ(record->source_stages, VK_PIPELINE_STAGE_TRANSFER_BIT);
+    EXPECT_EQ(record->destination_stages, VK_PIPELINE_STAGE_VERTEX_INPUT_BIT);
+    ASSERT_EQ(record->memory_barrier_count, 1u);
+    EXPECT_EQ(record->memory_barrier.srcAccessMask, VK_ACCESS_TRANSFER_WRITE_BIT);
+    EXPECT_EQ(record->memory_barrier.dstAccessMask, VK_ACCESS_VERTEX_ATTRIBUTE_READ_BIT);
+    EXPECT_EQ(record->buffer_barrier_count, 0u);
+}
+
+TEST(qzrenderer_vulkan, DrawsCountTheirElementsAndPrimitivesUntilTheStatisticsAreRead)
+{
+    struct countcase
+    {
+        uint32_t indices;
+        uint32_t vertices;
+        uint64_t elements;
+        uint64_t primitives;
+    };
+
+    const countcase cases[] = {{300, 0, 300, 300}, {0, 300, 300, 100}, {300, 30, 300, 300}, {0, 2, 2, 0}};
+    qzrenderer_vulkan renderer;
+    for (const countcase& c : cases)
+    {
+        SCOPED_TRACE(c.indices * 1000 + c.vertices);
+        renderer.stat_matrix_updates.fetch_add(2);
+        renderer.stat_descriptor_binds.fetch_add(3);
+        renderer.CountDraw(c.indices, c.vertices);
+        qzrenderer_statistics statistics;
+        renderer.gl_GetStatistics(statistics);
+        EXPECT_EQ(statistics.draw_calls, 1);
+        EXPECT_EQ(statistics.elements, c.elements);
+        EXPECT_EQ(statistics.primitives, c.primitives);
+        EXPECT_EQ(statistics.matrix_updates, 2);
+        EXPECT_EQ(statistics.descriptor_binds, 3);
+        // Read once: the next frame starts from nothing.
+        renderer.gl_GetStatistics(statistics);
+        EXPECT_EQ(statistics.draw_calls, 0);
+        EXPECT_EQ(statistics.elements, 0u);
+        EXPECT_EQ(statistics.primitives, 0u);
+        EXPECT_EQ(statistics.matrix_updates, 0);
+        EXPECT_EQ(statistics.descriptor_binds, 0);
+    }
 }
