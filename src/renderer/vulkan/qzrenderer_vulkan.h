@@ -523,6 +523,9 @@ private:
     void BuildSwapChainTarget(qzrenderer_vulkan_framebuffer& target);
     // Submits the command buffers in order, then last (when given); toImage: the first waits for the acquired
     // image and the last signals the presentation.
+    // Until the frame submission: the queued staging holders (the main context's open one ended first) go to the
+    // queue ahead of the frame's draws.
+    void SubmitStagingHolders();
     bool SubmitDraws(const qzlist<qzrenderer_vulkan_pendingdraw>& draws, VkCommandBuffer last, VkFence lastFence,
                      bool toImage);
     // The frame without recorded window work: acquire, clear pass, present.

@@ -7,6 +7,8 @@
 #include "renderer/vulkan/qzrenderer_vulkan_framecb.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "renderer/vulkan/qzrenderer_vulkan_result.h"
+#include "renderer/vulkan/qzrenderer_vulkan_sbch.h"
+#include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
 
 namespace
 {
@@ -429,12 +431,45 @@ void qzrenderer_vulkan::RecordClear(frame_image& frame)
     qzrenderer_vulkan_CheckResult(qzvk.vkEndCommandBuffer(frame.commands), 902);
 }
 
+void qzrenderer_vulkan::SubmitStagingHolders()
+{
+    if (main_context != nullptr)
+    {
+        // The last frame's uploads are done (the swap waits for the queue): their holders may be used again.
+        main_context->PollStaging();
+        // Uploads made outside a staging bracket leave the holder open; it goes with this frame.
+        if (main_context->current_holder != nullptr)
+        {
+            main_context->EndStagingCommandBuffer();
+        }
+    }
+    std::lock_guard submitLock(staging_submit_mutex);
+    std::lock_guard queueLock(queue_mutex);
+    for (const qzrenderer_vulkan_stagingsubmit& entry : staging_submits)
+    {
+        VkSubmitInfo submit = {};
+        submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
+        submit.commandBufferCount = 1;
+        submit.pCommandBuffers = &entry.holder->commands.command_buffer;
+        const VkResult submitted = qzvk.vkQueueSubmit(graphics_queue, 1, &submit, entry.holder->fence);
+        if (submitted != VK_SUCCESS)
+        {
+            qzrenderer_vulkan_CheckResult(submitted, 906);
+            continue;
+        }
+        entry.holder->in_flight.store(true);
+    }
+    staging_submits.Clear();
+}
+
 int32_t qzrenderer_vulkan::gl_SwapBuffer()
 {
     if (device == nullptr)
     {
         return 0;
     }
+    // The uploads first, on the same queue: the frame's draws read what they wrote.
+    SubmitStagingHolders();
     qzlist<qzrenderer_vulkan_pendingdraw> draws;
     {
         std::lock_guard lock(pending_draw_mutex);

@@ -458,3 +458,25 @@ TEST(qzrenderer_vulkan, DrawsCountTheirElementsAndPrimitivesUntilTheStatisticsAr
         EXPECT_EQ(statistics.descriptor_binds, 0);
     }
 }
+
+TEST(qzrenderer_vulkan_mesh, TheSwapSendsTheUploadsOfMeshesMadeOutsideABracketAheadOfTheFrameOnLavapipe)
+{
+    QZTEST_LAVAPIPE_START(start);
+    meshtest::readablebuffers readable;
+    const std::vector<uint8_t> vertices = {9, 8, 7, 6, 5, 4, 3, 2};
+    qzrenderer_mesh mesh;
+    start.renderer.gl_MeshCreateNonIndexed(start.main, meshtest::MeshText("swapped"), mesh,
+                                           meshtest::MeshList(vertices), meshtest::MeshFormat(4), 0);
+    ASSERT_NE(start.main->current_holder, nullptr);
+    EXPECT_EQ(start.renderer.gl_SwapBuffer(), 0);
+    EXPECT_EQ(start.main->current_holder, nullptr);
+    EXPECT_TRUE(start.renderer.staging_submits.IsEmpty());
+    start.renderer.gl_Finish();
+    EXPECT_EQ(meshtest::ReadMeshBuffer(start, meshtest::VulkanMesh(mesh).vertex_buffer), vertices);
+    // The next swap finds the holder done and gives its staging buffer back.
+    EXPECT_EQ(start.renderer.gl_SwapBuffer(), 0);
+    for (const auto& staging : start.main->fixed_staging)
+    {
+        EXPECT_EQ(staging->in_use.load(), 0);
+    }
+}
