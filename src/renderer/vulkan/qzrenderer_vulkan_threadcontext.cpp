@@ -102,20 +102,17 @@ qzrenderer_vulkan_threadcontext::qzrenderer_vulkan_threadcontext(qzrenderer_vulk
     storage_set_layout = ThreadContextMakeLayout(owner.device, 3);
     if (owner.device != nullptr && qzvk.vkCreateBuffer != nullptr)
     {
-        const uint32_t hostFlags = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
-        owner.CreateBuffer(custom_uniform_ring, custom_uniform_bytes, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, hostFlags,
-                           qzstring_u8::ConstructFromCString("ub_custom"));
+        custom_uniform_ring.Create(owner, qzstring_u8::ConstructFromCString("ub_custom"), custom_uniform_bytes);
         // Without the common block (no renderer start has built it) and no size asked, there is nothing to hold.
         if (common_uniform_bytes != 0)
         {
-            owner.CreateBuffer(common_uniform_ring, common_uniform_bytes, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, hostFlags,
-                               qzstring_u8::ConstructFromCString("ub_common"));
+            common_uniform_ring.Create(owner, qzstring_u8::ConstructFromCString("ub_common"), common_uniform_bytes);
         }
     }
-    if (owner.device != nullptr && owner.descriptor_pool != nullptr && common_uniform_ring.buffer != nullptr &&
+    if (owner.device != nullptr && owner.descriptor_pool != nullptr && common_uniform_ring.buffer.buffer != nullptr &&
         common_uniform_set_layout != nullptr)
     {
-        common_set.CreateForUniformBuffer(owner, common_uniform_set_layout, common_uniform_ring.buffer,
+        common_set.CreateForUniformBuffer(owner, common_uniform_set_layout, common_uniform_ring.buffer.buffer,
                                           ThreadContextCommonBlockSize());
     }
     texture_sets = std::make_unique<qzrenderer_vulkan_texturesetcache>(owner);

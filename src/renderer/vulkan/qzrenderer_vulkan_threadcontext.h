@@ -4,6 +4,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_buffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan_descriptors.h"
 #include "renderer/vulkan/qzrenderer_vulkan_pipeline.h"
+#include "renderer/vulkan/qzrenderer_vulkan_uniformring.h"
 #include "renderer/vulkan/qzvk_api.h"
 #include "renderer/vulkan/qzvk_api_commands.h"
 
@@ -78,8 +79,8 @@ public:
     VkDescriptorSetLayout custom_uniform_set_layout = nullptr;
     VkDescriptorSetLayout common_uniform_set_layout = nullptr;
     VkDescriptorSetLayout storage_set_layout = nullptr;
-    qzrenderer_vulkan_buffer custom_uniform_ring; // "ub_custom", host-visible, written by the draws
-    qzrenderer_vulkan_buffer common_uniform_ring; // "ub_common"
+    qzrenderer_vulkan_uniformring custom_uniform_ring; // "ub_custom", written by the draws
+    qzrenderer_vulkan_uniformring common_uniform_ring; // "ub_common"
     // The set of "ub_common" (one "cu" block per draw, picked by the dynamic offset); none without the ring.
     qzrenderer_vulkan_uniformset common_set;
     // The texture-list sets of this thread's draws, and the texture-list layouts they and the pipeline layouts are

@@ -214,10 +214,10 @@ TEST(qzrenderer_vulkan_uniformset, SetsAreMadeWrittenAndFreedOnTheDevice)
     {
         qzrenderer_vulkan_uniformset custom;
         ASSERT_TRUE(custom.CreateForUniformBuffer(world.renderer, context.custom_uniform_set_layout,
-                                                  context.custom_uniform_ring.buffer, 256));
+                                                  context.custom_uniform_ring.buffer.buffer, 256));
         qzrenderer_vulkan_uniformset withStorage;
-        ASSERT_TRUE(withStorage.CreateForUniformAndStorageBuffers(world.renderer, context.storage_set_layout,
-                                                                  context.common_uniform_ring.buffer, 256, list));
+        ASSERT_TRUE(withStorage.CreateForUniformAndStorageBuffers(
+            world.renderer, context.storage_set_layout, context.common_uniform_ring.buffer.buffer, 256, list));
         EXPECT_EQ(world.renderer.live_descriptor_sets.load(), before + 2);
     }
     EXPECT_EQ(world.renderer.live_descriptor_sets.load(), before);

@@ -516,7 +516,7 @@ TEST(qzrenderer_vulkan_pipeline, TheComputeTestShaderFillsItsStorageBuffer)
     list.PushBack(&storage);
     qzrenderer_vulkan_uniformset set;
     ASSERT_TRUE(set.CreateForUniformAndStorageBuffers(renderer, context.storage_set_layout,
-                                                      context.common_uniform_ring.buffer, 256, list));
+                                                      context.common_uniform_ring.buffer.buffer, 256, list));
     qzrenderer_vulkan_pipelinekey key;
     key.program = program.GetRecord();
     const VkPushConstantRange range = {VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_COMPUTE_BIT, 0, 128};

@@ -9,6 +9,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_sbch.h"
 #include "renderer/vulkan/qzrenderer_vulkan_stagingbuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
+#include "renderer/vulkan/qzrenderer_vulkan_uniformring.h"
 #include "renderer/vulkan/qzvk_api_commands.h"
 #include "support/qztest_lavapiperenderer.h"
 #include "support/qztest_logcapture.h"
@@ -376,10 +377,52 @@ TEST(qzrenderer_vulkan_threadcontext, TheUniformRingsHoldAtLeastTheirFloorsAndTh
         qzrenderer_vulkan_threadcontext context(start.renderer, contexttest::Name("rings"), 0, 0, c.custom_asked,
                                                 1u << 20);
         EXPECT_EQ(context.custom_uniform_ring.size, c.custom_size);
-        EXPECT_NE(context.custom_uniform_ring.memory.mapped, nullptr);
+        EXPECT_NE(context.custom_uniform_ring.buffer.memory.mapped, nullptr);
         EXPECT_EQ(context.common_uniform_ring.size, 1u << 20);
         EXPECT_NE(context.storage_set_layout, nullptr);
         EXPECT_NE(context.custom_uniform_set_layout, nullptr);
         EXPECT_NE(context.common_uniform_set_layout, nullptr);
     }
+}
+
+TEST(qzrenderer_vulkan_uniformring, SlicesFollowEachOtherAtTheAlignmentAndStartOverAtTheEnd)
+{
+    struct slicecase
+    {
+        uint32_t bytes;
+        std::vector<uint32_t> offsets;
+    };
+
+    const slicecase cases[] = {
+        {256, {0, 256, 512, 768, 0}},
+        {200, {0, 256, 512, 768, 0}}, // rounded up to the alignment
+        {300, {0, 512, 0}},
+        {1024, {0, 0}},
+    };
+    for (const slicecase& c : cases)
+    {
+        SCOPED_TRACE(c.bytes);
+        qzrenderer_vulkan_uniformring ring;
+        ring.size = 1024;
+        ring.alignment = 256;
+        std::vector<uint32_t> offsets;
+        for (uint64_t i = 0; i < c.offsets.size(); ++i)
+        {
+            offsets.push_back(ring.TakeSlice(c.bytes));
+        }
+        EXPECT_EQ(offsets, c.offsets);
+        EXPECT_EQ(ring.used_this_frame, uint32_t(c.offsets.size()) * ((c.bytes + 255) / 256 * 256));
+    }
+}
+
+TEST(qzrenderer_vulkan_uniformring, ARingTakesTheDevicesUniformAlignmentAndItsNameOnLavapipe)
+{
+    QZTEST_LAVAPIPE_START(start);
+    qzrenderer_vulkan_uniformring ring;
+    ring.Create(start.renderer, contexttest::Name("ub_test"), 4096);
+    EXPECT_EQ(ring.alignment, uint32_t(start.renderer.device_properties.limits.minUniformBufferOffsetAlignment));
+    EXPECT_EQ(ring.size, 4096u);
+    EXPECT_NE(ring.GetMapped(), nullptr);
+    EXPECT_TRUE(ring.name == contexttest::Name("ub_test"));
+    EXPECT_EQ(ring.used_this_frame, 0u);
 }
