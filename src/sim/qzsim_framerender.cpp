@@ -341,7 +341,7 @@ void qzsim_framerender::RecordViews(qzsim_main& main, qzrenderer& renderer, qzsc
                     Host().DrawWindField(ctx, camera, scene->time.load());
                 }
             }
-            Host().DrawViewOverlays(ctx, pilot, camera);
+            Host().DrawViewOverlays(ctx, target, pilot, camera);
             renderer.gl_RenderPassEnd(ctx);
             if (pilot->GetSlot() == 0)
             {

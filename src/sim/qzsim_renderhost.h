@@ -51,7 +51,10 @@ public:
     virtual void SaveScreenshot(const qzrenderer_framebuffer& /*target*/, const char* /*tag*/) {}
 
     // Player tags and the mouse-steering marker, inside the view's scene pass.
-    virtual void DrawViewOverlays(qzrenderer_state* /*ctx*/, qzsimplayer* /*pilot*/, qzcamera& /*camera*/) {}
+    virtual void DrawViewOverlays(qzrenderer_state* /*ctx*/, const qzrenderer_framebuffer& /*target*/,
+                                  qzsimplayer* /*pilot*/, qzcamera& /*camera*/)
+    {
+    }
 
     // The wind-field display of the scenery, when the setting shows it.
     virtual void DrawWindField(qzrenderer_state* /*ctx*/, qzcamera& /*camera*/, double /*physicsTime*/) {}

@@ -299,6 +299,11 @@ public:
 
     int32_t GetViewerPositionIndex() const { return m_ViewerPositionIndex; }
 
+    // The horizontal way the pilot faces in a headset (unit; (0, 0, 1) when none could be worked out).
+    const qzvector3d& GetVrLookDirection() const { return m_VrLookDirection; }
+
+    void SetVrLookDirection(const qzvector3d& direction) { m_VrLookDirection = direction; }
+
     int32_t GetCubeMapCountdown() const { return m_CubeMapCountdown; }
 
     qzview* GetActiveView() const { return m_ActiveView; }
@@ -341,6 +346,7 @@ private:
     int32_t m_ViewerPositionIndex = 0;
     int32_t m_FollowedParticipant = -1; // multiplayer participant the views follow; -1: own aircraft
     int32_t m_NetworkSlot = -1;
+    qzvector3d m_VrLookDirection{0.0, 1.0, 0.0};
     static inline network_slot_source s_NetworkSlotSource = nullptr;
     static inline participant_source s_ParticipantSource = nullptr;
     double m_CrashTimer = 0.0;  // s since the aircraft crashed

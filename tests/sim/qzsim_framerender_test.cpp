@@ -139,7 +139,7 @@ public:
         gui_rects.push_back({rectWidth, rectHeight});
     }
 
-    void DrawViewOverlays(qzrenderer_state*, qzsimplayer* pilot, qzcamera&) override
+    void DrawViewOverlays(qzrenderer_state*, const qzrenderer_framebuffer&, qzsimplayer* pilot, qzcamera&) override
     {
         overlay_pilots.push_back(pilot);
         overlay_countdowns.push_back(pilot->GetCubeMapCountdown());
