@@ -72,7 +72,8 @@ part frames, editor.png; Test, and Cancel after Revert All Parts, close it and t
 rcsim in one multiplayer session on the loopback network: one hosts through Multiplayer, Host, the other finds it
 with Join's LAN search, connects and disconnects; session-host.png, session-join.png, session-menu.png) or "players"
 (a hosted multiplayer session on 127.0.0.1 that a second rcsim joins: the joined player's trainer drawn in the
-host's picture, players.png, rolling away with its throttle, players-rolled.png, gone after its leave,
+host's picture, players.png, with its tag in the colour of its id above it and the mouse-steering marker at the view's
+centre, rolling away with its throttle, players-rolled.png, gone after its leave,
 players-left.png); without it all
 run, one after the other. Each part has X servers of its own, so
 parts may run side by side (CTest runs each as a test).
@@ -4622,11 +4623,85 @@ def players_box(picture, pixel):
     return x0, y0, x0 + BOX, y0 + BOX
 
 
+# The view overlays: a session's player tags and the mouse-steering marker. Tags come in the colour of the player's
+# id (the table the chat and the radar use); the marker's circle is yellow around the view's centre.
+TAG_COLOURS = [(1, 0, 0), (0, 1, 0), (0, 0, 1), (1, 1, 0), (1, 0, 1), (0, 1, 1), (1, .5, .5), (.5, 1, .5),
+               (.5, .5, 1), (.5, 0, 1), (0, .5, 1), (.5, 1, 0), (0, 1, .5), (1, .5, 0), (1, 0, .5), (.5, .5, .5)]
+TAG_PIXELS = 200     # pixels of the tag colour (and of the red aircraft line) a tag shows at least
+MARKER_HALF = 20     # pixels either side of the view's centre that hold the marker
+MARKER_PIXELS = 30   # yellow pixels of the marker's circle at least
+
+
+def colour_pixels(picture, colour, x0, y0, x1, y1, tolerance=70):
+    """Pixels within tolerance levels of a colour (0..1 channels) in the box."""
+    target = [int(round(255 * c)) for c in colour]
+    count = 0
+    for y in range(max(0, y0), min(picture.height, y1)):
+        for x in range(max(0, x0), min(picture.width, x1)):
+            if all(abs(a - b) <= tolerance for a, b in zip(picture.pixel(x, y), target)):
+                count += 1
+    return count
+
+
+def marker_pixels(picture):
+    """Yellow pixels of the mouse-steering marker's circle around the view's centre."""
+    cx, cy = picture.width // 2, picture.height // 2
+    count = 0
+    for y in range(cy - MARKER_HALF, cy + MARKER_HALF):
+        for x in range(cx - MARKER_HALF, cx + MARKER_HALF):
+            r, g, b = picture.pixel(x, y)
+            if r > 200 and g > 170 and b < 140:
+                count += 1
+    return count
+
+
+def check_view_overlays(name, alone, together, player_id):
+    """The view overlays in a session: while the mouse steers the marker's circle stands at the view's centre in
+    both pictures; the joined player's tag (its lines in the colour of its id, its aircraft's line red) shows above
+    the view's centre only once the player is in the session."""
+    for label, picture in (("alone", alone), ("together", together)):
+        marker = marker_pixels(picture)
+        say("%s: the mouse-steering marker shows %d yellow pixels at the view's centre (%s)" % (name, marker, label))
+        if marker < MARKER_PIXELS:
+            raise SmokeFailure("%s: no mouse-steering marker at the view's centre while the mouse steers (%d yellow "
+                               "pixels, %s)" % (name, marker, label))
+    colour = TAG_COLOURS[player_id % 16]
+    box = (0, 0, together.width, together.height // 2)
+    before = colour_pixels(alone, colour, *box)
+    after = colour_pixels(together, colour, *box)
+    red = colour_pixels(together, (1, 0, 0), *box)
+    say("%s: the tag of player %d shows %d pixels of its colour %s (%d before it joined) and %d red" %
+        (name, player_id, after, colour, before, red))
+    if after - before < TAG_PIXELS or red < TAG_PIXELS:
+        raise SmokeFailure("%s: no tag of player %d in its colour above the view's centre (%d pixels, %d before, "
+                           "%d red)" % (name, player_id, after, before, red))
+
+
+def player_tags_key(run, shown, player_id):
+    """Shift+P hides the tags of the session's players (players-notags.png: none of the player's colour left above
+    the view's centre) and shows them again."""
+    colour = TAG_COLOURS[player_id % 16]
+    box = (0, 0, shown.width, shown.height // 2)
+    xdotool(run.display, "key", "shift+p")
+    try:
+        run.wait_for_time(run.last_line()[0] + 0.5, shown=True)
+        hidden = run.capture("players-notags.png")
+    finally:
+        xdotool(run.display, "key", "shift+p")
+    left = colour_pixels(hidden, colour, *box)
+    say("%s: with Shift+P the tag's colour shows on %d pixels (%d before)" %
+        (run.name, left, colour_pixels(shown, colour, *box)))
+    if left >= TAG_PIXELS:
+        raise SmokeFailure("%s: Shift+P did not hide the player tags (%d pixels of the tag colour)" % (run.name, left))
+    run.wait_for_time(run.last_line()[0] + 0.5, shown=True)
+
+
 def players(program, data, out):
     """Run "players": rcsim hosts a session (RCSIM_TEST_SESSION=host:PORT) with its own trainer undrawn
     (players-alone.png: ground in the box at its aircraft pixel); a second rcsim joins (join:127.0.0.1:PORT). The
     host logs the network player's join with its model, and once the player's states have been replayed the box
-    shows the player's trainer (players.png); held W rolls it away in the host's picture (players-rolled.png);
+    shows the player's trainer (players.png) with the player's tag above it and the mouse-steering marker at the
+    view's centre (check_view_overlays); held W rolls it away in the host's picture (players-rolled.png);
     the second rcsim closes, the host logs the leave and the box shows
     ground again (players-left.png)."""
     port = free_udp_port()
@@ -4652,6 +4727,8 @@ def players(program, data, out):
                 t1 = host.last_line()[0]
                 host.wait_for_time(t1 + PLAYERS_SECONDS, shown=True)
                 together = host.capture("players.png")
+                check_view_overlays("players", alone, together, int(joined.group(1)))
+                player_tags_key(host, together, int(joined.group(1)))
                 box = players_box(alone, pixel)
                 difference = mean_difference(alone, together, *box)
                 say("players: the box at %d,%d differs by %.1f levels with the player's trainer" %
