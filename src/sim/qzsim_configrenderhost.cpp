@@ -53,6 +53,26 @@ bool qzsim_configrenderhost::ShowsLensFlare() const
     return shown;
 }
 
+double qzsim_configrenderhost::GetVrModelEnlargement() const
+{
+    double value = 0.333;
+    if (m_Config != nullptr)
+    {
+        m_Config->Read([&value](const qzsettings_sim& settings) { value = settings.vr_model_enlargement; });
+    }
+    return value;
+}
+
+bool qzsim_configrenderhost::RendersNativeViewInVr() const
+{
+    bool value = false;
+    if (m_Config != nullptr)
+    {
+        m_Config->Read([&value](const qzsettings_sim& settings) { value = settings.vr_render_native_view_on_screen; });
+    }
+    return value;
+}
+
 bool qzsim_configrenderhost::ShowsPhysicsInfo() const
 {
     return qzdebugdraw::Get().IsOn();

@@ -15,6 +15,8 @@ public:
     double GetContentScale() const override;
     bool ShowsFrameRate() const override;
     bool ShowsLensFlare() const override;
+    double GetVrModelEnlargement() const override;
+    bool RendersNativeViewInVr() const override;
     // The "Show physics info" key's switch, which is the debug-drawing switch itself.
     bool ShowsPhysicsInfo() const override;
     // The GUI root: its rectangle, the off-screen drawing of its shown children, and its drawing with the

@@ -28,6 +28,10 @@ public:
 
     virtual bool ShowsLensFlare() const { return true; } // vr_show_lens_flare
 
+    virtual double GetVrModelEnlargement() const { return 0.333; } // vr_model_enlargement
+
+    virtual bool RendersNativeViewInVr() const { return false; } // vr_render_native_view_on_screen
+
     // The "Show physics info" key toggle.
     virtual bool ShowsPhysicsInfo() const { return false; }
 

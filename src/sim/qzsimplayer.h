@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 
+class iorvinel_vrholder;
 class module_config;
 class qzcollision;
 class qzcontroller_rc;
@@ -95,6 +96,9 @@ public:
     void UpdateViews(double dt, double aspect);
     // The active view's camera with its tag; VR eyes are not built here.
     qzcamera BuildCamera() const;
+    // The camera of a headset's eye (0 the desktop mirror, 1 left, 2 right) while the fixed view is active and
+    // a VR system runs; otherwise the camera above. photo: the pilot stands in a photo sphere.
+    qzcamera BuildCamera(iorvinel_vrholder* vr, int32_t eye, bool photo) const;
 
     // The aids drawn for this pilot (not owned; null: none). The trail and guideline follow the aircraft each
     // frame; one grid at a time stands where it was put.

@@ -15,7 +15,8 @@ folder, -noconfig (or a base configuration of a few settings: Run), OpenAL Soft'
 which logs the simulation time, pilot 0's aircraft position and its window pixel once a second. rcsim starts on
 the main menu with the focus on Start: every run that flies waits for the menu and presses Return. It clicks into the
 window (mouse steering starts the simulation), captures rest.png at 2 s of simulated time (the model functions
-window, open at start, must show "No special functions" there: white text in its logged content rectangle), opens
+window, open at start, must show "No special functions" there: white text in its logged content rectangle; the
+mouse-steering marker's circle stands at the view's centre, and none in paused.png before the click), opens
 the radar with Shift+R (radar.png: the aircraft's white blip where the radar logs it, inside the radar's logged
 content rectangle; the two ends of default-field's runway "main" logged as reaching it) and closes it again, holds
 W (throttle) for 5 s of simulated time, captures moving.png, presses Ctrl+S (two BMP files of the window's size in the
@@ -889,6 +890,7 @@ def check_pause_hint(run):
     """Before the first click the console shows the pause hint in green."""
     console = run.shown("the console", lambda: view_windows(run).get("Console"))[1]
     paused = run.capture("paused.png")
+    check_mouse_marker("flight", paused, False)
     x, y, w, h = console
     green = sum(1 for py in range(max(y, 0), min(y + h, paused.height)) for px in range(max(x, 0), min(x + w, paused.width))
                 if (lambda p: p[1] > 200 and p[0] < 80 and p[2] < 80)(paused.pixel(px, py)))
@@ -1138,6 +1140,7 @@ def fly_with_music(program, data, out, display, home):
         (t0, rest_position, rest_pixel), functions = run.shown("simulation time %.1f s" % REST_TIME, at_rest)
         rest = run.capture("rest.png")
         check_model_functions(functions, rest)
+        check_mouse_marker("flight", rest, True)
         radar_window(run)
         xdotool(display, "keydown", "w")
         say("flight: W held from t=%.2f" % t0)
@@ -1404,7 +1407,8 @@ def vr_without_headset(program, data, out, display):
         run.wait_first_frame()
         run.click()
         run.wait_for_time(REST_TIME, shown=True)
-        run.capture("vr-absent.png")
+        # Without a headset the desktop view is drawn as ever, with the mouse-steering marker.
+        check_mouse_marker("vr-absent", run.capture("vr-absent.png"), True)
         text = run.read_log()
         if "vr runtime not installed." not in text:
             raise SmokeFailure("vr-absent: the log does not say that no VR runtime is installed")
@@ -4655,16 +4659,23 @@ def marker_pixels(picture):
     return count
 
 
+def check_mouse_marker(name, picture, steering):
+    """While the mouse steers the marker's circle stands at the view's centre; paused there is none."""
+    marker = marker_pixels(picture)
+    say("%s: %d yellow marker pixels at the view's centre (%s)" % (name, marker, "steering" if steering else "paused"))
+    if steering and marker < MARKER_PIXELS:
+        raise SmokeFailure("%s: no mouse-steering marker at the view's centre while the mouse steers (%d yellow "
+                           "pixels)" % (name, marker))
+    if not steering and marker >= MARKER_PIXELS:
+        raise SmokeFailure("%s: the mouse-steering marker shows while paused (%d yellow pixels)" % (name, marker))
+
+
 def check_view_overlays(name, alone, together, player_id):
     """The view overlays in a session: while the mouse steers the marker's circle stands at the view's centre in
     both pictures; the joined player's tag (its lines in the colour of its id, its aircraft's line red) shows above
     the view's centre only once the player is in the session."""
-    for label, picture in (("alone", alone), ("together", together)):
-        marker = marker_pixels(picture)
-        say("%s: the mouse-steering marker shows %d yellow pixels at the view's centre (%s)" % (name, marker, label))
-        if marker < MARKER_PIXELS:
-            raise SmokeFailure("%s: no mouse-steering marker at the view's centre while the mouse steers (%d yellow "
-                               "pixels, %s)" % (name, marker, label))
+    for picture in (alone, together):
+        check_mouse_marker(name, picture, True)
     colour = TAG_COLOURS[player_id % 16]
     box = (0, 0, together.width, together.height // 2)
     before = colour_pixels(alone, colour, *box)
