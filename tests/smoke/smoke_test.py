@@ -5269,6 +5269,30 @@ def open_multiplayer_entry(run, entry_name, title):
                      SESSION_STEP_TIMEOUT)
 
 
+SESSION_JOINED = re.compile(r"netmessage:  network player 'Ada' joined:  \(id=(\d+)\)")
+
+
+def session_tag(guest, before):
+    """Once A is in B's session, B's view shows A's tag above the view's centre in the colour of A's id
+    (session-tag.png, against session-before.png)."""
+    joined = guest.wait("A's join in B's log", lambda: SESSION_JOINED.search(guest.read_log()))
+    player_id = int(joined.group(1))
+    colour = TAG_COLOURS[player_id % 16]
+    box = (0, 0, before.width, before.height // 2)
+    earlier = colour_pixels(before, colour, *box)
+    # A's first states take a moment to arrive; the tag shows from then on.
+    deadline = time.monotonic() + STEP_TIMEOUT
+    while True:
+        after = colour_pixels(guest.capture("session-tag.png"), colour, *box)
+        if after - earlier >= TAG_PIXELS or time.monotonic() > deadline:
+            break
+        time.sleep(0.5)
+    say("session: B's view shows A's tag (player %d): %d pixels of its colour %s, %d before the session" %
+        (player_id, after, colour, earlier))
+    if after - earlier < TAG_PIXELS:
+        raise SmokeFailure("session: A's tag in B's view adds only %d pixels of its colour" % (after - earlier))
+
+
 def session(program, data, out):
     """Run "session": two rcsim on X servers of their own, both flying. A hosts through Multiplayer, Host and OK on
     a free port; B opens Multiplayer, Join, searches the local network, finds A's session as a row, selects it and
@@ -5291,6 +5315,7 @@ def session(program, data, out):
             for run in (host, guest):
                 run.wait_first_frame()
                 wait_session(run, (0, 0, 0), "no session yet")
+            before = guest.capture("session-before.png")
 
             items = open_multiplayer_entry(host, "Host", SESSION_HOST_TITLE)
             host.capture("session-host.png")
@@ -5315,6 +5340,7 @@ def session(program, data, out):
             click_at(guest, centre((connect["x"], connect["y"], connect["w"], connect["h"])))
             wait_session(guest, (1, 0, 1), "joined the host's session")
             wait_session(host, (1, 1, 1), "the guest in the session")
+            session_tag(guest, before)
 
             titles = menu_titles(guest, "Multiplayer")
             click_at(guest, centre(titles["Multiplayer"]))
