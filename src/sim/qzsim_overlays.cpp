@@ -202,6 +202,13 @@ void ComputeMarkerQuad(float x, float y, qzrenderer_vertex2 out[4])
     out[2] = {{x - h, y + h}, {0.0f, 0.0f}};
     out[3] = {{x + h, y + h}, {1.0f, 0.0f}};
 }
+
+void ComputeMarkerQuads(float aileron, float elevator, qzrenderer_vertex2 cross[4], qzrenderer_vertex2 circle[4])
+{
+    ComputeMarkerQuad(0.0f, 0.0f, cross);
+    ComputeMarkerQuad(kMarkerReach * (std::isfinite(aileron) ? aileron : 0.0f),
+                      kMarkerReach * (std::isfinite(elevator) ? elevator : 0.0f), circle);
+}
 } // namespace qzsim_overlays
 
 namespace qzsim
@@ -290,32 +297,23 @@ void DrawMouseSteeringMarker(qzrenderer_state* ctx, const qzrenderer_framebuffer
     renderer->gl_PipelineStateSetParts(ctx, qzrenderer_blendstate::Alpha(), kOverlayCullBack, true, false,
                                        kOverlayDepthLess);
     static qzlist<qzrenderer_vertex2> s_Quad;
-
-    const struct
+    qzrenderer_vertex2 quads[2][4];
+    qzsim_overlays::ComputeMarkerQuads(aileron, elevator, quads[0], quads[1]);
+    const qztexture_ref* textures[2] = {&main->mouse_cross, &main->mouse_circle};
+    for (int32_t part = 0; part < 2; ++part)
     {
-        float x;
-        float y;
-        const qztexture_ref* texture;
-    } parts[2] = {{0.0f, 0.0f, &main->mouse_cross},
-                  {kMarkerReach * (std::isfinite(aileron) ? aileron : 0.0f),
-                   kMarkerReach * (std::isfinite(elevator) ? elevator : 0.0f), &main->mouse_circle}};
-
-    for (const auto& part : parts)
-    {
-        if (part.texture->Get() == nullptr)
+        if (textures[part]->Get() == nullptr)
         {
             continue;
         }
-        qzrenderer_vertex2 quad[4];
-        qzsim_overlays::ComputeMarkerQuad(part.x, part.y, quad);
         s_Quad.Clear();
-        for (const qzrenderer_vertex2& vertex : quad)
+        for (const qzrenderer_vertex2& vertex : quads[part])
         {
             s_Quad.PushBack(vertex);
         }
-        qzxgltexture_set textures;
-        textures.Add(kMarkerSampler, part.texture->Get());
-        main->shader_textured.ApplyTextures(nullptr, textures);
+        qzxgltexture_set set;
+        set.Add(kMarkerSampler, textures[part]->Get());
+        main->shader_textured.ApplyTextures(nullptr, set);
         renderer->gl_DrawStreamedLayout2(ctx, main->shader_textured, kOverlayStrip, s_Quad);
     }
 }

@@ -59,9 +59,11 @@ struct tag_lines
 
 tag_lines FormatTagLines(double distance, double speed, int32_t units, const qzstring& aircraft, const qzstring& pilot);
 
-// The marker's square of side 0.04 around (x, y) as a triangle strip {x, y, u, v}. The cross stands at the
-// centre, the circle at 0.1 × (aileron, elevator).
+// The marker's square of side 0.04 around (x, y) as a triangle strip {x, y, u, v}.
 void ComputeMarkerQuad(float x, float y, qzrenderer_vertex2 out[4]);
+// The cross at the view's centre and the circle at 0.1 × (aileron, elevator); a stick value that is not a number
+// counts as centred.
+void ComputeMarkerQuads(float aileron, float elevator, qzrenderer_vertex2 cross[4], qzrenderer_vertex2 circle[4]);
 } // namespace qzsim_overlays
 
 namespace qzsim

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -114,6 +115,37 @@ TEST(qzsim_overlays, LongNamesAreCutAfter31Characters)
                           'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
     qzsim_overlays::SetTagName(tag, raw, sizeof raw);
     EXPECT_EQ(std::strlen(tag.name), 31u);
+}
+
+TEST(qzsim_overlays, MarkerCircleFollowsTheSticksFromTheCross)
+{
+    struct stick_case
+    {
+        float aileron;
+        float elevator;
+        float x;
+        float y;
+    };
+
+    const stick_case cases[] = {
+        {0.0f, 0.0f, 0.0f, 0.0f},   // centred: the circle on the cross
+        {1.0f, 0.0f, 0.1f, 0.0f},   // full aileron: 0.1 to the right
+        {0.0f, -1.0f, 0.0f, -0.1f}, // full down elevator: 0.1 down
+        {NAN, 0.5f, 0.0f, 0.05f},   // a value that is not a number counts as centred
+    };
+    for (const stick_case& c : cases)
+    {
+        qzrenderer_vertex2 cross[4];
+        qzrenderer_vertex2 circle[4];
+        qzsim_overlays::ComputeMarkerQuads(c.aileron, c.elevator, cross, circle);
+        for (int v = 0; v < 4; ++v)
+        {
+            EXPECT_FLOAT_EQ(circle[v].position[0] - cross[v].position[0], c.x) << c.aileron << " " << c.elevator;
+            EXPECT_FLOAT_EQ(circle[v].position[1] - cross[v].position[1], c.y) << c.aileron << " " << c.elevator;
+        }
+        EXPECT_FLOAT_EQ(cross[0].position[0], -0.02f);
+        EXPECT_FLOAT_EQ(cross[3].position[1], 0.02f);
+    }
 }
 
 TEST(qzsim_overlays, MarkerQuadIsASquareAroundItsCentre)

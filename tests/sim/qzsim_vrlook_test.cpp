@@ -1,6 +1,10 @@
+#include "core/qzstring_u8.h"
 #include "renderer/qzrenderer_framebuffer.h"
+#include "scene/qzscene.h"
+#include "scene/qzscenemodel.h"
 #include "shell/iorvinel_vrholder.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_runways.h"
 #include "sim/qzsim_vrlook.h"
 #include "sim/qzsimplayer.h"
 
@@ -159,4 +163,39 @@ TEST(qzsim_vrlook, WithoutHeadsetNothingChanges)
     EXPECT_EQ(pilot->GetVrLookDirection().x, 0.6);
     EXPECT_EQ(pilot->GetVrLookDirection().y, 0.8);
     qzsim::SetPlayer(0, earlier);
+}
+
+namespace
+{
+// The seam's runways for the test below: one 150 m behind the viewer, lined up with an aircraft heading +x.
+void VrLookSeamRunways(std::vector<qzsim_runway>& runways)
+{
+    runways = {MakeVrLookRunway(0.0, -150.0, 1.0, 0.0)};
+}
+} // namespace
+
+TEST(qzsim_vrlook, TheHeadsetAimsAcrossTheSeamsRunwayUnlessGlider)
+{
+    qzscene scene{nullptr};
+    qzscenemodel* aircraft = new qzscenemodel(&scene, qzstring_u8("aircraft"));
+    scene.AddSceneModel(aircraft, 0, 0, 0, 0);
+    aircraft->state.position = qzvector3d{0.0, 10.0, 0.3};
+    qzsimplayer own(0, nullptr);
+    own.SetAircraftId(aircraft->id);
+    qzsimplayer* const earlier = qzsim::GetPlayer(0);
+    qzsim::SetPlayer(0, &own);
+    qzsim_runways::SetSource(&VrLookSeamRunways);
+    VrLookHolder holder;
+
+    qzsim::SetVRLookDirection(&holder, qzvector3d{0.0, 0.0, 1.7}, false);
+    EXPECT_EQ(holder.recentres, 0);
+    EXPECT_NEAR(own.GetVrLookDirection().x, 0.0, 1e-12);
+    EXPECT_NEAR(own.GetVrLookDirection().y, -1.0, 1e-12); // across the runway, away from the viewer
+    aircraft->model_flags = 0x8;                          // a glider looks at the aircraft
+    qzsim::SetVRLookDirection(&holder, qzvector3d{0.0, 0.0, 1.7}, false);
+    EXPECT_NEAR(own.GetVrLookDirection().y, 1.0, 1e-12);
+
+    qzsim_runways::SetSource(nullptr);
+    qzsim::SetPlayer(0, earlier);
+    scene.RemoveSceneModel(aircraft);
 }
