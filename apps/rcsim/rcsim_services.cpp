@@ -24,6 +24,7 @@
 #include "sim/gui/qzsimgui.h"
 #include "sim/net/simnet.h"
 #include "sim/net/simnet_players.h"
+#include "sim/net/simnet_playertags.h"
 #include "sim/qzsim_configrenderhost.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_framerender.h"
@@ -96,6 +97,7 @@ rcsim_services::rcsim_services()
     // geometry, and the other players of a session from the session code.
     qzsim_runways::SetSource(&qz_scenery_extras::ListRunways);
     qzguiviewwindow_radar::SetTrafficSource(&simnet_ListRadarTraffic);
+    qzsim_overlays::SetTagSource(&simnet_ListPlayerTags);
     // Headsets through OpenXR, whichever of the VR start options asked for one.
     qzsysvr_openxr::RegisterForBothKinds(qzsysvr_openxr::kLoaderLibrary);
 }

@@ -11,9 +11,11 @@
 #include "sim/qzsim_inputhost.h"
 #include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_loadmodel.h"
+#include "sim/qzsim_main.h"
 #include "sim/qzsim_menucommands.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_recordinghost.h"
+#include "sim/qzsim_vrlook.h"
 #include "sim/qzsimplayer.h"
 
 namespace
@@ -230,3 +232,26 @@ qzsim_commandhost& GetCommandHost()
     return s_CommandHost != nullptr ? *s_CommandHost : s_BaseCommandHost;
 }
 } // namespace qzsim
+
+namespace
+{
+// The VR system of the current frame, as the front end hands it to the main object.
+iorvinel_vrholder* CommandHostVr()
+{
+    const qzsim_main* main = qzsim_main::GetCurrent();
+    return main != nullptr ? static_cast<iorvinel_vrholder*>(main->vr) : nullptr;
+}
+} // namespace
+
+void qzsim_commandhost::RecenterVR()
+{
+    if (const qzsimplayer* pilot = qzsim::GetPlayer(0))
+    {
+        qzsim::SetVRLookDirection(CommandHostVr(), pilot->GetViewerPosition(), true);
+    }
+}
+
+void qzsim_commandhost::SetVRLookDirection(qzsimplayer& pilot)
+{
+    qzsim::SetVRLookDirection(CommandHostVr(), pilot.GetViewerPosition(), false);
+}

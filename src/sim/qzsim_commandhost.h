@@ -81,10 +81,11 @@ public:
     virtual void ToggleFlightPath(qzsimplayer& pilot);
     virtual void TogglePositionGuideline(qzsimplayer& pilot);
 
-    virtual void RecenterVR() { NotBuilt("VR recentre"); }
+    // Recentres the headset at pilot 0's viewer and aims its view anew; nothing without a headset.
+    virtual void RecenterVR();
 
-    // The VR view looks the way the pilot's start position or photo sphere says.
-    virtual void SetVRLookDirection(qzsimplayer& /*pilot*/) { NotBuilt("VR look direction"); }
+    // The VR view looks the way the pilot's start position or photo sphere says; nothing without a headset.
+    virtual void SetVRLookDirection(qzsimplayer& pilot);
 
     // The sky's cloud layers, centred on layers.kOrigin: the current scene rebuilds its clouds from them (nothing
     // without a scene).

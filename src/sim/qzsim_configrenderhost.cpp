@@ -10,6 +10,7 @@
 #include "shell/module_config.h"
 #include "sim/qzsim_input.h"
 #include "sim/qzsim_main.h"
+#include "sim/qzsim_overlays.h"
 #include "sim/qzsim_painterhooks.h"
 #include "sim/qzsim_screenshot.h"
 #include "sim/qzsim_testswitch.h"
@@ -50,6 +51,26 @@ bool qzsim_configrenderhost::ShowsLensFlare() const
         m_Config->Read([&](const qzsettings_sim& settings) { shown = settings.vr_show_lens_flare; });
     }
     return shown;
+}
+
+double qzsim_configrenderhost::GetVrModelEnlargement() const
+{
+    double value = 0.333;
+    if (m_Config != nullptr)
+    {
+        m_Config->Read([&value](const qzsettings_sim& settings) { value = settings.vr_model_enlargement; });
+    }
+    return value;
+}
+
+bool qzsim_configrenderhost::RendersNativeViewInVr() const
+{
+    bool value = false;
+    if (m_Config != nullptr)
+    {
+        m_Config->Read([&value](const qzsettings_sim& settings) { value = settings.vr_render_native_view_on_screen; });
+    }
+    return value;
 }
 
 bool qzsim_configrenderhost::ShowsPhysicsInfo() const
@@ -108,6 +129,22 @@ int32_t qzsim_configrenderhost::GetScreenshotRequest() const
 void qzsim_configrenderhost::SaveScreenshot(const qzrenderer_framebuffer& target, const char* tag)
 {
     qzsim::SaveScreenshot(target, tag);
+}
+
+void qzsim_configrenderhost::DrawViewOverlays(qzrenderer_state* ctx, const qzrenderer_framebuffer& target,
+                                              qzsimplayer* pilot, qzcamera& camera)
+{
+    if (pilot == nullptr)
+    {
+        return;
+    }
+    int32_t units = 0;
+    if (m_Config != nullptr)
+    {
+        m_Config->Read([&units](const qzsettings_sim& settings) { units = settings.units; });
+    }
+    qzsim::DrawMultiplayerLabels(ctx, target, camera, *pilot, units);
+    qzsim::DrawMouseSteeringMarker(ctx, target, *pilot);
 }
 
 void qzsim_configrenderhost::DrawWindField(qzrenderer_state* ctx, qzcamera& camera, double physicsTime)

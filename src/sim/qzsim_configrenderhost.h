@@ -6,7 +6,7 @@ class module_config;
 // The frame renderer's host over the program's configuration: the content scale, frame-rate and lens-flare
 // switches are read from it (the physics-info switch from the debug drawing), one value a read under its settings
 // mutex; screenshots follow the Ctrl+S request; the GUI is the toolkit's root; the painter is the current main
-// object's; overlay operations stay absent until their owners exist. Render thread.
+// object's; the view overlays are the simulator's. Render thread.
 class qzsim_configrenderhost : public qzsim_renderhost
 {
 public:
@@ -15,6 +15,8 @@ public:
     double GetContentScale() const override;
     bool ShowsFrameRate() const override;
     bool ShowsLensFlare() const override;
+    double GetVrModelEnlargement() const override;
+    bool RendersNativeViewInVr() const override;
     // The "Show physics info" key's switch, which is the debug-drawing switch itself.
     bool ShowsPhysicsInfo() const override;
     // The GUI root: its rectangle, the off-screen drawing of its shown children, and its drawing with the
@@ -26,6 +28,9 @@ public:
     void UploadPainterTextures(qzrenderer_state* ctx) override;
     int32_t GetScreenshotRequest() const override;
     void SaveScreenshot(const qzrenderer_framebuffer& target, const char* tag) override;
+    // The tags of the other pilots of a session (in the configured units), then the mouse-steering marker.
+    void DrawViewOverlays(qzrenderer_state* ctx, const qzrenderer_framebuffer& target, qzsimplayer* pilot,
+                          qzcamera& camera) override;
     // The installed scenery scene's wind display: arrows, then thermal markers; nothing without one.
     void DrawWindField(qzrenderer_state* ctx, qzcamera& camera, double physicsTime) override;
 

@@ -12,11 +12,13 @@
 #include "scene/qzscene_sky.h"
 #include "scene/qzscene_sunblend.h"
 #include "scene/qzscenemodel.h"
+#include "shell/iorvinel_vrholder.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_main.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_renderhost.h"
 #include "sim/qzsim_testswitch.h"
+#include "sim/qzsim_vreyes.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
@@ -30,6 +32,10 @@
 #include <cstdio>
 
 QZ_LOCALIZED_TEXT(s_FpsTooLow, "sim", "TextWarningFPSTooLow", "Warning! FPS too low: ");
+QZ_LOCALIZED_TEXT(s_VrHint1, "sim", "TextVRHint1", "Instructions for using VR");
+QZ_LOCALIZED_TEXT(s_VrHint2, "sim", "TextVRHint2", "Press 'P' or ESCAPE to begin/stop simulation.");
+QZ_LOCALIZED_TEXT(s_VrHint3, "sim", "TextVRHint3", "You may also press a mouse button to stop simulation.");
+QZ_LOCALIZED_TEXT(s_VrHint4, "sim", "TextVRHint4", "Press RETURN during simulation to recenter VR view.");
 
 namespace
 {
@@ -41,6 +47,7 @@ constexpr uint8_t kDepthLess = 0;
 constexpr uint32_t kOrderScene = 13;
 constexpr uint32_t kOrder2d = 10;
 constexpr uint32_t kOrderAll = 1;
+constexpr uint32_t kOrderVr = 15;
 constexpr int32_t kHashCode = '#';
 
 // The order in which "cb_all" replays the frame's records.
@@ -179,7 +186,13 @@ double qzsim_framerender::Render(double time, double frameTime, iorvinel_vrholde
         pass_flags = ComputePassFlags(qzsim::IsPhotoScenery(), host.ShowsPhysicsInfo(), host.ShowsLensFlare());
         // The sun and the haze are set before any pass, since the shadow, cube and water maps all light with them.
         UpdateLighting(scene);
-        RecordViews(*main, *renderer, scene, time, frameTime);
+        RecordVrEyes(*main, *renderer, scene, time, frameTime, vr);
+        // In the headset the desktop shows the eyes' mirror, unless the native view is asked for or the flight
+        // is paused.
+        if (vr == nullptr || host.RendersNativeViewInVr() || qzsim_frame::Get().paused)
+        {
+            RecordViews(*main, *renderer, scene, time, frameTime);
+        }
         // The countdown runs after the passes, so a map set to 3 by the lighting is drawn in the second frame
         // from now, once the sky has settled.
         CountDownCubeMaps(scene);
@@ -289,6 +302,94 @@ void qzsim_framerender::UpdateLighting(qzscene* scene)
     }
 }
 
+void qzsim_framerender::RecordVrEyes(qzsim_main& main, qzrenderer& renderer, qzscene* scene, double time,
+                                     double frameTime, iorvinel_vrholder* vr)
+{
+    if (vr == nullptr)
+    {
+        return;
+    }
+    vr->BeginFrame(time, frameTime);
+    qzsimplayer* pilot = qzsim::GetPlayer(0);
+    if (pilot == nullptr)
+    {
+        return;
+    }
+    const bool photo = qzsim::IsPhotoScenery();
+    const int32_t sphereIndex = pilot->GetViewerPositionIndex();
+    const double simulationTime = qzsim_frame::Get().simulation_time;
+    qzcamera camera = pilot->BuildCamera(vr, 0, photo);
+    if (scene != nullptr)
+    {
+        scene->PreRender(camera, simulationTime, pass_flags, sphereIndex);
+    }
+    qzrenderer_state* ctx = BeginRecord(renderer, main, qzsim_main::kVr);
+    qzscenemodel* aircraft = FindModelInScene(scene, pilot->GetAircraftId());
+    if (scene != nullptr)
+    {
+        camera = pilot->BuildCamera(vr, 0, photo);
+        scene->DepthmapSetupSplits(camera, pass_flags);
+        if (scene->shadow != nullptr && scene->lights.count != 0)
+        {
+            scene->RenderDepthmap(scene->shadow, ctx, camera, pass_flags, scene->shadow_single_map, scene->trees,
+                                  scene->photo_sphere_count);
+        }
+        if (aircraft != nullptr && pilot->GetCubeMapCountdown() == 1 && aircraft->cube_map.GetObject() != nullptr)
+        {
+            scene->RenderCubeMaps(ctx, aircraft->cube_map, aircraft->state.position);
+            ++cube_map_renders;
+        }
+    }
+    const double enlargement = Host().GetVrModelEnlargement();
+    const bool fixedView = pilot->GetActiveView() == &pilot->GetFixedView();
+    static constexpr const char* kEyePasses[2] = {"vr_eye_left", "vr_eye_right"};
+    for (int32_t eye = 1; eye <= 2; ++eye)
+    {
+        const qzrenderer_framebuffer& target = vr->GetEyeRenderTarget(eye - 1);
+        qzcamera eyeCamera = pilot->BuildCamera(vr, eye, photo);
+        if (scene != nullptr)
+        {
+            scene->RenderWaterReflectionRefraction(ctx, eyeCamera, pass_flags, sphereIndex);
+        }
+        // The holder hands its targets out read-only; the pass only draws into the one it owns.
+        if (target.GetObject() == nullptr ||
+            !renderer.gl_RenderPassBegin(ctx, const_cast<qzrenderer_framebuffer*>(&target), 0, true, true, true,
+                                         kClearBlack, target.viewport, kEyePasses[eye - 1]))
+        {
+            continue;
+        }
+        if (aircraft != nullptr)
+        {
+            double k = 1.0;
+            double seen[3] = {0.0, 0.0, 0.0};
+            if (enlargement > 0.01 && fixedView)
+            {
+                const qzvector3d& p = aircraft->state.position;
+                const double dx = p.x - eyeCamera.position.x;
+                const double dy = p.y - eyeCamera.position.y;
+                const double dz = p.z - eyeCamera.position.z;
+                k = qzsim_vreyes::ComputeEnlargement(enlargement, std::sqrt(dx * dx + dy * dy + dz * dz),
+                                                     aircraft->radius);
+                for (int row = 0; row < 3; ++row)
+                {
+                    seen[row] = eyeCamera.view.Get(row, 0) * p.x + eyeCamera.view.Get(row, 1) * p.y +
+                                eyeCamera.view.Get(row, 2) * p.z + eyeCamera.view.Get(row, 3);
+                }
+            }
+            aircraft->view_values[0] = seen[0];
+            aircraft->view_values[1] = seen[1];
+            aircraft->view_values[2] = seen[2];
+            aircraft->view_values[3] = k;
+        }
+        if (scene != nullptr)
+        {
+            scene->Draw(ctx, eyeCamera, pass_flags, time, frameTime, qzscene_viewinfo{1, sphereIndex});
+        }
+        renderer.gl_RenderPassEnd(ctx);
+    }
+    renderer.gl_CommandBufferEnd(ctx, kOrderVr);
+}
+
 void qzsim_framerender::RecordViews(qzsim_main& main, qzrenderer& renderer, qzscene* scene, double time,
                                     double frameTime)
 {
@@ -341,7 +442,7 @@ void qzsim_framerender::RecordViews(qzsim_main& main, qzrenderer& renderer, qzsc
                     Host().DrawWindField(ctx, camera, scene->time.load());
                 }
             }
-            Host().DrawViewOverlays(ctx, pilot, camera);
+            Host().DrawViewOverlays(ctx, target, pilot, camera);
             renderer.gl_RenderPassEnd(ctx);
             if (pilot->GetSlot() == 0)
             {
@@ -378,6 +479,10 @@ void qzsim_framerender::Compose(qzsim_main& main, qzrenderer& renderer, int32_t 
             {
                 view->stage->Present(ctx, &view->quad);
             }
+        }
+        if (main.vr != nullptr && qzsim_frame::Get().paused)
+        {
+            DrawVrHints(main, renderer, ctx, width);
         }
         Host().RenderGui(ctx, projection, main.scene_2d->framebuffer.viewport);
         if (Host().ShowsFrameRate())
@@ -431,6 +536,45 @@ void qzsim_framerender::DrawFrameRate(qzsim_main& main, qzrenderer& renderer, qz
     vertices.Clear();
     indices.Clear();
     font->AddTextWithShadow(text.x, 0.0f, text.text, text.colour, kShadow);
+    if (vertices.GetCount() > 0)
+    {
+        renderer.gl_DrawStreamedIndexedLayout4(ctx, font->GetShader(), kTriangles, indices, vertices);
+    }
+    vertices.Clear();
+    indices.Clear();
+}
+
+void qzsim_framerender::DrawVrHints(qzsim_main& main, qzrenderer& renderer, qzrenderer_state* ctx, int32_t width)
+{
+    qzrenderer_font* font = main.font_big.get();
+    if (font == nullptr || font->GetTexture().IsEmpty())
+    {
+        return;
+    }
+    if (ctx != nullptr)
+    {
+        ctx->SetModelviewMatrix(qzmatrix4d());
+    }
+    renderer.gl_PipelineStateSetParts(ctx, qzrenderer_blendstate::Alpha(), kCullNone, true, true, kDepthLess);
+    qzlist<qzrenderer_vertex4>& vertices = qzrenderer_font::GetGlyphVertices();
+    qzlist<uint16_t>& indices = qzrenderer_font::GetGlyphIndices();
+    vertices.Clear();
+    indices.Clear();
+    const qzstring lines[4] = {s_VrHint1.GetText(), s_VrHint2.GetText(), s_VrHint3.GetText(), s_VrHint4.GetText()};
+    const qzlist<qzxfont_glyph>& glyphs = font->GetGlyphs();
+    const float lineHeight = static_cast<float>(font->height);
+    constexpr float kGreen[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        float textWidth = 0.0f;
+        for (uint64_t c = 0; c < lines[i].GetLength(); ++c)
+        {
+            const uint32_t code = lines[i][c];
+            textWidth += code >= 32 && code < glyphs.GetCount() ? static_cast<float>(glyphs[code].width) : 0.0f;
+        }
+        const float x = (static_cast<float>(width) - textWidth) * 0.5f;
+        font->AddTextWithShadow(x, static_cast<float>(7 - i) * lineHeight, lines[i], kGreen, kShadow);
+    }
     if (vertices.GetCount() > 0)
     {
         renderer.gl_DrawStreamedIndexedLayout4(ctx, font->GetShader(), kTriangles, indices, vertices);

@@ -69,7 +69,12 @@ private:
     // True when it made the views, and their targets, anew.
     bool UpdateViewList(qzsim_main& main, bool layoutChanged, int32_t width, int32_t height, double scale);
     void UpdateLighting(qzscene* scene);
+    // The headset's eyes into their targets (cb_vr); nothing without a VR system.
+    void RecordVrEyes(qzsim_main& main, qzrenderer& renderer, qzscene* scene, double time, double frameTime,
+                      iorvinel_vrholder* vr);
     void RecordViews(qzsim_main& main, qzrenderer& renderer, qzscene* scene, double time, double frameTime);
+    // The four lines that tell how to fly with a headset, while the simulation is paused in VR.
+    void DrawVrHints(qzsim_main& main, qzrenderer& renderer, qzrenderer_state* ctx, int32_t width);
     void CountDownCubeMaps(qzscene* scene);
     void Compose(qzsim_main& main, qzrenderer& renderer, int32_t width, int32_t height);
     // One view over the whole window with an image of the composition's size, on a back end whose targets share the

@@ -13,6 +13,7 @@
 #include "physics/model/qzsimenvironment.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
+#include "shell/iorvinel_vrholder.h"
 #include "shell/module_config.h"
 #include "sim/gui/qzguiviewwindow.h"
 #include "sim/gui/qzguiviewwindow_transmitter.h"
@@ -32,6 +33,7 @@
 #include "sim/qzsim_music.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_testswitch.h"
+#include "sim/qzsim_vrlook.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/config_player.h"
 #include "sim/settings/qzsettings_simulator.h"
@@ -212,6 +214,23 @@ void qzsim_programframehost::ApplyUnits()
     }
     qzgui_ApplyUnitSystem(units != 0 ? 1 : 0);
     qzsimview::RefreshPlayerWindows();
+}
+
+void qzsim_programframehost::PrepareVR()
+{
+    const qzsim_main* main = qzsim_main::GetCurrent();
+    if (main == nullptr || main->vr == nullptr)
+    {
+        return;
+    }
+    if (qzsim::GetActivePlayerCount() > 1)
+    {
+        qzsim::RemovePlayer2Aircraft();
+    }
+    if (const qzsimplayer* pilot = qzsim::GetPlayer(0))
+    {
+        qzsim::SetVRLookDirection(static_cast<iorvinel_vrholder*>(main->vr), pilot->GetViewerPosition(), false);
+    }
 }
 
 bool qzsim_programframehost::HasMusic() const

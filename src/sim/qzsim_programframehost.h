@@ -36,6 +36,8 @@ public:
     int32_t GetActivePilots(qzsim_activepilot* pilots) override;
     // The user's unit system (US when units is not 0) to every unit-following value model of the GUI.
     void ApplyUnits() override;
+    // With a headset: one pilot only, and pilot 0's view aimed from its viewer position.
+    void PrepareVR() override;
     bool IsSoundOn() const override;
     // Music on in the simulator settings, a music list with a player and at least one song.
     bool HasMusic() const override;

@@ -22,6 +22,7 @@
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimview.h"
 #include "sim/qzcontrollers.h"
+#include "sim/qzsim_commandhost.h"
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_loadmodel.h"
@@ -316,6 +317,7 @@ void qzsim_programhost::PlacePilot(int32_t slot, bool guide, bool grid)
     const qzvector3d viewer = pilot.GetViewerPosition();
     pilot.ResetPosition(pilot.GetStartPosition());
     pilot.ResetViewerPosition(viewer);
+    qzsim::GetCommandHost().SetVRLookDirection(pilot);
     pilot.ShowGuideline(guide);
     if (grid && pilot.GetActiveView() != nullptr)
     {

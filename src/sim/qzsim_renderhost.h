@@ -28,6 +28,10 @@ public:
 
     virtual bool ShowsLensFlare() const { return true; } // vr_show_lens_flare
 
+    virtual double GetVrModelEnlargement() const { return 0.333; } // vr_model_enlargement
+
+    virtual bool RendersNativeViewInVr() const { return false; } // vr_render_native_view_on_screen
+
     // The "Show physics info" key toggle.
     virtual bool ShowsPhysicsInfo() const { return false; }
 
@@ -51,7 +55,10 @@ public:
     virtual void SaveScreenshot(const qzrenderer_framebuffer& /*target*/, const char* /*tag*/) {}
 
     // Player tags and the mouse-steering marker, inside the view's scene pass.
-    virtual void DrawViewOverlays(qzrenderer_state* /*ctx*/, qzsimplayer* /*pilot*/, qzcamera& /*camera*/) {}
+    virtual void DrawViewOverlays(qzrenderer_state* /*ctx*/, const qzrenderer_framebuffer& /*target*/,
+                                  qzsimplayer* /*pilot*/, qzcamera& /*camera*/)
+    {
+    }
 
     // The wind-field display of the scenery, when the setting shows it.
     virtual void DrawWindField(qzrenderer_state* /*ctx*/, qzcamera& /*camera*/, double /*physicsTime*/) {}

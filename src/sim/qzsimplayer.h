@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 
+class iorvinel_vrholder;
 class module_config;
 class qzcollision;
 class qzcontroller_rc;
@@ -95,6 +96,9 @@ public:
     void UpdateViews(double dt, double aspect);
     // The active view's camera with its tag; VR eyes are not built here.
     qzcamera BuildCamera() const;
+    // The camera of a headset's eye (0 the desktop mirror, 1 left, 2 right) while the fixed view is active and
+    // a VR system runs; otherwise the camera above. photo: the pilot stands in a photo sphere.
+    qzcamera BuildCamera(iorvinel_vrholder* vr, int32_t eye, bool photo) const;
 
     // The aids drawn for this pilot (not owned; null: none). The trail and guideline follow the aircraft each
     // frame; one grid at a time stands where it was put.
@@ -299,6 +303,11 @@ public:
 
     int32_t GetViewerPositionIndex() const { return m_ViewerPositionIndex; }
 
+    // The horizontal way the pilot faces in a headset (unit; (0, 0, 1) when none could be worked out).
+    const qzvector3d& GetVrLookDirection() const { return m_VrLookDirection; }
+
+    void SetVrLookDirection(const qzvector3d& direction) { m_VrLookDirection = direction; }
+
     int32_t GetCubeMapCountdown() const { return m_CubeMapCountdown; }
 
     qzview* GetActiveView() const { return m_ActiveView; }
@@ -341,6 +350,7 @@ private:
     int32_t m_ViewerPositionIndex = 0;
     int32_t m_FollowedParticipant = -1; // multiplayer participant the views follow; -1: own aircraft
     int32_t m_NetworkSlot = -1;
+    qzvector3d m_VrLookDirection{0.0, 1.0, 0.0};
     static inline network_slot_source s_NetworkSlotSource = nullptr;
     static inline participant_source s_ParticipantSource = nullptr;
     double m_CrashTimer = 0.0;  // s since the aircraft crashed

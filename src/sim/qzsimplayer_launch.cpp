@@ -7,6 +7,7 @@
 #include "scene/qzscenemodel.h"
 #include "shell/module_config.h"
 #include "shell/qzsettings_sim.h"
+#include "sim/qzsim_commandhost.h"
 #include "sim/qzsim_followedmodel.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_groundmodel.h"
@@ -172,7 +173,10 @@ void qzsimplayer::ResetModel(bool moveViewer, int32_t step, bool useAids)
     {
         ResetPosition(m_StartPosition);
         ResetViewerPosition(GetViewerPosition());
-        // TODO: with a VR headset the VR view is aimed anew here once the VR system exists.
+        if (m_Slot == 0)
+        {
+            qzsim::GetCommandHost().SetVRLookDirection(*this);
+        }
     }
     else
     {

@@ -5,6 +5,7 @@
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzuniverse.h"
 #include "sim/qzsim_aircrafthost.h"
+#include "sim/qzsim_commandhost.h"
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_consolewindow.h"
 #include "sim/qzsim_followedmodel.h"
@@ -478,7 +479,10 @@ void qzsimplayer::ResetToStartPosition(const qzvector3d& viewer)
     ResetPosition(start);
     ResetViewerPosition(viewer);
     m_FixedViewReposition = true;
-    // TODO: pilot 0's VR look direction is recomputed here once the VR system exists; without it nothing looks.
+    if (m_Slot == 0)
+    {
+        qzsim::GetCommandHost().SetVRLookDirection(*this);
+    }
 }
 
 void qzsimplayer::RemoveLaunchAids()

@@ -11,6 +11,7 @@
 #include "shell/module_config.h"
 #include "sim/qzsim_commandhost.h"
 #include "sim/qzsim_configrenderhost.h"
+#include "sim/qzsim_frame.h"
 #include "sim/qzsim_framerender.h"
 #include "sim/qzsim_main.h"
 #include "sim/qzsim_painterhooks_testing.h"
@@ -22,6 +23,8 @@
 #include "sim/settings/qzsim_settings.h"
 #include "sim/views/qzsimscreenview.h"
 #include "support/qztest_nullrenderer.h"
+#include "support/qztest_vrbackend.h"
+#include "system/qzsysvr_holder.h"
 #include "world/qzscenery.h"
 #include "world/qzsim_scenery.h"
 #include "xgl/qztexture_ref.h"
@@ -139,7 +142,7 @@ public:
         gui_rects.push_back({rectWidth, rectHeight});
     }
 
-    void DrawViewOverlays(qzrenderer_state*, qzsimplayer* pilot, qzcamera&) override
+    void DrawViewOverlays(qzrenderer_state*, const qzrenderer_framebuffer&, qzsimplayer* pilot, qzcamera&) override
     {
         overlay_pilots.push_back(pilot);
         overlay_countdowns.push_back(pilot->GetCubeMapCountdown());
@@ -423,6 +426,31 @@ TEST_F(qzsim_framerender_fixture, MissingStagesPilotsAndSceneAreSkipped)
     RenderFrames(1);
     const std::vector<std::string> passes = {"simulator", "2d"};
     EXPECT_EQ(renderer.passes, passes);
+}
+
+TEST_F(qzsim_framerender_fixture, HeadsetDrawsBothEyesBeforeThe2dPass)
+{
+    auto script = std::make_shared<qztest_vrscript>();
+    qztest_vrregistration registration{script};
+    qzsysvr_holder holder;
+    ASSERT_TRUE(holder.Start(0));
+    ASSERT_TRUE(holder.CreateRenderTargets(1.0, 0, true, 0));
+    qzsim_frame& frame = qzsim_frame::Get();
+    const bool wasPaused = frame.paused;
+    frame.paused = false;
+    qzsim::RenderFrame(1.0, 0.02, &holder);
+    // Flying in the headset, the desktop shows the mirror: no view of its own.
+    const std::vector<std::string> flying = {"vr_eye_left", "vr_eye_right", "2d"};
+    EXPECT_EQ(renderer.passes, flying);
+    EXPECT_EQ(std::count(script->calls.begin(), script->calls.end(), "BeginFrame"), 1);
+    // Paused, the desktop view is drawn as well; the eyes still come first.
+    frame.paused = true;
+    renderer.passes.clear();
+    qzsim::RenderFrame(1.0, 0.02, &holder);
+    const std::vector<std::string> paused = {"vr_eye_left", "vr_eye_right", "simulator", "2d"};
+    EXPECT_EQ(renderer.passes, paused);
+    frame.paused = wasPaused;
+    main->vr = nullptr;
 }
 
 TEST_F(qzsim_framerender_fixture, WithoutMainObjectNothingIsDrawn)

@@ -570,10 +570,10 @@ TEST(qzsim_commandhost, TheBaseLogsEachMissingTargetOnce)
 {
     qztest_logcapture log;
     qzsim_commandhost host;
-    host.RecenterVR();
+    // Without a headset recentring does nothing, quietly.
     host.RecenterVR();
     EXPECT_FALSE(host.CancelFirstOpenWindow());
-    EXPECT_EQ(log.Count("VR recentre not built yet"), 1);
+    EXPECT_EQ(log.Count("VR recentre"), 0);
     // Leaving is there: it is a request the flight module takes once.
     EXPECT_FALSE(qzsim::TakeLeaveRequest());
     host.LeaveFlight();

@@ -15,7 +15,8 @@ folder, -noconfig (or a base configuration of a few settings: Run), OpenAL Soft'
 which logs the simulation time, pilot 0's aircraft position and its window pixel once a second. rcsim starts on
 the main menu with the focus on Start: every run that flies waits for the menu and presses Return. It clicks into the
 window (mouse steering starts the simulation), captures rest.png at 2 s of simulated time (the model functions
-window, open at start, must show "No special functions" there: white text in its logged content rectangle), opens
+window, open at start, must show "No special functions" there: white text in its logged content rectangle; the
+mouse-steering marker's circle stands at the view's centre, and none in paused.png before the click), opens
 the radar with Shift+R (radar.png: the aircraft's white blip where the radar logs it, inside the radar's logged
 content rectangle; the two ends of default-field's runway "main" logged as reaching it) and closes it again, holds
 W (throttle) for 5 s of simulated time, captures moving.png, presses Ctrl+S (two BMP files of the window's size in the
@@ -72,7 +73,8 @@ part frames, editor.png; Test, and Cancel after Revert All Parts, close it and t
 rcsim in one multiplayer session on the loopback network: one hosts through Multiplayer, Host, the other finds it
 with Join's LAN search, connects and disconnects; session-host.png, session-join.png, session-menu.png) or "players"
 (a hosted multiplayer session on 127.0.0.1 that a second rcsim joins: the joined player's trainer drawn in the
-host's picture, players.png, rolling away with its throttle, players-rolled.png, gone after its leave,
+host's picture, players.png, with its tag in the colour of its id above it and the mouse-steering marker at the view's
+centre, rolling away with its throttle, players-rolled.png, gone after its leave,
 players-left.png); without it all
 run, one after the other. Each part has X servers of its own, so
 parts may run side by side (CTest runs each as a test).
@@ -888,6 +890,7 @@ def check_pause_hint(run):
     """Before the first click the console shows the pause hint in green."""
     console = run.shown("the console", lambda: view_windows(run).get("Console"))[1]
     paused = run.capture("paused.png")
+    check_mouse_marker("flight", paused, False)
     x, y, w, h = console
     green = sum(1 for py in range(max(y, 0), min(y + h, paused.height)) for px in range(max(x, 0), min(x + w, paused.width))
                 if (lambda p: p[1] > 200 and p[0] < 80 and p[2] < 80)(paused.pixel(px, py)))
@@ -1137,6 +1140,7 @@ def fly_with_music(program, data, out, display, home):
         (t0, rest_position, rest_pixel), functions = run.shown("simulation time %.1f s" % REST_TIME, at_rest)
         rest = run.capture("rest.png")
         check_model_functions(functions, rest)
+        check_mouse_marker("flight", rest, True)
         radar_window(run)
         xdotool(display, "keydown", "w")
         say("flight: W held from t=%.2f" % t0)
@@ -1403,7 +1407,8 @@ def vr_without_headset(program, data, out, display):
         run.wait_first_frame()
         run.click()
         run.wait_for_time(REST_TIME, shown=True)
-        run.capture("vr-absent.png")
+        # Without a headset the desktop view is drawn as ever, with the mouse-steering marker.
+        check_mouse_marker("vr-absent", run.capture("vr-absent.png"), True)
         text = run.read_log()
         if "vr runtime not installed." not in text:
             raise SmokeFailure("vr-absent: the log does not say that no VR runtime is installed")
@@ -4622,11 +4627,92 @@ def players_box(picture, pixel):
     return x0, y0, x0 + BOX, y0 + BOX
 
 
+# The view overlays: a session's player tags and the mouse-steering marker. Tags come in the colour of the player's
+# id (the table the chat and the radar use); the marker's circle is yellow around the view's centre.
+TAG_COLOURS = [(1, 0, 0), (0, 1, 0), (0, 0, 1), (1, 1, 0), (1, 0, 1), (0, 1, 1), (1, .5, .5), (.5, 1, .5),
+               (.5, .5, 1), (.5, 0, 1), (0, .5, 1), (.5, 1, 0), (0, 1, .5), (1, .5, 0), (1, 0, .5), (.5, .5, .5)]
+TAG_PIXELS = 200     # pixels of the tag colour (and of the red aircraft line) a tag shows at least
+MARKER_HALF = 20     # pixels either side of the view's centre that hold the marker
+MARKER_PIXELS = 30   # yellow pixels of the marker's circle at least
+
+
+def colour_pixels(picture, colour, x0, y0, x1, y1, tolerance=70):
+    """Pixels within tolerance levels of a colour (0..1 channels) in the box."""
+    target = [int(round(255 * c)) for c in colour]
+    count = 0
+    for y in range(max(0, y0), min(picture.height, y1)):
+        for x in range(max(0, x0), min(picture.width, x1)):
+            if all(abs(a - b) <= tolerance for a, b in zip(picture.pixel(x, y), target)):
+                count += 1
+    return count
+
+
+def marker_pixels(picture):
+    """Yellow pixels of the mouse-steering marker's circle around the view's centre."""
+    cx, cy = picture.width // 2, picture.height // 2
+    count = 0
+    for y in range(cy - MARKER_HALF, cy + MARKER_HALF):
+        for x in range(cx - MARKER_HALF, cx + MARKER_HALF):
+            r, g, b = picture.pixel(x, y)
+            if r > 200 and g > 170 and b < 140:
+                count += 1
+    return count
+
+
+def check_mouse_marker(name, picture, steering):
+    """While the mouse steers the marker's circle stands at the view's centre; paused there is none."""
+    marker = marker_pixels(picture)
+    say("%s: %d yellow marker pixels at the view's centre (%s)" % (name, marker, "steering" if steering else "paused"))
+    if steering and marker < MARKER_PIXELS:
+        raise SmokeFailure("%s: no mouse-steering marker at the view's centre while the mouse steers (%d yellow "
+                           "pixels)" % (name, marker))
+    if not steering and marker >= MARKER_PIXELS:
+        raise SmokeFailure("%s: the mouse-steering marker shows while paused (%d yellow pixels)" % (name, marker))
+
+
+def check_view_overlays(name, alone, together, player_id):
+    """The view overlays in a session: while the mouse steers the marker's circle stands at the view's centre in
+    both pictures; the joined player's tag (its lines in the colour of its id, its aircraft's line red) shows above
+    the view's centre only once the player is in the session."""
+    for picture in (alone, together):
+        check_mouse_marker(name, picture, True)
+    colour = TAG_COLOURS[player_id % 16]
+    box = (0, 0, together.width, together.height // 2)
+    before = colour_pixels(alone, colour, *box)
+    after = colour_pixels(together, colour, *box)
+    red = colour_pixels(together, (1, 0, 0), *box)
+    say("%s: the tag of player %d shows %d pixels of its colour %s (%d before it joined) and %d red" %
+        (name, player_id, after, colour, before, red))
+    if after - before < TAG_PIXELS or red < TAG_PIXELS:
+        raise SmokeFailure("%s: no tag of player %d in its colour above the view's centre (%d pixels, %d before, "
+                           "%d red)" % (name, player_id, after, before, red))
+
+
+def player_tags_key(run, shown, player_id):
+    """Shift+P hides the tags of the session's players (players-notags.png: none of the player's colour left above
+    the view's centre) and shows them again."""
+    colour = TAG_COLOURS[player_id % 16]
+    box = (0, 0, shown.width, shown.height // 2)
+    xdotool(run.display, "key", "shift+p")
+    try:
+        run.wait_for_time(run.last_line()[0] + 0.5, shown=True)
+        hidden = run.capture("players-notags.png")
+    finally:
+        xdotool(run.display, "key", "shift+p")
+    left = colour_pixels(hidden, colour, *box)
+    say("%s: with Shift+P the tag's colour shows on %d pixels (%d before)" %
+        (run.name, left, colour_pixels(shown, colour, *box)))
+    if left >= TAG_PIXELS:
+        raise SmokeFailure("%s: Shift+P did not hide the player tags (%d pixels of the tag colour)" % (run.name, left))
+    run.wait_for_time(run.last_line()[0] + 0.5, shown=True)
+
+
 def players(program, data, out):
     """Run "players": rcsim hosts a session (RCSIM_TEST_SESSION=host:PORT) with its own trainer undrawn
     (players-alone.png: ground in the box at its aircraft pixel); a second rcsim joins (join:127.0.0.1:PORT). The
     host logs the network player's join with its model, and once the player's states have been replayed the box
-    shows the player's trainer (players.png); held W rolls it away in the host's picture (players-rolled.png);
+    shows the player's trainer (players.png) with the player's tag above it and the mouse-steering marker at the
+    view's centre (check_view_overlays); held W rolls it away in the host's picture (players-rolled.png);
     the second rcsim closes, the host logs the leave and the box shows
     ground again (players-left.png)."""
     port = free_udp_port()
@@ -4652,6 +4738,8 @@ def players(program, data, out):
                 t1 = host.last_line()[0]
                 host.wait_for_time(t1 + PLAYERS_SECONDS, shown=True)
                 together = host.capture("players.png")
+                check_view_overlays("players", alone, together, int(joined.group(1)))
+                player_tags_key(host, together, int(joined.group(1)))
                 box = players_box(alone, pixel)
                 difference = mean_difference(alone, together, *box)
                 say("players: the box at %d,%d differs by %.1f levels with the player's trainer" %
@@ -5183,6 +5271,30 @@ def open_multiplayer_entry(run, entry_name, title):
                      SESSION_STEP_TIMEOUT)
 
 
+SESSION_JOINED = re.compile(r"netmessage:  network player 'Ada' joined:  \(id=(\d+)\)")
+
+
+def session_tag(guest, before):
+    """Once A is in B's session, B's view shows A's tag above the view's centre in the colour of A's id
+    (session-tag.png, against session-before.png)."""
+    joined = guest.wait("A's join in B's log", lambda: SESSION_JOINED.search(guest.read_log()))
+    player_id = int(joined.group(1))
+    colour = TAG_COLOURS[player_id % 16]
+    box = (0, 0, before.width, before.height // 2)
+    earlier = colour_pixels(before, colour, *box)
+    # A's first states take a moment to arrive; the tag shows from then on.
+    deadline = time.monotonic() + STEP_TIMEOUT
+    while True:
+        after = colour_pixels(guest.capture("session-tag.png"), colour, *box)
+        if after - earlier >= TAG_PIXELS or time.monotonic() > deadline:
+            break
+        time.sleep(0.5)
+    say("session: B's view shows A's tag (player %d): %d pixels of its colour %s, %d before the session" %
+        (player_id, after, colour, earlier))
+    if after - earlier < TAG_PIXELS:
+        raise SmokeFailure("session: A's tag in B's view adds only %d pixels of its colour" % (after - earlier))
+
+
 def session(program, data, out):
     """Run "session": two rcsim on X servers of their own, both flying. A hosts through Multiplayer, Host and OK on
     a free port; B opens Multiplayer, Join, searches the local network, finds A's session as a row, selects it and
@@ -5205,6 +5317,7 @@ def session(program, data, out):
             for run in (host, guest):
                 run.wait_first_frame()
                 wait_session(run, (0, 0, 0), "no session yet")
+            before = guest.capture("session-before.png")
 
             items = open_multiplayer_entry(host, "Host", SESSION_HOST_TITLE)
             host.capture("session-host.png")
@@ -5229,6 +5342,7 @@ def session(program, data, out):
             click_at(guest, centre((connect["x"], connect["y"], connect["w"], connect["h"])))
             wait_session(guest, (1, 0, 1), "joined the host's session")
             wait_session(host, (1, 1, 1), "the guest in the session")
+            session_tag(guest, before)
 
             titles = menu_titles(guest, "Multiplayer")
             click_at(guest, centre(titles["Multiplayer"]))
