@@ -72,6 +72,16 @@ bool qzsysnet::PushEvent(qzsysnet_message_queue& queue, const qzsysnet_message& 
     return queue.Push(record);
 }
 
+bool qzsysnet::PushReceivedEvent(qzsysnet_message_queue& queue, const qzsysnet_message& record)
+{
+    if (queue.GetCount() >= kEventQueueBound && record.GetType() == uint8_t(qzsysnet_type::kBroadcast) &&
+        record.GetSubtype() == kStateSubtype)
+    {
+        return false;
+    }
+    return queue.Push(record);
+}
+
 bool qzsysnet::QueueBroadcast(uint8_t subtype, const void* payload, uint32_t length)
 {
     qzsysnet_message message;

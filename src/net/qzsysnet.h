@@ -45,6 +45,12 @@ public:
 
     // Appends a copy of the record to queue (the event or the outgoing queue). The caller holds GetMutex().
     static bool PushEvent(qzsysnet_message_queue& queue, const qzsysnet_message& record);
+    // A received message into the event queue: a frame that takes its events late must not let the queue grow
+    // without bound, and only state broadcasts (sub-type 13, the next one replaces them anyway) may be lost, never
+    // a join, a leave or a chat line. False when the record was dropped. The caller holds GetMutex().
+    static constexpr uint64_t kEventQueueBound = 4096;
+    static constexpr uint8_t kStateSubtype = 13;
+    static bool PushReceivedEvent(qzsysnet_message_queue& queue, const qzsysnet_message& record);
     // Queued for the session server. Any thread; each takes the mutex.
     bool QueueBroadcast(uint8_t subtype, const void* payload, uint32_t length);
     bool QueueGameInfo(const qzsysnet_playerinfo& info);

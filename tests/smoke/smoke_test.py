@@ -5139,10 +5139,64 @@ def open_multiplayer_entry(run, entry_name, title):
                      SESSION_STEP_TIMEOUT)
 
 
+NETPLAYER_LINE = re.compile(r"netplayer id=(?P<id>\d+) pos=(?P<x>[-\d.]+),(?P<y>[-\d.]+),(?P<z>[-\d.]+)")
+SESSION_CHAT_TEXT = "hello from the host"
+SESSION_MOVED = 1.0  # m the host's trainer must have come in the guest's replay with W held
+
+
+def last_netplayer_position(run):
+    """The newest netplayer line's position (x, y, z) in the run's log, or None before the first."""
+    found = NETPLAYER_LINE.findall(run.read_log())
+    return tuple(float(value) for value in found[-1][1:]) if found else None
+
+
+def session_replay_moves(sender, receiver):
+    """The sender's simulation runs and it holds W: the receiver's replay of the sender's trainer (its netplayer
+    line) comes forward."""
+    sender.click()
+    receiver.wait("the sender in the receiver's netplayer lines", lambda: last_netplayer_position(receiver),
+                  SESSION_STEP_TIMEOUT)
+    before = last_netplayer_position(receiver)
+    t0 = sender.last_line()[0]
+    xdotool(sender.display, "keydown", "w")
+    try:
+        sender.wait_for_time(t0 + THROTTLE_TIME)
+    finally:
+        xdotool(sender.display, "keyup", "w")
+
+    def moved():
+        after = last_netplayer_position(receiver)
+        return after is not None and math.dist(before, after) > SESSION_MOVED
+
+    receiver.wait("the sender's trainer moving in the receiver's replay", moved, SESSION_STEP_TIMEOUT)
+    say("session: %s's trainer came %.1f m in %s's replay" %
+        (sender.name, math.dist(before, last_netplayer_position(receiver)), receiver.name))
+
+
+def session_chat(sender, receiver, sender_name):
+    """The sender types a chat line (Tab, the text, Enter); the receiver logs it with the sender's name and shows
+    it in its chat window (session.png)."""
+    line = "chat sender=%s text=%s" % (sender_name, SESSION_CHAT_TEXT)
+    xdotool(sender.display, "key", "Tab")
+    xdotool(sender.display, "type", "--delay", "50", SESSION_CHAT_TEXT)
+    xdotool(sender.display, "key", "Return")
+    receiver.wait("the chat line in the receiver's log", lambda: line in receiver.read_log(), SESSION_STEP_TIMEOUT)
+    if line not in sender.read_log():
+        raise SmokeFailure("session: the sender's own chat window did not show its line")
+    # The receiver's simulation may stand still: two more session lines (a second each of its frame clock) say
+    # that frames with the line in the window were drawn.
+    count = len(SESSION_LINE.findall(receiver.read_log()))
+    receiver.wait("frames with the chat line", lambda: len(SESSION_LINE.findall(receiver.read_log())) >= count + 2,
+                  SESSION_STEP_TIMEOUT)
+    receiver.capture("session.png")
+    say("session: %s's chat line reached %s" % (sender.name, receiver.name))
+
+
 def session(program, data, out):
     """Run "session": two rcsim on X servers of their own, both flying. A hosts through Multiplayer, Host and OK on
     a free port; B opens Multiplayer, Join, searches the local network, finds A's session as a row, selects it and
-    connects: both log connected=1 with one other player, A hosting. Disconnect in B's Multiplayer menu ends B's
+    connects: both log connected=1 with one other player, A hosting. A holds W and B's replay of A's trainer
+    comes forward; A types a chat line that B logs and shows in its chat window (session.png). Disconnect in B's Multiplayer menu ends B's
     session and A's count of other players falls to 0. Pictures of both windows, session-host.png and
     session-join.png, and of B's Multiplayer menu in the session, session-menu.png."""
     started = time.monotonic()
@@ -5185,6 +5239,8 @@ def session(program, data, out):
             click_at(guest, centre((connect["x"], connect["y"], connect["w"], connect["h"])))
             wait_session(guest, (1, 0, 1), "joined the host's session")
             wait_session(host, (1, 1, 1), "the guest in the session")
+            session_replay_moves(host, guest)
+            session_chat(host, guest, "Ada")
 
             titles = menu_titles(guest, "Multiplayer")
             click_at(guest, centre(titles["Multiplayer"]))

@@ -2,6 +2,7 @@
 
 #include "core/qzsysdebug.h"
 #include "core/qzsystimer.h"
+#include "core/qzvector3d.h"
 #include "gui/qzguicheckbox.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_bytes.h"
@@ -16,9 +17,11 @@
 #include "sim/gui/qzsimgui_menubar.h"
 #include "sim/gui/qzsimgui_menurefresh.h"
 #include "sim/gui/qzsimview.h"
+#include "sim/net/qzguiviewwindow_chat.h"
 #include "sim/net/qzwindowmultiplayerhost.h"
 #include "sim/net/qzwindowmultiplayerjoin.h"
 #include "sim/net/simnet_players.h"
+#include "sim/net/simnet_session.h"
 #include "sim/net/simnet_testsession.h"
 #include "sim/net/simnet_texts.h"
 #include "sim/qzsim_commandhost.h"
@@ -549,7 +552,7 @@ void simnet_SetMultiplayerChanged()
 void simnet_FrameStep(double now)
 {
     simnet_TestSessionStep();
-    simnet_UpdateSessionPlayers(now);
+    simnet_Update(now);
     if (qzsim_testswitch::Get().GetMode() == qzsim_testswitch::mode::off || now - s_SimnetLastTestLine < 1.0)
     {
         return;
@@ -559,6 +562,16 @@ void simnet_FrameStep(double now)
     simnet_ReadSession(session);
     qzsysdebug::Debug(false, kSimnetModule, "session connected=%d hosting=%d players=%d\n", session.connected ? 1 : 0,
                       session.hosting ? 1 : 0, int32_t(session.players.size()));
+    for (const qzsysnet_player* player : simnet_GetNetworkPlayers())
+    {
+        if (player->GetSimulator() == nullptr)
+        {
+            continue;
+        }
+        const qzvector3d& position = player->GetSimulator()->position;
+        qzsysdebug::Debug(false, kSimnetModule, "netplayer id=%d pos=%.2f,%.2f,%.2f\n", player->id, position.x,
+                          position.y, position.z);
+    }
 }
 
 void simnet_Install()
@@ -566,6 +579,7 @@ void simnet_Install()
     qzsimgui::hooks& gui = qzsimgui::GetHooks();
     gui.create_multiplayer_host_window = &qzwindowmultiplayerhost::Create;
     gui.create_multiplayer_join_window = &qzwindowmultiplayerjoin::Create;
+    qzsimview::SetFactory(qzsimview::kChat, &qzguiviewwindow_chat::Create);
     qzsim_programframehost::SetNetworkStep(&simnet_FrameStep);
     qzsim_commandhost::SetMultiplayerHandler(&RunMultiplayerCommand);
     qzsimgui::menubar_hooks& bar = qzsimgui::GetMenuBarHooks();

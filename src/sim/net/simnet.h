@@ -111,9 +111,10 @@ bool simnet_TakeMultiplayerChanged();
 // The network-player list, a player's model, the own aircraft or the connection changed.
 void simnet_SetMultiplayerChanged();
 
-// The frame step's session step: the pending test session, the network players' share of the session, and under
-// the test switch, once a second of the frame clock (s), the line
-// "session connected=<0|1> hosting=<0|1> players=<other players the client object lists>".
+// The frame step's session step: the pending test session, the session step (simnet_Update), and under the test
+// switch, once a second of the frame clock (s), the line
+// "session connected=<0|1> hosting=<0|1> players=<other players the client object lists>" and one line
+// "netplayer id=<id> pos=<x>,<y>,<z>" per network player.
 void simnet_FrameStep(double now);
 
 // The session code into the program: the host and join windows, the frame's session step, the command host's

@@ -17,6 +17,7 @@
 #include "sim/gui/qzsimgui_menurefresh.h"
 #include "sim/net/simnet.h"
 #include "sim/net/simnet_players.h"
+#include "sim/net/simnet_session.h"
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsimplayer.h"
@@ -117,6 +118,9 @@ protected:
     void SetUp() override
     {
         simnet_ResetPlayerServices();
+        simnet_ResetSessionServices();
+        // The own aircraft is the session tests' subject: here it never changes.
+        simnet_GetSessionServices().own_aircraft = [](int32_t&, qzstring&, double&) { return false; };
         simnet_playerservices& services = simnet_GetPlayerServices();
         services.client = [this] { return &client; };
         services.scene = [this] { return &scene; };
@@ -145,6 +149,7 @@ protected:
     {
         simnet_RemoveAllPlayers();
         simnet_ResetPlayerServices();
+        simnet_ResetSessionServices();
         simnet_TakeMultiplayerChanged();
     }
 
@@ -626,11 +631,14 @@ TEST_F(simnet_players, TheFrameStepHandsTheEventsToThePlayersAndSendsTheOwnAircr
         chatLine.SetSubtype(15);
         qzsysnet::PushEvent(client.GetEventQueue(), chatLine);
     }
-    simnet_UpdateSessionPlayers(10.0);
+    simnet_Update(9.0);
     const qzsysnet_player* bob = simnet_FindPlayer(2);
     ASSERT_NE(bob, nullptr);
     EXPECT_EQ(bob->GetSimulator()->ring_index, 1); // the state stored, the chat line not
     EXPECT_EQ(client.GetEventQueue().GetCount(), 0u);
+    // The own state goes out before the frame's events: with Bob listed, from the next frame.
+    EXPECT_EQ(client.GetOutgoingQueue().GetCount(), 0u);
+    simnet_Update(10.0);
     ASSERT_EQ(client.GetOutgoingQueue().GetCount(), 1u);
     const qzsysnet_message& sent = client.GetOutgoingQueue()[0];
     EXPECT_EQ(sent.GetSubtype(), 13);
@@ -640,7 +648,7 @@ TEST_F(simnet_players, TheFrameStepHandsTheEventsToThePlayersAndSendsTheOwnAircr
     ASSERT_EQ(sent.GetPayloadLength(), uint32_t(expected.GetLength()));
     EXPECT_EQ(std::memcmp(sent.GetPayload(), expected.GetData(), expected.GetLength()), 0);
 
-    simnet_UpdateSessionPlayers(10.01); // within the update interval
+    simnet_Update(10.01); // within the update interval
     EXPECT_EQ(client.GetOutgoingQueue().GetCount(), 1u);
 }
 
@@ -727,7 +735,7 @@ TEST_F(simnet_players, AClosingServerEndsTheSessionAndTheRestOfTheFramesEvents)
         qzsysnet::PushEvent(client.GetEventQueue(), PlayersTestEvent(qzsysnet_type::kServerClosing, 0));
         qzsysnet::PushEvent(client.GetEventQueue(), PlayersTestEvent(qzsysnet_type::kJoin, 2));
     }
-    simnet_UpdateSessionPlayers(10.0);
+    simnet_Update(10.0);
     EXPECT_TRUE(simnet_GetNetworkPlayers().IsEmpty());
     EXPECT_EQ(scene.models.GetCount(), 0u);
     EXPECT_EQ(messages, (std::vector<std::string>{"Server Error"}));
