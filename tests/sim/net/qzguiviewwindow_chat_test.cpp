@@ -2,6 +2,7 @@
 #include "core/qzstring.h"
 #include "gui/qzgui_state.h"
 #include "gui/qzguieditbox.h"
+#include "gui/qzguitext.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_message.h"
 #include "sim/gui/qzsimview.h"

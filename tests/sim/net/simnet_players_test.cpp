@@ -740,3 +740,52 @@ TEST_F(simnet_players, AClosingServerEndsTheSessionAndTheRestOfTheFramesEvents)
     EXPECT_EQ(scene.models.GetCount(), 0u);
     EXPECT_EQ(messages, (std::vector<std::string>{"Server Error"}));
 }
+
+TEST_F(simnet_players, AtSixtyFramesASecondAStateOfTwentyMillisecondsGoesOutEveryThirdOrFourthFrame)
+{
+    qzsimplayer pilot{0, nullptr};
+    qzsim::SetPlayer(0, &pilot);
+    qzscenemodel* own = new qzscenemodel(&scene, qzstring_u8("own"));
+    scene.AddSceneModel(own, 0, 0, 0, 0);
+
+    struct players_testunhook
+    {
+        qzscene& scene;
+        qzscenemodel* own;
+
+        ~players_testunhook()
+        {
+            qzsim::SetPlayer(0, nullptr);
+            scene.RemoveSceneModel(own);
+        }
+    } unhook{scene, own};
+
+    pilot.SetAircraftId(own->id);
+    client.own_player_id = 5;
+    const double savedInterval = qzsim::GetSettings().network_mp_delta_time;
+    qzsim::GetSettings().network_mp_delta_time = 0.05;
+    scene.last_messages.SendVector3(qzmessagepump::MakeID(uint32_t(own->id), 5), qzvector3d{1.0, 2.0, 3.0});
+    Join(2, "Bob", "trainer40");
+
+    std::vector<int> gaps;
+    int last = -1;
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        const uint64_t before = client.GetOutgoingQueue().GetCount();
+        simnet_Update(100.0 + frame / 60.0);
+        if (client.GetOutgoingQueue().GetCount() > before)
+        {
+            if (last >= 0)
+            {
+                gaps.push_back(frame - last);
+            }
+            last = frame;
+        }
+    }
+    qzsim::GetSettings().network_mp_delta_time = savedInterval;
+    ASSERT_FALSE(gaps.empty());
+    for (const int gap : gaps)
+    {
+        EXPECT_TRUE(gap == 3 || gap == 4) << gap;
+    }
+}
