@@ -1,0 +1,83 @@
+#pragma once
+#include "core/qzfunction.h"
+#include "core/qzstring.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// The simulator's voice-chat client, first part: the list of the other voice clients (their talk and mute flags)
+// and the pilot's controls over what it hears and sends: the playback volume, each player's volume, push-to-talk
+// and the microphone's activation level. Mute and unmute requests leave through the send step as voice-chat
+// datagrams (qzsysnet_vcprotocol). The list is written by the voice thread and read by the frame thread: one
+// mutex guards it.
+struct qzsysnet_vcclient_entry
+{
+    uint16_t id = 0;
+    std::string nickname; // as shown: at most 35 bytes, control characters as '?'
+    bool talking = false;
+    bool muted = false;   // this listener asked the server not to relay it
+    double gain_db = 0.0; // the listener's volume for it
+};
+
+class qzsysnet_vcclient
+{
+public:
+    static constexpr double kMuteThresholdDb = -25.0; // at or below: muted
+    static constexpr double kMinDb = -30.0;
+    static constexpr double kMaxDb = 10.0;
+    static constexpr float kActivationLimit = 30.0f;
+    static constexpr uint32_t kNameUnits = 31;
+    static constexpr uint32_t kShortName = 3; // names shorter than this are padded
+
+    // Sends one datagram to the voice server; tests record them.
+    using send_step = qzfunction<void(const std::vector<uint8_t>& datagram)>;
+
+    explicit qzsysnet_vcclient(send_step send = nullptr);
+
+    // A player's name as the voice server knows it: at most 31 units (units outside 32..255 as '?'), "__01"
+    // appended to a name of fewer than 3.
+    static std::string PadNickname(const qzstring& name);
+    // A relative volume (clamped to 0..1) in dB: 40·v − 30, from −30 to +10; not a number counts as 0.
+    static double VolumeToDb(double value);
+    // The identity the client hands the server: the setting's when it has one, else a new random 128-bit token in
+    // hex, stored into the setting so that later joins reuse it.
+    static std::string TakeIdentity(qzstring& setting);
+
+    // The roster: a client entering (its nickname cut and made printable) or leaving; talk flags.
+    void AddClient(uint16_t id, const std::string& nickname);
+    void RemoveClient(uint16_t id);
+    void SetTalking(uint16_t id, bool talking);
+    void ClearClients();
+    std::vector<qzsysnet_vcclient_entry> CopyClients() const;
+
+    // The playback volume: its dB become the mix's playback gain, and at −25 dB or less every listed client is
+    // muted (those not muted yet get a mute request), above it unmuted. Returns the clamped volume (0..1).
+    double SetPlaybackVolume(double value);
+    // One player's volume (its name padded as the server knows it): the gain of the first client with that
+    // nickname and the −25 dB rule for it. Returns the dB.
+    double SetClientVolume(const qzstring& playerName, double value);
+    // Push-to-talk: a value other than 0 holds the microphone off.
+    void SetPushToTalk(int32_t value);
+    // The activation level clamped to −30..30; the voice activation gets its negative. Returns the clamped level.
+    float SetActivationLevel(float value);
+
+    double GetPlaybackGainDb() const;
+    float GetActivationThreshold() const; // what the voice activation was handed
+    bool IsInputHeld() const;
+
+    void SetOwnClientId(uint16_t id);
+
+private:
+    void RequestMute(qzsysnet_vcclient_entry& entry, bool mute); // under m_Mutex
+
+    send_step m_Send;
+    mutable std::mutex m_Mutex;
+    std::vector<qzsysnet_vcclient_entry> m_Clients;
+    double m_PlaybackDb = 0.0;
+    float m_ActivationThreshold = 0.0f;
+    bool m_InputHeld = false;
+    uint16_t m_OwnId = 0;
+    uint32_t m_Sequence = 0;
+};
