@@ -17,6 +17,7 @@
 #include <mutex>
 
 class qzsysnet_socket;
+class qzsysnet_vcclient;
 class qzsysnet_vcserver;
 
 // The network object of the UDP message layer, one per role: a simulator's client, a session server or the
@@ -176,6 +177,9 @@ public:
     qzfunction<std::unique_ptr<qzsysnet_socket>(int32_t port)> voice_socket_factory;
     qzsysnet_vcserver* voice_server = nullptr; // owned; made and ended by qzsysnet_vcserver::Start and Stop
 
+    // The voice client of a client object: its list of voice clients and the pilot's voice controls.
+    qzsysnet_vcclient& GetVoiceClient() { return *m_VoiceClient; }
+
 private:
     // Kinds of receive problems, each logged at most once a second.
     enum ReceiveProblem : uint32_t
@@ -208,6 +212,7 @@ private:
     Clock m_Clock;
     qzsysthread m_Thread;
     std::mutex m_Mutex;
+    std::unique_ptr<qzsysnet_vcclient> m_VoiceClient;
     std::atomic<uint32_t> m_Sequence = 0;
     qzsysnet_message_slots m_ReceiveSlots;
     qzsysnet_message_slots m_SendSlots;

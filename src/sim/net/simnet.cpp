@@ -10,6 +10,7 @@
 #include "net/qzsysnet_player.h"
 #include "net/qzsysnet_playerinfo.h"
 #include "net/qzsysnet_startup.h"
+#include "net/qzsysnet_vcclient.h"
 #include "physics/model/qzmodel.h"
 #include "shell/loadscreen.h"
 #include "sim/gui/qzguiviewwindow.h"
@@ -185,6 +186,39 @@ void RunMultiplayerCommand(qzsim_commandhost::multiplayer what)
     }
 }
 } // namespace
+
+void simnet_OnPlaybackVolume(qzsimplayer* pilot, double value)
+{
+    if (qzsysnet* client = simnet_GetClient(pilot))
+    {
+        qzsim::GetSettings().network_vc_playback_volume_rel = float(client->GetVoiceClient().SetPlaybackVolume(value));
+    }
+}
+
+void simnet_OnPushToTalk(qzsimplayer* pilot, int32_t value)
+{
+    if (qzsysnet* client = simnet_GetClient(pilot))
+    {
+        client->GetVoiceClient().SetPushToTalk(value);
+    }
+}
+
+void simnet_OnClientVolume(qzsimplayer* pilot, const qzsysnet_player* player, double value)
+{
+    qzsysnet* client = simnet_GetClient(pilot);
+    if (client != nullptr && player != nullptr)
+    {
+        client->GetVoiceClient().SetClientVolume(player->record.GetName(), value);
+    }
+}
+
+void simnet_OnVoiceActivationLevel(qzsimplayer* pilot, float value)
+{
+    if (qzsysnet* client = simnet_GetClient(pilot))
+    {
+        qzsim::GetSettings().network_vc_speaking_volume_rel = client->GetVoiceClient().SetActivationLevel(value);
+    }
+}
 
 simnet_services& simnet_GetServices()
 {
