@@ -23,6 +23,24 @@ std::string VcClientPrintable(const std::string& text)
     }
     return shown;
 }
+
+uint16_t VcClientId(const uint8_t* payload)
+{
+    return uint16_t(payload[0] | payload[1] << 8);
+}
+
+// A text field: one length byte and that many bytes, at most limit of them kept.
+bool VcClientText(const uint8_t* payload, uint32_t length, uint32_t& at, std::string& out)
+{
+    if (at >= length || payload[at] > length - at - 1)
+    {
+        return false;
+    }
+    const uint32_t size = payload[at];
+    out.assign(reinterpret_cast<const char*>(payload + at + 1), size);
+    at += 1 + size;
+    return true;
+}
 } // namespace
 
 qzsysnet_vcclient::qzsysnet_vcclient(send_step send)
@@ -201,4 +219,172 @@ void qzsysnet_vcclient::SetOwnClientId(uint16_t id)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_OwnId = id;
+}
+
+void qzsysnet_vcclient::SetError(int32_t code, const std::string& text)
+{
+    m_ErrorCode = code;
+    m_ErrorText = text;
+}
+
+void qzsysnet_vcclient::Start(uint32_t serverAddress, int32_t serverPort, const std::string& identity,
+                              const std::string& nickname, const std::string& password, double now)
+{
+    std::vector<uint8_t> hello;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Clients.clear();
+        m_ServerAddress = serverAddress;
+        m_ServerPort = serverPort;
+        m_OwnId = 0;
+        m_Status = 1;
+        m_Started = now;
+        m_LastHello = now;
+        m_ErrorCode = 0;
+        m_ErrorText.clear();
+        qzsysnet_vc::hello fields;
+        fields.identity = identity;
+        fields.nickname = nickname;
+        fields.password = password;
+        m_Hello = qzsysnet_vc::BuildHello(++m_Sequence, fields);
+        hello = m_Hello;
+    }
+    if (m_Send)
+    {
+        m_Send(hello);
+    }
+}
+
+void qzsysnet_vcclient::Step(double now)
+{
+    std::vector<uint8_t> hello;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Status == 0 || m_Status == 4)
+        {
+            return;
+        }
+        if (now - m_Started >= kWelcomeWait)
+        {
+            m_Status = 0;
+            SetError(kNoServerError, kNoServerText);
+            return;
+        }
+        if (now - m_LastHello < kHelloInterval)
+        {
+            return;
+        }
+        m_LastHello = now;
+        hello = m_Hello;
+    }
+    if (m_Send)
+    {
+        m_Send(hello);
+    }
+}
+
+void qzsysnet_vcclient::HandleDatagram(const uint8_t* data, uint32_t length, uint32_t address, int32_t port)
+{
+    qzsysnet_vc::header header;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_Status == 0 || address != m_ServerAddress || port != m_ServerPort ||
+        !qzsysnet_vc::ParseHeader(data, length, header))
+    {
+        return;
+    }
+    const uint8_t* payload = data + qzsysnet_vc::kHeaderSize;
+    const uint32_t size = length - qzsysnet_vc::kHeaderSize;
+    uint32_t at = 2;
+    std::string nickname;
+    switch (header.type)
+    {
+    case qzsysnet_vc::kind::welcome:
+        m_OwnId = header.client_id;
+        m_Status = 4;
+        break;
+    case qzsysnet_vc::kind::refuse:
+        m_Status = 0;
+        SetError(size >= 1 ? 1000 + payload[0] : 1000, "the voice chat server refused the connection");
+        break;
+    case qzsysnet_vc::kind::roster_enter:
+        if (size >= 2 && VcClientText(payload, size, at, nickname) && VcClientId(payload) != m_OwnId)
+        {
+            const uint16_t id = VcClientId(payload);
+            auto found = std::find_if(m_Clients.begin(), m_Clients.end(),
+                                      [id](const qzsysnet_vcclient_entry& entry) { return entry.id == id; });
+            if (found == m_Clients.end())
+            {
+                qzsysnet_vcclient_entry entry;
+                entry.id = id;
+                entry.nickname = VcClientPrintable(nickname);
+                m_Clients.push_back(entry);
+            }
+        }
+        break;
+    case qzsysnet_vc::kind::roster_leave:
+        if (size >= 2)
+        {
+            const uint16_t id = VcClientId(payload);
+            m_Clients.erase(std::remove_if(m_Clients.begin(), m_Clients.end(),
+                                           [id](const qzsysnet_vcclient_entry& entry) { return entry.id == id; }),
+                            m_Clients.end());
+        }
+        break;
+    case qzsysnet_vc::kind::talk_start:
+    case qzsysnet_vc::kind::talk_stop:
+        for (qzsysnet_vcclient_entry& entry : m_Clients)
+        {
+            if (entry.id == header.client_id)
+            {
+                entry.talking = header.type == qzsysnet_vc::kind::talk_start;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void qzsysnet_vcclient::Disconnect()
+{
+    std::vector<uint8_t> bye;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Status == 4)
+        {
+            bye = qzsysnet_vc::Build(qzsysnet_vc::kind::bye, m_OwnId, ++m_Sequence);
+        }
+        m_Status = 0;
+        m_Clients.clear();
+    }
+    if (!bye.empty() && m_Send)
+    {
+        m_Send(bye);
+    }
+}
+
+int32_t qzsysnet_vcclient::GetStatus() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Status;
+}
+
+uint16_t qzsysnet_vcclient::GetOwnClientId() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_OwnId;
+}
+
+bool qzsysnet_vcclient::TakeErrorReport(int32_t& code, std::string& text)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_ErrorCode == 0)
+    {
+        return false;
+    }
+    code = m_ErrorCode;
+    text = m_ErrorText;
+    m_ErrorCode = 0;
+    m_ErrorText.clear();
+    return true;
 }

@@ -69,7 +69,34 @@ public:
 
     void SetOwnClientId(uint16_t id);
 
+    // The connection, driven by the voice thread's steps and the datagrams it receives (times are seconds of its
+    // clock). Start sends the first hello (status 1); hellos follow every 0.5 s until the welcome (status 4, the
+    // own client id). Without a welcome within 5 s, or on a refusal, the status falls to 0 and the error report is
+    // filled. Datagrams from another address or port than the server's are ignored.
+    static constexpr double kHelloInterval = 0.5; // s
+    static constexpr double kWelcomeWait = 5.0;   // s
+    static constexpr int32_t kNoServerError = 1797;
+    static constexpr char kNoServerText[] = "Looks like there is no server running, terminate!";
+
+    void Start(uint32_t serverAddress, int32_t serverPort, const std::string& identity, const std::string& nickname,
+               const std::string& password, double now);
+    void Step(double now);
+    void HandleDatagram(const uint8_t* data, uint32_t length, uint32_t address, int32_t port);
+    // Says bye when connected; status 0, the list emptied.
+    void Disconnect();
+    int32_t GetStatus() const;
+    uint16_t GetOwnClientId() const;
+
+    uint32_t GetServerAddress() const { return m_ServerAddress; }
+
+    int32_t GetServerPort() const { return m_ServerPort; }
+
+    // The error report: code 0 for none. Take reads and clears it under the list's mutex.
+    bool TakeErrorReport(int32_t& code, std::string& text);
+
 private:
+    void SetError(int32_t code, const std::string& text); // under m_Mutex
+
     void RequestMute(qzsysnet_vcclient_entry& entry, bool mute); // under m_Mutex
 
     send_step m_Send;
@@ -80,4 +107,12 @@ private:
     bool m_InputHeld = false;
     uint16_t m_OwnId = 0;
     uint32_t m_Sequence = 0;
+    int32_t m_Status = 0;
+    uint32_t m_ServerAddress = 0;
+    int32_t m_ServerPort = 0;
+    std::vector<uint8_t> m_Hello;
+    double m_Started = 0.0;   // s
+    double m_LastHello = 0.0; // s
+    int32_t m_ErrorCode = 0;
+    std::string m_ErrorText;
 };

@@ -29,6 +29,10 @@ protected:
             {
                 qzsysnet_vc::header header;
                 ASSERT_TRUE(qzsysnet_vc::ParseHeader(datagram.data(), uint32_t(datagram.size()), header));
+                if (header.type != qzsysnet_vc::kind::mute && header.type != qzsysnet_vc::kind::unmute)
+                {
+                    return; // hellos and the bye
+                }
                 ASSERT_EQ(datagram.size(), qzsysnet_vc::kHeaderSize + 2);
                 const uint16_t target = uint16_t(datagram[12] | datagram[13] << 8);
                 requests.push_back({header.type, target});
@@ -144,4 +148,82 @@ TEST(qzsysnet_vcclient, TheActivationLevelIsClampedAndHandedOnNegated)
     EXPECT_TRUE(client.IsInputHeld());
     client.SetPushToTalk(0);
     EXPECT_FALSE(client.IsInputHeld());
+}
+
+namespace
+{
+constexpr uint32_t kVcTestServer = 0x7F000001;
+constexpr int32_t kVcTestPort = 7101;
+
+std::vector<uint8_t> VcTestRoster(qzsysnet_vc::kind type, uint16_t id, const std::string& nickname)
+{
+    return type == qzsysnet_vc::kind::roster_enter ? qzsysnet_vc::BuildRosterEnter(1, id, nickname)
+                                                   : qzsysnet_vc::BuildRosterLeave(1, id, nickname, "leaves");
+}
+
+void VcTestReceive(qzsysnet_vcclient& client, const std::vector<uint8_t>& datagram, uint32_t address = kVcTestServer,
+                   int32_t port = kVcTestPort)
+{
+    client.HandleDatagram(datagram.data(), uint32_t(datagram.size()), address, port);
+}
+} // namespace
+
+TEST_F(qzsysnet_vcclient_sent, WithoutAWelcomeHellosGoEveryHalfSecondAndAfterFiveSecondsTheConnectionFails)
+{
+    std::vector<double> hellos;
+    qzsysnet_vcclient client(
+        [&hellos](const std::vector<uint8_t>& datagram)
+        {
+            qzsysnet_vc::header header;
+            ASSERT_TRUE(qzsysnet_vc::ParseHeader(datagram.data(), uint32_t(datagram.size()), header));
+            EXPECT_EQ(header.type, qzsysnet_vc::kind::hello);
+            hellos.push_back(0.0);
+        });
+    client.Start(kVcTestServer, kVcTestPort, "identity", "Jo__01", qzsysnet_vc::kDefaultPassword, 100.0);
+    EXPECT_EQ(client.GetStatus(), 1);
+    for (int step = 1; step <= 60; ++step)
+    {
+        client.Step(100.0 + step * 0.1); // the clock replaced: ten steps a second
+    }
+    EXPECT_EQ(hellos.size(), 10u); // at 0, 0.5, ... 4.5 s
+    EXPECT_EQ(client.GetStatus(), 0);
+    int32_t code = 0;
+    std::string text;
+    ASSERT_TRUE(client.TakeErrorReport(code, text));
+    EXPECT_EQ(code, qzsysnet_vcclient::kNoServerError);
+    EXPECT_EQ(text, "Looks like there is no server running, terminate!");
+    EXPECT_FALSE(client.TakeErrorReport(code, text)); // taken once
+}
+
+TEST_F(qzsysnet_vcclient_sent, AWelcomeConnectsAndRostersAndTalkFlagsComeOnlyFromTheServer)
+{
+    qzsysnet_vcclient client = MakeClient();
+    client.Start(kVcTestServer, kVcTestPort, "identity", "Ann", qzsysnet_vc::kDefaultPassword, 0.0);
+    VcTestReceive(client, qzsysnet_vc::BuildWelcome(5, 1, 16, "rcsim VoiceChat Server"), kVcTestServer, 9999);
+    EXPECT_EQ(client.GetStatus(), 1); // another port: not the server
+    VcTestReceive(client, qzsysnet_vc::BuildWelcome(5, 1, 16, "rcsim VoiceChat Server"));
+    EXPECT_EQ(client.GetStatus(), 4);
+    EXPECT_EQ(client.GetOwnClientId(), 5);
+    client.Step(10.0);
+    EXPECT_EQ(client.GetStatus(), 4);
+
+    VcTestReceive(client, VcTestRoster(qzsysnet_vc::kind::roster_enter, 5, "Ann")); // itself: not listed
+    VcTestReceive(client, VcTestRoster(qzsysnet_vc::kind::roster_enter, 6, "Bob"));
+    VcTestReceive(client, VcTestRoster(qzsysnet_vc::kind::roster_enter, 7, "Cy__01"));
+    VcTestReceive(client, VcTestRoster(qzsysnet_vc::kind::roster_enter, 8, "Eve"), 0x7F000002);
+    VcTestReceive(client, qzsysnet_vc::Build(qzsysnet_vc::kind::talk_start, 6, 2));
+    std::vector<qzsysnet_vcclient_entry> list = client.CopyClients();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].nickname, "Bob");
+    EXPECT_TRUE(list[0].talking);
+    EXPECT_FALSE(list[1].talking);
+    VcTestReceive(client, qzsysnet_vc::Build(qzsysnet_vc::kind::talk_stop, 6, 3));
+    VcTestReceive(client, VcTestRoster(qzsysnet_vc::kind::roster_leave, 7, "Cy__01"));
+    list = client.CopyClients();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_FALSE(list[0].talking);
+
+    client.Disconnect();
+    EXPECT_EQ(client.GetStatus(), 0);
+    EXPECT_TRUE(client.CopyClients().empty());
 }

@@ -7,6 +7,7 @@
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_player.h"
 #include "net/qzsysnet_playerinfo.h"
+#include "net/qzsysnet_vcclient.h"
 #include "physics/model/qzmodel.h"
 #include "scene/qzscene.h"
 #include "sim/gui/qzguiviewwindow.h"
@@ -31,6 +32,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace
 {
@@ -455,6 +457,15 @@ void simnet_Update(double now)
     if (client == nullptr)
     {
         return;
+    }
+    // A voice connection that failed ends voice chat alone; the session goes on.
+    int32_t voiceCode = 0;
+    std::string voiceText;
+    if (client->GetVoiceClient().TakeErrorReport(voiceCode, voiceText))
+    {
+        client->GetVoiceClient().Disconnect();
+        qzsysdebug::Debug(true, "qzsysnet-vcclient", "voice chat server error (%d): '%s'\n", voiceCode,
+                          voiceText.c_str());
     }
     if (client->own_player_id.load() >= 0)
     {

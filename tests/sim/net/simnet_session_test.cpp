@@ -6,6 +6,7 @@
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_player.h"
 #include "net/qzsysnet_playerinfo.h"
+#include "net/qzsysnet_vcclient.h"
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
 #include "sim/net/simnet.h"
@@ -13,6 +14,7 @@
 #include "sim/net/simnet_session.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
+#include "support/qztest_logcapture.h"
 
 #include <gtest/gtest.h>
 
@@ -429,4 +431,19 @@ TEST_F(simnet_session, AGameInfoOfTheMasterBringsItsConditionsAndOfOthersOnlyThe
     EXPECT_EQ(applied[0].conditions.wind_direction, 45.0);
     EXPECT_EQ(applied[0].conditions.wind_speed, qzsim::GetSettings().conditions.wind_speed); // NaN ignored
     EXPECT_EQ(client.own_record.conditions.wind[0], 45.0f);
+}
+
+TEST_F(simnet_session, AFailedVoiceConnectionEndsVoiceChatAloneWithALogLine)
+{
+    qzsysnet_vcclient& voice = client.GetVoiceClient();
+    voice.Start(0x7F000001, 7101, "identity", "Me__01", "rcVoice8", 0.0);
+    voice.Step(5.0); // the clock replaced: no welcome within 5 s
+    EXPECT_EQ(voice.GetStatus(), 0);
+    qztest_logcapture log;
+    simnet_Update(1.0);
+    EXPECT_TRUE(log.Contains("voice chat server error (1797): 'Looks like there is no server running, terminate!'\n"));
+    EXPECT_EQ(client.own_player_id.load(), 1); // the session goes on
+    int32_t code = 0;
+    std::string text;
+    EXPECT_FALSE(voice.TakeErrorReport(code, text));
 }
