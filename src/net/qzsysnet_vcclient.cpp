@@ -1,6 +1,11 @@
 #include "net/qzsysnet_vcclient.h"
 
+#include "core/qzsysdebug.h"
+#include "core/qzsystimer.h"
+#include "net/qzsysnet_udpsocket.h"
 #include "net/qzsysnet_vcprotocol.h"
+
+#include <poll.h>
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +51,89 @@ bool VcClientText(const uint8_t* payload, uint32_t length, uint32_t& at, std::st
 qzsysnet_vcclient::qzsysnet_vcclient(send_step send)
     : m_Send(std::move(send))
 {
+}
+
+qzsysnet_vcclient::~qzsysnet_vcclient()
+{
+    StopConnection();
+}
+
+int32_t qzsysnet_vcclient::Connect(uint32_t serverAddress, int32_t port, double playbackVolume, float activationLevel,
+                                   qzstring& identitySetting, const qzstring& name, const std::string& password)
+{
+    StopConnection();
+    auto socket = std::make_unique<qzsysnet_udpsocket>();
+    if (!socket->Open(0, 0, false))
+    {
+        qzsysdebug::Debug(true, "qzsysnet-vcclient", "opening the voice socket failed(%d)\n", socket->GetLastError());
+        return -3;
+    }
+    m_Socket = std::move(socket);
+    qzsysnet_udpsocket* raw = m_Socket.get();
+    m_Send = [raw, serverAddress, port](const std::vector<uint8_t>& datagram)
+    { raw->SendTo(datagram.data(), uint32_t(datagram.size()), serverAddress, port); };
+    const std::string nickname = PadNickname(name);
+    Start(serverAddress, port, TakeIdentity(identitySetting), nickname, password, qzsystimer::GetTime());
+    SetPlaybackVolume(playbackVolume);
+    SetActivationLevel(activationLevel);
+    qzsysdebug::Debug(false, "qzsysnet-vcclient", "voice chat client '%s' connecting to port %d\n", nickname.c_str(),
+                      port);
+    m_Thread.stop = false;
+    m_Thread.thread = std::thread([this] { RunConnection(); });
+    return 1;
+}
+
+void qzsysnet_vcclient::RunConnection()
+{
+    pollfd entry{m_Socket->GetDescriptor(), POLLIN, 0};
+    std::vector<uint8_t> buffer(qzsysnet_vc::kMaxDatagram);
+    double lastKeepAlive = qzsystimer::GetTime();
+    int32_t shownStatus = GetStatus();
+    while (!m_Thread.stop.load())
+    {
+        if (::poll(&entry, 1, 20) == 1)
+        {
+            uint32_t address = 0;
+            int32_t port = 0;
+            const int64_t length = m_Socket->ReceiveFrom(buffer.data(), uint32_t(buffer.size()), address, port);
+            if (length > 0)
+            {
+                HandleDatagram(buffer.data(), uint32_t(length), address, port);
+            }
+        }
+        const double now = qzsystimer::GetTime();
+        Step(now);
+        const int32_t status = GetStatus();
+        if (status != shownStatus)
+        {
+            qzsysdebug::Debug(false, "qzsysnet-vcclient", "voice chat status %d (own id %d)\n", status,
+                              int32_t(GetOwnClientId()));
+            shownStatus = status;
+        }
+        if (status == 4 && now - lastKeepAlive >= kKeepAliveInterval)
+        {
+            lastKeepAlive = now;
+            std::vector<uint8_t> alive;
+            {
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                alive = qzsysnet_vc::Build(qzsysnet_vc::kind::keep_alive, m_OwnId, ++m_Sequence);
+            }
+            m_Send(alive);
+        }
+    }
+}
+
+void qzsysnet_vcclient::StopConnection()
+{
+    if (!m_Socket)
+    {
+        return;
+    }
+    Disconnect();
+    m_Thread.StopAndJoin();
+    m_Socket->Close();
+    m_Socket.reset();
+    m_Send = nullptr;
 }
 
 std::string qzsysnet_vcclient::PadNickname(const qzstring& name)
@@ -317,6 +405,8 @@ void qzsysnet_vcclient::HandleDatagram(const uint8_t* data, uint32_t length, uin
                 qzsysnet_vcclient_entry entry;
                 entry.id = id;
                 entry.nickname = VcClientPrintable(nickname);
+                qzsysdebug::Debug(false, "qzsysnet-vcclient", "voice chat roster: '%s' enters (id %d)\n",
+                                  entry.nickname.c_str(), int32_t(id));
                 m_Clients.push_back(entry);
             }
         }

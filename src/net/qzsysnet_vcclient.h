@@ -1,8 +1,10 @@
 #pragma once
 #include "core/qzfunction.h"
 #include "core/qzstring.h"
+#include "core/qzsysthread.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,6 +23,8 @@ struct qzsysnet_vcclient_entry
     double gain_db = 0.0; // the listener's volume for it
 };
 
+class qzsysnet_udpsocket;
+
 class qzsysnet_vcclient
 {
 public:
@@ -35,6 +39,19 @@ public:
     using send_step = qzfunction<void(const std::vector<uint8_t>& datagram)>;
 
     explicit qzsysnet_vcclient(send_step send = nullptr);
+    ~qzsysnet_vcclient();
+    qzsysnet_vcclient(const qzsysnet_vcclient&) = delete;
+    qzsysnet_vcclient& operator=(const qzsysnet_vcclient&) = delete;
+
+    // The connection on its own thread and socket: the voice server at address (host order) and port, the
+    // playback volume (0..1) and activation level applied, the identity taken from its setting (made when empty).
+    // 1 when the thread runs (the status then goes 1 -> 4, or to 0 with the error report), negative when the
+    // socket cannot open (-3). A connection already running is ended first.
+    static constexpr double kKeepAliveInterval = 2.0; // s between keep-alives while connected
+    int32_t Connect(uint32_t serverAddress, int32_t port, double playbackVolume, float activationLevel,
+                    qzstring& identitySetting, const qzstring& name, const std::string& password);
+    // Ends the thread's connection: bye, the thread joined, the socket closed.
+    void StopConnection();
 
     // A player's name as the voice server knows it: at most 31 units (units outside 32..255 as '?'), "__01"
     // appended to a name of fewer than 3.
@@ -99,7 +116,11 @@ private:
 
     void RequestMute(qzsysnet_vcclient_entry& entry, bool mute); // under m_Mutex
 
+    void RunConnection(); // the voice thread
+
     send_step m_Send;
+    std::unique_ptr<qzsysnet_udpsocket> m_Socket;
+    qzsysthread m_Thread;
     mutable std::mutex m_Mutex;
     std::vector<qzsysnet_vcclient_entry> m_Clients;
     double m_PlaybackDb = 0.0;

@@ -119,3 +119,29 @@ TEST(qzsysnet_vcclient, TwoClientsOfOneServerListEachOtherAndSeeTalkFlags)
     EXPECT_TRUE(VcLoopUntil(ann, bob, [&] { return ann.client.CopyClients().empty(); }));
     qzsysnet_vcserver::Stop(net);
 }
+
+TEST(qzsysnet_vcclient, ConnectRunsItsOwnThreadToTheWelcomeAndAStoredIdentity)
+{
+    qzsysnet net(16, 16);
+    const qzsysnet_playerinfo record =
+        qzsysnet_playerinfo::Build(qzstring("pilot"), true, 1, 0.05, qzstring(), qzsysnet_gameconditions());
+    ASSERT_EQ(net.AddPlayer(1, kVcLoopback, 7200, record, true), 1);
+    qzstring keys;
+    ASSERT_EQ(qzsysnet_vcserver::Start(net, qzstring("127.0.0.1"), 0, keys), 1);
+    const int32_t port = net.voice_server->GetLocalPort();
+
+    qzsysnet_vcclient client;
+    qzstring identity;
+    ASSERT_EQ(client.Connect(kVcLoopback, port, 0.75, 0.0f, identity, qzstring("Jo"), qzsysnet_vc::kDefaultPassword),
+              1);
+    EXPECT_EQ(identity.GetLength(), 32u); // made and kept in the setting
+    for (int wait = 0; wait < 250 && client.GetStatus() != 4; ++wait)
+    {
+        ::poll(nullptr, 0, 20);
+    }
+    EXPECT_EQ(client.GetStatus(), 4);
+    EXPECT_NE(client.GetOwnClientId(), 0);
+    client.StopConnection();
+    EXPECT_EQ(client.GetStatus(), 0);
+    qzsysnet_vcserver::Stop(net);
+}

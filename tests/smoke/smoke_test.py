@@ -5098,7 +5098,8 @@ def write_session_settings(home, port, name):
         file.write("<[file][][]\n    <[qzsettings_simulator][][]\n"
                    "        <[string8][network_lan_broadcast_address][%s]>\n"
                    "        <[string8][network_central_server_host][]>\n"
-                   "        <[uint32][network_server_ip_port][%d]>\n    >\n>\n" % (SESSION_BROADCAST, port))
+                   "        <[uint32][network_server_ip_port][%d]>\n"
+                   "        <[bool][network_myserver_vc_enabled][true]>\n    >\n>\n" % (SESSION_BROADCAST, port))
     with open(os.path.join(config, "player0.mcf"), "w") as file:
         file.write("<[file][][]\n    <[config_player][][]\n        <[string8][network_name][%s]>\n    >\n>\n" % name)
 
@@ -5192,10 +5193,23 @@ def session_chat(sender, receiver, sender_name):
     say("session: %s's chat line reached %s" % (sender.name, receiver.name))
 
 
+VOICE_STATUS = re.compile(r"session connected=\d hosting=\d players=\d+ voice=(?P<voice>\d)")
+
+
+def session_voice(run, other_name):
+    """Hosted with Voicechat checked: the run's voice client reaches status 4 and lists the other player."""
+    run.wait("voice=4 in the session line", lambda: (VOICE_STATUS.findall(run.read_log()) or ["0"])[-1] == "4",
+             SESSION_STEP_TIMEOUT)
+    entered = "voice chat roster: '%s' enters" % other_name
+    run.wait("the other player in the voice roster", lambda: entered in run.read_log(), SESSION_STEP_TIMEOUT)
+    say("%s: voice=4 with %s in the voice roster" % (run.name, other_name))
+
+
 def session(program, data, out):
     """Run "session": two rcsim on X servers of their own, both flying. A hosts through Multiplayer, Host and OK on
     a free port; B opens Multiplayer, Join, searches the local network, finds A's session as a row, selects it and
-    connects: both log connected=1 with one other player, A hosting. A holds W and B's replay of A's trainer
+    connects: both log connected=1 with one other player, A hosting. A hosts with Voicechat checked: both voice
+    clients reach status 4 with the other in their roster. A holds W and B's replay of A's trainer
     comes forward; A types a chat line that B logs and shows in its chat window (session.png). Disconnect in B's Multiplayer menu ends B's
     session and A's count of other players falls to 0. Pictures of both windows, session-host.png and
     session-join.png, and of B's Multiplayer menu in the session, session-menu.png."""
@@ -5239,6 +5253,8 @@ def session(program, data, out):
             click_at(guest, centre((connect["x"], connect["y"], connect["w"], connect["h"])))
             wait_session(guest, (1, 0, 1), "joined the host's session")
             wait_session(host, (1, 1, 1), "the guest in the session")
+            session_voice(host, "Bo__01")
+            session_voice(guest, "Ada")
             session_replay_moves(host, guest)
             session_chat(host, guest, "Ada")
 

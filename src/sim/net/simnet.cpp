@@ -594,8 +594,10 @@ void simnet_FrameStep(double now)
     s_SimnetLastTestLine = now;
     qzsimgui::session_state session;
     simnet_ReadSession(session);
-    qzsysdebug::Debug(false, kSimnetModule, "session connected=%d hosting=%d players=%d\n", session.connected ? 1 : 0,
-                      session.hosting ? 1 : 0, int32_t(session.players.size()));
+    qzsysnet* client = simnet_GetClient(qzsim::GetPlayer(0));
+    const int32_t voice = client != nullptr ? client->GetVoiceClient().GetStatus() : 0;
+    qzsysdebug::Debug(false, kSimnetModule, "session connected=%d hosting=%d players=%d voice=%d\n",
+                      session.connected ? 1 : 0, session.hosting ? 1 : 0, int32_t(session.players.size()), voice);
     for (const qzsysnet_player* player : simnet_GetNetworkPlayers())
     {
         if (player->GetSimulator() == nullptr)

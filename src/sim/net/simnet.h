@@ -121,7 +121,8 @@ void simnet_SetMultiplayerChanged();
 
 // The frame step's session step: the pending test session, the session step (simnet_Update), and under the test
 // switch, once a second of the frame clock (s), the line
-// "session connected=<0|1> hosting=<0|1> players=<other players the client object lists>" and one line
+// "session connected=<0|1> hosting=<0|1> players=<other players the client object lists> voice=<voice status>"
+// and one line
 // "netplayer id=<id> pos=<x>,<y>,<z>" per network player.
 void simnet_FrameStep(double now);
 

@@ -8,6 +8,7 @@
 #include "net/qzsysnet_player.h"
 #include "net/qzsysnet_playerinfo.h"
 #include "net/qzsysnet_vcclient.h"
+#include "net/qzsysnet_vcprotocol.h"
 #include "physics/model/qzmodel.h"
 #include "scene/qzscene.h"
 #include "sim/gui/qzguiviewwindow.h"
@@ -171,6 +172,18 @@ simnet_sessionservices MakeSessionServices()
     services.apply_conditions = &SessionDefaultApply;
     services.restore_windows = &SessionDefaultRestoreWindows;
     services.own_aircraft = &SessionDefaultOwnAircraft;
+    services.connect_voice = [](qzsysnet& client, uint32_t address, int32_t port, double playback, float activation,
+                                qzstring& identity, const qzstring& name)
+    {
+        // The voice server asks its clients for the password setting, the shared text when it is empty.
+        const qzstring& setting = qzsim::GetSettings().network_vc_password;
+        std::string password = setting.IsEmpty() ? std::string(qzsysnet_vc::kDefaultPassword) : std::string();
+        for (const char16_t unit : setting)
+        {
+            password.push_back(unit > 255 ? '?' : char(unit));
+        }
+        client.GetVoiceClient().Connect(address, port, playback, activation, identity, name, password);
+    };
     return services;
 }
 
@@ -333,6 +346,19 @@ bool SessionJoinAccepted(qzsysnet& client, const qzsysnet_message& event)
     {
         qzsysdebug::Debug(false, kSessionModule, "i am master -> scenery=%s  sim_gameinfo_size=%d\n", ownScenery,
                           blockBytes);
+    }
+    if (client.voice)
+    {
+        // The session's voice server listens beside it, on the game port plus one.
+        qzsettings_simulator& settings = qzsim::GetSettings();
+        qzstring name;
+        {
+            std::lock_guard<std::mutex> lock(client.GetMutex());
+            name = client.own_record.GetName();
+        }
+        SessionServices().connect_voice(client, client.session_address, client.session_port + 1,
+                                        settings.network_vc_playback_volume_rel,
+                                        settings.network_vc_speaking_volume_rel, settings.network_vc_identity, name);
     }
     simnet_SetMultiplayerChanged();
     return true;

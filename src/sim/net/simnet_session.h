@@ -29,6 +29,11 @@ struct simnet_sessionservices
     // The own aircraft: false when the pilot has none in the scene; else its scene-model id, the selected model's
     // name and its scale.
     qzfunction<bool(int32_t& modelId, qzstring& name, double& scale)> own_aircraft;
+    // An accepted join with voice: the client object's voice client connects to the voice server (address in host
+    // order) with the playback volume, the activation level and the identity setting (made when empty).
+    qzfunction<void(qzsysnet& client, uint32_t address, int32_t port, double playback, float activation,
+                    qzstring& identity, const qzstring& name)>
+        connect_voice;
 };
 
 simnet_sessionservices& simnet_GetSessionServices();

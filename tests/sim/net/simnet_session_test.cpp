@@ -112,6 +112,11 @@ protected:
             loaded.push_back("applied");
         };
         session.restore_windows = [] {};
+        session.connect_voice = [this](qzsysnet&, uint32_t address, int32_t port, double, float, qzstring&,
+                                       const qzstring& name) {
+            voice_connects.push_back(std::to_string(address) + ":" + std::to_string(port) + " " +
+                                     SessionTestText(name));
+        };
         session.own_aircraft = [this](int32_t& modelId, qzstring& name, double& scale)
         {
             modelId = 7;
@@ -172,6 +177,7 @@ protected:
     std::vector<std::string> messages;
     std::vector<std::string> loaded;
     std::vector<session_testapplied> applied;
+    std::vector<std::string> voice_connects;
     bool settings_shown = false;
     bool scenery_installed = true;
     qzstring own_model{"trainer40"};
@@ -446,4 +452,26 @@ TEST_F(simnet_session, AFailedVoiceConnectionEndsVoiceChatAloneWithALogLine)
     int32_t code = 0;
     std::string text;
     EXPECT_FALSE(voice.TakeErrorReport(code, text));
+}
+
+TEST_F(simnet_session, AnAcceptedJoinWithVoiceConnectsToThePortBesideTheSession)
+{
+    struct
+    {
+        bool voice;
+        std::vector<std::string> connects;
+    } const cases[] = {{false, {}}, {true, {"2130706433:7101 Me"}}};
+
+    for (const auto& c : cases)
+    {
+        voice_connects.clear();
+        client.voice = c.voice;
+        client.session_address = 0x7F000001;
+        client.session_port = 7100;
+        qzsysnet_message accept = SessionTestEvent(qzsysnet_type::kJoinAccepted, 1);
+        accept.AppendRecords(qzsysnet_type::kJoinAccepted, SessionTestRecord("Me", true), nullptr, 1);
+        Queue(accept);
+        simnet_Update(1.0);
+        EXPECT_EQ(voice_connects, c.connects) << c.voice;
+    }
 }

@@ -439,8 +439,8 @@ TEST_F(simnet, UnderTheTestSwitchTheSessionIsLoggedOnceASecond)
     simnet_FrameStep(1002.0);
     qzsim_testswitch::Get().SetMode(qzsim_testswitch::mode::off);
     EXPECT_EQ(log.Count("session connected="), 2);
-    EXPECT_TRUE(log.Contains("session connected=0 hosting=0 players=0\n"));
-    EXPECT_TRUE(log.Contains("session connected=1 hosting=0 players=0\n"));
+    EXPECT_TRUE(log.Contains("session connected=0 hosting=0 players=0 voice=0\n"));
+    EXPECT_TRUE(log.Contains("session connected=1 hosting=0 players=0 voice=0\n"));
 }
 
 TEST_F(simnet, TheVoiceControlsStoreTheirClampedSettingsOnlyWithAClientObject)
