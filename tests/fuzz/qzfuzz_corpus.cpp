@@ -911,6 +911,25 @@ void VoiceServer()
     Write("voiceserver", "session.bin", session);
 }
 
+// Seeds of the voice client's handler, as the voiceclient target reads them: source (bit 0: another address, bit
+// 1: another port, bits 2-7: clock step in 0.1 s), length (uint16), datagram.
+void VoiceClient()
+{
+    using K = qzsysnet_vc::kind;
+    std::vector<uint8_t> session;
+    VoiceServerAdd(session, 4, qzsysnet_vc::BuildWelcome(3, 1, 16, "rcsim VoiceChat Server"));
+    VoiceServerAdd(session, 0, qzsysnet_vc::BuildRosterEnter(2, 4, "bravo"));
+    VoiceServerAdd(session, 1, qzsysnet_vc::BuildRosterEnter(3, 5, "stranger"));
+    VoiceServerAdd(session, 0, qzsysnet_vc::Build(K::talk_start, 4, 4));
+    VoiceServerAdd(session, 2, qzsysnet_vc::Build(K::talk_stop, 4, 5));
+    VoiceServerAdd(session, 0, qzsysnet_vc::BuildRosterLeave(6, 4, "bravo", "leaves"));
+    Write("voiceclient", "session.bin", session);
+    std::vector<uint8_t> refused;
+    VoiceServerAdd(refused, 8, qzsysnet_vc::BuildRefuse(1, qzsysnet_vc::refusal::wrong_password));
+    VoiceServerAdd(refused, 252, qzsysnet_vc::BuildWelcome(3, 1, 16, "late"));
+    Write("voiceclient", "refused.bin", refused);
+}
+
 // A recording file of two sampled frames of one aircraft, its record data as the property file's byte list.
 void Recordings()
 {
@@ -976,6 +995,7 @@ int main(int argc, char** argv)
     NetServer();
     NetStates();
     NetEvents();
+    VoiceClient();
     VoiceServer();
     std::printf("%d seeds written to %s\n", g_Written, g_Out.c_str());
     return 0;
