@@ -5,6 +5,7 @@
 #include "core/qzsystimer.h"
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_player.h"
+#include "net/qzsysnet_vcclient.h"
 #include "net/qzsysnet_vcserver.h"
 
 #include <arpa/inet.h>
@@ -28,6 +29,7 @@ qzsysnet::qzsysnet(uint32_t receiveSlots, uint32_t sendSlots, Clock clock)
     , m_SourceSlots(receiveSlots)
     , m_SourceQuota(receiveSlots / 4 > 0 ? receiveSlots / 4 : 1)
 {
+    m_VoiceClient = std::make_unique<qzsysnet_vcclient>();
     for (double& last : m_LastProblemLog)
     {
         last = -1e10;
@@ -69,6 +71,16 @@ void qzsysnet::StopVoiceServer()
 
 bool qzsysnet::PushEvent(qzsysnet_message_queue& queue, const qzsysnet_message& record)
 {
+    return queue.Push(record);
+}
+
+bool qzsysnet::PushReceivedEvent(qzsysnet_message_queue& queue, const qzsysnet_message& record)
+{
+    if (queue.GetCount() >= kEventQueueBound && record.GetType() == uint8_t(qzsysnet_type::kBroadcast) &&
+        record.GetSubtype() == kStateSubtype)
+    {
+        return false;
+    }
     return queue.Push(record);
 }
 

@@ -17,6 +17,7 @@
 #include <mutex>
 
 class qzsysnet_socket;
+class qzsysnet_vcclient;
 class qzsysnet_vcserver;
 
 // The network object of the UDP message layer, one per role: a simulator's client, a session server or the
@@ -45,6 +46,12 @@ public:
 
     // Appends a copy of the record to queue (the event or the outgoing queue). The caller holds GetMutex().
     static bool PushEvent(qzsysnet_message_queue& queue, const qzsysnet_message& record);
+    // A received message into the event queue: a frame that takes its events late must not let the queue grow
+    // without bound, and only state broadcasts (sub-type 13, the next one replaces them anyway) may be lost, never
+    // a join, a leave or a chat line. False when the record was dropped. The caller holds GetMutex().
+    static constexpr uint64_t kEventQueueBound = 4096;
+    static constexpr uint8_t kStateSubtype = 13;
+    static bool PushReceivedEvent(qzsysnet_message_queue& queue, const qzsysnet_message& record);
     // Queued for the session server. Any thread; each takes the mutex.
     bool QueueBroadcast(uint8_t subtype, const void* payload, uint32_t length);
     bool QueueGameInfo(const qzsysnet_playerinfo& info);
@@ -170,6 +177,9 @@ public:
     qzfunction<std::unique_ptr<qzsysnet_socket>(int32_t port)> voice_socket_factory;
     qzsysnet_vcserver* voice_server = nullptr; // owned; made and ended by qzsysnet_vcserver::Start and Stop
 
+    // The voice client of a client object: its list of voice clients and the pilot's voice controls.
+    qzsysnet_vcclient& GetVoiceClient() { return *m_VoiceClient; }
+
 private:
     // Kinds of receive problems, each logged at most once a second.
     enum ReceiveProblem : uint32_t
@@ -202,6 +212,7 @@ private:
     Clock m_Clock;
     qzsysthread m_Thread;
     std::mutex m_Mutex;
+    std::unique_ptr<qzsysnet_vcclient> m_VoiceClient;
     std::atomic<uint32_t> m_Sequence = 0;
     qzsysnet_message_slots m_ReceiveSlots;
     qzsysnet_message_slots m_SendSlots;

@@ -173,7 +173,7 @@ bool qzsysnet_clientloop::Step(bool mainReady, bool broadcastReady)
             timeout.SetRefusal(qzstring("The server has not replied to my join request."));
             timeout.SetFromPlayer(0);
             timeout.receive_time = now;
-            qzsysnet::PushEvent(m_Net.GetEventQueue(), timeout);
+            qzsysnet::PushReceivedEvent(m_Net.GetEventQueue(), timeout);
             m_Net.join_pending = false;
             m_Net.join_answered = false;
         }
@@ -195,7 +195,7 @@ bool qzsysnet_clientloop::Step(bool mainReady, bool broadcastReady)
             event.SetFromPlayer(ownId);
             event.receive_time = now;
             std::lock_guard<std::mutex> lock(m_Net.GetMutex());
-            qzsysnet::PushEvent(m_Net.GetEventQueue(), event);
+            qzsysnet::PushReceivedEvent(m_Net.GetEventQueue(), event);
             return false;
         }
         if (silence > kClientAliveAfter)
@@ -306,7 +306,7 @@ void qzsysnet_clientloop::ReadMainSocket(double now)
 void qzsysnet_clientloop::PushReceived(const qzsysnet_message& message)
 {
     std::lock_guard<std::mutex> lock(m_Net.GetMutex());
-    qzsysnet::PushEvent(m_Net.GetEventQueue(), message);
+    qzsysnet::PushReceivedEvent(m_Net.GetEventQueue(), message);
 }
 
 void qzsysnet_clientloop::Handle(qzsysnet_message& message, int32_t size, double now)
@@ -344,14 +344,14 @@ void qzsysnet_clientloop::Handle(qzsysnet_message& message, int32_t size, double
         m_Net.own_player_id = from;
         std::lock_guard<std::mutex> lock(m_Net.GetMutex());
         m_Net.join_answered = true;
-        qzsysnet::PushEvent(m_Net.GetEventQueue(), message);
+        qzsysnet::PushReceivedEvent(m_Net.GetEventQueue(), message);
         break;
     }
     case qzsysnet_type::kJoinRefused:
     {
         std::lock_guard<std::mutex> lock(m_Net.GetMutex());
         m_Net.join_answered = true;
-        qzsysnet::PushEvent(m_Net.GetEventQueue(), message);
+        qzsysnet::PushReceivedEvent(m_Net.GetEventQueue(), message);
         break;
     }
     case qzsysnet_type::kDisconnectRequest:
@@ -368,7 +368,7 @@ void qzsysnet_clientloop::Handle(qzsysnet_message& message, int32_t size, double
         {
             m_Net.own_record.master = 1;
         }
-        qzsysnet::PushEvent(m_Net.GetEventQueue(), message);
+        qzsysnet::PushReceivedEvent(m_Net.GetEventQueue(), message);
         break;
     }
     case qzsysnet_type::kAliveReply:
@@ -608,7 +608,7 @@ void qzsysnet_clientloop::OnSyncReply(const qzsysnet_message& message, double no
     event.receive_time = now;
     event.source_address = message.source_address;
     event.source_port = message.source_port;
-    qzsysnet::PushEvent(m_Net.GetEventQueue(), event);
+    qzsysnet::PushReceivedEvent(m_Net.GetEventQueue(), event);
 }
 
 int32_t qzsysnet::ClientLoop(const std::atomic<bool>& stop)

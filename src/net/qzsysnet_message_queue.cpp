@@ -35,6 +35,20 @@ bool qzsysnet_message_queue::Push(const qzsysnet_message& record)
     return true;
 }
 
+void qzsysnet_message_queue::RemoveFirst(uint64_t count)
+{
+    if (count >= m_Count)
+    {
+        m_Count = 0;
+        return;
+    }
+    for (uint64_t i = count; i < m_Count; ++i)
+    {
+        m_Records[i].CopyTo(m_Records[i - count]);
+    }
+    m_Count -= count;
+}
+
 void qzsysnet_message_queue::FreeAll()
 {
     qzmemory_Free(m_Records);

@@ -18,6 +18,9 @@ public:
 
     void Clear() { m_Count = 0; } // storage kept
 
+    // Drops the first count records (all when count exceeds the count); the rest keep their order.
+    void RemoveFirst(uint64_t count);
+
     void FreeAll();
     // Exchanges contents with another queue, so that a reader can drain in one step under the mutex.
     void Swap(qzsysnet_message_queue& other);

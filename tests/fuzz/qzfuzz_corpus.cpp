@@ -755,6 +755,62 @@ void NetStates()
     }
 }
 
+// Seeds of the session step, as the netevents target reads them: flags (bit 0: the scenery is installed, bit 1:
+// the listed player is master), the frame clock, then type, sub-type, sender, payload length (two bytes) and
+// payload of each event. A session with a chat line, a state, game infos, a clock offset and a leave; a join
+// answer naming another scenery; a refusal with events after it.
+void NetEventAdd(std::vector<uint8_t>& out, uint8_t type, uint8_t subtype, uint8_t from,
+                 const std::vector<uint8_t>& payload)
+{
+    out.insert(out.end(), {type, subtype, from, uint8_t(payload.size()), uint8_t(payload.size() >> 8)});
+    out.insert(out.end(), payload.begin(), payload.end());
+}
+
+void NetEvents()
+{
+    qzsysnet_gameconditions block;
+    std::memcpy(block.scenery_name, "other-field", 11);
+    block.wind[1] = 5.0f;
+    block.time_of_day = 0.6f;
+    std::vector<uint8_t> own(qzsysnet_playerinfo::kBytes);
+    qzsysnet_playerinfo::Build(qzstring("me"), false, 1, 0.05, qzstring(), block).Write(own.data());
+    std::vector<uint8_t> masterRecord(qzsysnet_playerinfo::kBytes);
+    qzsysnet_playerinfo::Build(qzstring("host"), true, 1, 0.05, qzstring(), block).Write(masterRecord.data());
+    std::vector<uint8_t> accepted = own;
+    accepted.insert(accepted.end(), masterRecord.begin(), masterRecord.end());
+    qzmessagepump pump;
+    pump.SendTime(qzmessagepump::MakeID(0, qzmessagepump::kTimeRecordNumber), 10.0, 0.1);
+    pump.SendVector3(qzmessagepump::MakeID(0, 5), qzvector3d{1, 2, 3});
+    const std::vector<uint8_t> state(pump.GetData(), pump.GetData() + pump.GetLength());
+    std::vector<uint8_t> offset(16);
+    qzsysnet_PutFloat64(offset.data(), 0.01);
+    qzsysnet_PutFloat64(offset.data() + 8, -0.2);
+
+    std::vector<uint8_t> session(9);
+    session[0] = 3;
+    qzsysnet_PutFloat64(session.data() + 1, 0.5);
+    NetEventAdd(session, 4, 0, 1, accepted);
+    NetEventAdd(session, 12, 15, 2, {'h', 'i', ' ', '#', 'g', 7, 0});
+    NetEventAdd(session, 12, 13, 2, state);
+    NetEventAdd(session, 13, 0, 2, masterRecord);
+    NetEventAdd(session, 16, 0, 2, offset);
+    NetEventAdd(session, 7, 0, 2, {1, 0, 0, 0});
+    Write("netevents", "session.bin", session);
+
+    std::vector<uint8_t> missing(9);
+    qzsysnet_PutFloat64(missing.data() + 1, 0.5);
+    NetEventAdd(missing, 4, 0, 1, accepted);
+    NetEventAdd(missing, 12, 15, 2, {'l', 'o', 's', 't', 0});
+    Write("netevents", "scenery-missing.bin", missing);
+
+    std::vector<uint8_t> refused(9);
+    qzsysnet_PutFloat64(refused.data() + 1, 0.5);
+    NetEventAdd(refused, 5, 0, 0, std::vector<uint8_t>(128, 'x'));
+    NetEventAdd(refused, 9, 0, 3, {});
+    NetEventAdd(refused, 1, 0, 0, {});
+    Write("netevents", "refused.bin", refused);
+}
+
 // Seeds of the session server's dispatch, as the netserver target reads them: type, sender id, target id, source
 // (0..2: players 1..3 at their ports, 4: a stranger), reliable flag, payload length in 16-byte units, payload.
 void NetServerAdd(std::vector<uint8_t>& out, uint8_t type, int8_t from, int8_t to, uint8_t source, bool reliable,
@@ -855,6 +911,25 @@ void VoiceServer()
     Write("voiceserver", "session.bin", session);
 }
 
+// Seeds of the voice client's handler, as the voiceclient target reads them: source (bit 0: another address, bit
+// 1: another port, bits 2-7: clock step in 0.1 s), length (uint16), datagram.
+void VoiceClient()
+{
+    using K = qzsysnet_vc::kind;
+    std::vector<uint8_t> session;
+    VoiceServerAdd(session, 4, qzsysnet_vc::BuildWelcome(3, 1, 16, "rcsim VoiceChat Server"));
+    VoiceServerAdd(session, 0, qzsysnet_vc::BuildRosterEnter(2, 4, "bravo"));
+    VoiceServerAdd(session, 1, qzsysnet_vc::BuildRosterEnter(3, 5, "stranger"));
+    VoiceServerAdd(session, 0, qzsysnet_vc::Build(K::talk_start, 4, 4));
+    VoiceServerAdd(session, 2, qzsysnet_vc::Build(K::talk_stop, 4, 5));
+    VoiceServerAdd(session, 0, qzsysnet_vc::BuildRosterLeave(6, 4, "bravo", "leaves"));
+    Write("voiceclient", "session.bin", session);
+    std::vector<uint8_t> refused;
+    VoiceServerAdd(refused, 8, qzsysnet_vc::BuildRefuse(1, qzsysnet_vc::refusal::wrong_password));
+    VoiceServerAdd(refused, 252, qzsysnet_vc::BuildWelcome(3, 1, 16, "late"));
+    Write("voiceclient", "refused.bin", refused);
+}
+
 // A recording file of two sampled frames of one aircraft, its record data as the property file's byte list.
 void Recordings()
 {
@@ -919,6 +994,8 @@ int main(int argc, char** argv)
     NetClient();
     NetServer();
     NetStates();
+    NetEvents();
+    VoiceClient();
     VoiceServer();
     std::printf("%d seeds written to %s\n", g_Written, g_Out.c_str());
     return 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 TEST(qzsysnet_message_queue, GrowsByHalfPlusFourAndKeepsOrder)
 {
@@ -27,4 +28,31 @@ TEST(qzsysnet_message_queue, GrowsByHalfPlusFourAndKeepsOrder)
     queue.Clear();
     EXPECT_EQ(queue.GetCount(), 0u);
     EXPECT_EQ(queue.GetCapacity(), 19u);
+}
+
+TEST(qzsysnet_message_queue, RemoveFirstKeepsTheRestInOrder)
+{
+    struct
+    {
+        uint64_t removed;
+        std::vector<int32_t> left;
+    } const cases[] = {{0, {0, 1, 2, 3, 4}}, {2, {2, 3, 4}}, {5, {}}, {9, {}}};
+
+    for (const auto& c : cases)
+    {
+        qzsysnet_message_queue queue;
+        auto record = std::make_unique<qzsysnet_message>();
+        for (int32_t i = 0; i < 5; ++i)
+        {
+            record->source_port = i;
+            ASSERT_TRUE(queue.Push(*record));
+        }
+        queue.RemoveFirst(c.removed);
+        std::vector<int32_t> left;
+        for (uint64_t i = 0; i < queue.GetCount(); ++i)
+        {
+            left.push_back(queue[i].source_port);
+        }
+        EXPECT_EQ(left, c.left) << c.removed;
+    }
 }

@@ -318,3 +318,21 @@ TEST(qzsysnet, EventsPushedOnOneThreadArriveInOrderOnAnother)
     EXPECT_TRUE(inOrder);
     EXPECT_EQ(expected, kEvents);
 }
+
+TEST(qzsysnet, AFullEventQueueDropsOnlyStateBroadcasts)
+{
+    qzsysnet_message_queue queue;
+    auto record = std::make_unique<qzsysnet_message>();
+    record->SetType(qzsysnet_type::kBroadcast);
+    record->SetSubtype(qzsysnet::kStateSubtype);
+    for (uint64_t i = 0; i < qzsysnet::kEventQueueBound; ++i)
+    {
+        ASSERT_TRUE(qzsysnet::PushReceivedEvent(queue, *record));
+    }
+    EXPECT_FALSE(qzsysnet::PushReceivedEvent(queue, *record));
+    record->SetSubtype(15); // a chat line
+    EXPECT_TRUE(qzsysnet::PushReceivedEvent(queue, *record));
+    record->SetType(qzsysnet_type::kPlayerLeft);
+    EXPECT_TRUE(qzsysnet::PushReceivedEvent(queue, *record));
+    EXPECT_EQ(queue.GetCount(), qzsysnet::kEventQueueBound + 2);
+}

@@ -4636,7 +4636,7 @@ MARKER_HALF = 20     # pixels either side of the view's centre that hold the mar
 MARKER_PIXELS = 30   # yellow pixels of the marker's circle at least
 
 
-def colour_pixels(picture, colour, x0, y0, x1, y1, tolerance=70):
+def tinted_pixels(picture, colour, x0, y0, x1, y1, tolerance=70):
     """Pixels within tolerance levels of a colour (0..1 channels) in the box."""
     target = [int(round(255 * c)) for c in colour]
     count = 0
@@ -4678,9 +4678,9 @@ def check_view_overlays(name, alone, together, player_id):
         check_mouse_marker(name, picture, True)
     colour = TAG_COLOURS[player_id % 16]
     box = (0, 0, together.width, together.height // 2)
-    before = colour_pixels(alone, colour, *box)
-    after = colour_pixels(together, colour, *box)
-    red = colour_pixels(together, (1, 0, 0), *box)
+    before = tinted_pixels(alone, colour, *box)
+    after = tinted_pixels(together, colour, *box)
+    red = tinted_pixels(together, (1, 0, 0), *box)
     say("%s: the tag of player %d shows %d pixels of its colour %s (%d before it joined) and %d red" %
         (name, player_id, after, colour, before, red))
     if after - before < TAG_PIXELS or red < TAG_PIXELS:
@@ -4699,9 +4699,9 @@ def player_tags_key(run, shown, player_id):
         hidden = run.capture("players-notags.png")
     finally:
         xdotool(run.display, "key", "shift+p")
-    left = colour_pixels(hidden, colour, *box)
+    left = tinted_pixels(hidden, colour, *box)
     say("%s: with Shift+P the tag's colour shows on %d pixels (%d before)" %
-        (run.name, left, colour_pixels(shown, colour, *box)))
+        (run.name, left, tinted_pixels(shown, colour, *box)))
     if left >= TAG_PIXELS:
         raise SmokeFailure("%s: Shift+P did not hide the player tags (%d pixels of the tag colour)" % (run.name, left))
     run.wait_for_time(run.last_line()[0] + 0.5, shown=True)
@@ -5230,7 +5230,8 @@ def write_session_settings(home, port, name):
         file.write("<[file][][]\n    <[qzsettings_simulator][][]\n"
                    "        <[string8][network_lan_broadcast_address][%s]>\n"
                    "        <[string8][network_central_server_host][]>\n"
-                   "        <[uint32][network_server_ip_port][%d]>\n    >\n>\n" % (SESSION_BROADCAST, port))
+                   "        <[uint32][network_server_ip_port][%d]>\n"
+                   "        <[bool][network_myserver_vc_enabled][true]>\n    >\n>\n" % (SESSION_BROADCAST, port))
     with open(os.path.join(config, "player0.mcf"), "w") as file:
         file.write("<[file][][]\n    <[config_player][][]\n        <[string8][network_name][%s]>\n    >\n>\n" % name)
 
@@ -5281,11 +5282,11 @@ def session_tag(guest, before):
     player_id = int(joined.group(1))
     colour = TAG_COLOURS[player_id % 16]
     box = (0, 0, before.width, before.height // 2)
-    earlier = colour_pixels(before, colour, *box)
+    earlier = tinted_pixels(before, colour, *box)
     # A's first states take a moment to arrive; the tag shows from then on.
     deadline = time.monotonic() + STEP_TIMEOUT
     while True:
-        after = colour_pixels(guest.capture("session-tag.png"), colour, *box)
+        after = tinted_pixels(guest.capture("session-tag.png"), colour, *box)
         if after - earlier >= TAG_PIXELS or time.monotonic() > deadline:
             break
         time.sleep(0.5)
@@ -5295,10 +5296,77 @@ def session_tag(guest, before):
         raise SmokeFailure("session: A's tag in B's view adds only %d pixels of its colour" % (after - earlier))
 
 
+NETPLAYER_LINE = re.compile(r"netplayer id=(?P<id>\d+) pos=(?P<x>[-\d.]+),(?P<y>[-\d.]+),(?P<z>[-\d.]+)")
+SESSION_CHAT_TEXT = "hello from the host"
+SESSION_MOVED = 1.0  # m the host's trainer must have come in the guest's replay with W held
+
+
+def last_netplayer_position(run):
+    """The newest netplayer line's position (x, y, z) in the run's log, or None before the first."""
+    found = NETPLAYER_LINE.findall(run.read_log())
+    return tuple(float(value) for value in found[-1][1:]) if found else None
+
+
+def session_replay_moves(sender, receiver):
+    """The sender's simulation runs and it holds W: the receiver's replay of the sender's trainer (its netplayer
+    line) comes forward."""
+    sender.click()
+    receiver.wait("the sender in the receiver's netplayer lines", lambda: last_netplayer_position(receiver),
+                  SESSION_STEP_TIMEOUT)
+    before = last_netplayer_position(receiver)
+    t0 = sender.last_line()[0]
+    xdotool(sender.display, "keydown", "w")
+    try:
+        sender.wait_for_time(t0 + THROTTLE_TIME)
+    finally:
+        xdotool(sender.display, "keyup", "w")
+
+    def moved():
+        after = last_netplayer_position(receiver)
+        return after is not None and math.dist(before, after) > SESSION_MOVED
+
+    receiver.wait("the sender's trainer moving in the receiver's replay", moved, SESSION_STEP_TIMEOUT)
+    say("session: %s's trainer came %.1f m in %s's replay" %
+        (sender.name, math.dist(before, last_netplayer_position(receiver)), receiver.name))
+
+
+def session_chat(sender, receiver, sender_name):
+    """The sender types a chat line (Tab, the text, Enter); the receiver logs it with the sender's name and shows
+    it in its chat window (session.png)."""
+    line = "chat sender=%s text=%s" % (sender_name, SESSION_CHAT_TEXT)
+    xdotool(sender.display, "key", "Tab")
+    xdotool(sender.display, "type", "--delay", "50", SESSION_CHAT_TEXT)
+    xdotool(sender.display, "key", "Return")
+    receiver.wait("the chat line in the receiver's log", lambda: line in receiver.read_log(), SESSION_STEP_TIMEOUT)
+    if line not in sender.read_log():
+        raise SmokeFailure("session: the sender's own chat window did not show its line")
+    # The receiver's simulation may stand still: two more session lines (a second each of its frame clock) say
+    # that frames with the line in the window were drawn.
+    count = len(SESSION_LINE.findall(receiver.read_log()))
+    receiver.wait("frames with the chat line", lambda: len(SESSION_LINE.findall(receiver.read_log())) >= count + 2,
+                  SESSION_STEP_TIMEOUT)
+    receiver.capture("session.png")
+    say("session: %s's chat line reached %s" % (sender.name, receiver.name))
+
+
+VOICE_STATUS = re.compile(r"session connected=\d hosting=\d players=\d+ voice=(?P<voice>\d)")
+
+
+def session_voice(run, other_name):
+    """Hosted with Voicechat checked: the run's voice client reaches status 4 and lists the other player."""
+    run.wait("voice=4 in the session line", lambda: (VOICE_STATUS.findall(run.read_log()) or ["0"])[-1] == "4",
+             SESSION_STEP_TIMEOUT)
+    entered = "voice chat roster: '%s' enters" % other_name
+    run.wait("the other player in the voice roster", lambda: entered in run.read_log(), SESSION_STEP_TIMEOUT)
+    say("%s: voice=4 with %s in the voice roster" % (run.name, other_name))
+
+
 def session(program, data, out):
     """Run "session": two rcsim on X servers of their own, both flying. A hosts through Multiplayer, Host and OK on
     a free port; B opens Multiplayer, Join, searches the local network, finds A's session as a row, selects it and
-    connects: both log connected=1 with one other player, A hosting. Disconnect in B's Multiplayer menu ends B's
+    connects: both log connected=1 with one other player, A hosting. A hosts with Voicechat checked: both voice
+    clients reach status 4 with the other in their roster. A holds W and B's replay of A's trainer
+    comes forward; A types a chat line that B logs and shows in its chat window (session.png). Disconnect in B's Multiplayer menu ends B's
     session and A's count of other players falls to 0. Pictures of both windows, session-host.png and
     session-join.png, and of B's Multiplayer menu in the session, session-menu.png."""
     started = time.monotonic()
@@ -5343,6 +5411,10 @@ def session(program, data, out):
             wait_session(guest, (1, 0, 1), "joined the host's session")
             wait_session(host, (1, 1, 1), "the guest in the session")
             session_tag(guest, before)
+            session_voice(host, "Bo__01")
+            session_voice(guest, "Ada")
+            session_replay_moves(host, guest)
+            session_chat(host, guest, "Ada")
 
             titles = menu_titles(guest, "Multiplayer")
             click_at(guest, centre(titles["Multiplayer"]))

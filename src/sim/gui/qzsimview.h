@@ -55,6 +55,8 @@ struct refresh_hooks
     void (*apply_units)(qzguiviewwindow* window) = nullptr; // the speed and vario windows
     void (*update_multiplayer_values)(qzguiviewwindow* multiplayerInfo) = nullptr;
     void (*update_multiplayer_texts)(qzguiviewwindow* multiplayerInfo) = nullptr;
+    // The session's player list changed: the window builds its rows again.
+    void (*rebuild_multiplayer_rows)(qzguiviewwindow* multiplayerInfo) = nullptr;
     // The pilot slot's multiplayer client's own player id; -1 without client or before the host accepted the join.
     int32_t (*multiplayer_player_id)(int32_t slot) = nullptr;
 };

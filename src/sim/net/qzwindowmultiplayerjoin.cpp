@@ -438,6 +438,36 @@ simnet_sessionparams qzwindowmultiplayerjoin::ReadParams() const
     return params;
 }
 
+qzstring qzwindowmultiplayer_SceneryNotFoundText(const qzstring& scenery)
+{
+    qzstring text = s_JoinErrorSceneryNotFound1.GetText();
+    text.Append(qzwindowmultiplayer_ShownText(scenery));
+    text.Append(s_JoinErrorSceneryNotFound2.GetText());
+    const qzstring& address = qzsim::GetSettings().network_scenery_download_address;
+    if (!address.IsEmpty())
+    {
+        const qzstring& visit = s_JoinErrorSceneryNotFoundVisit.GetText();
+        const int64_t at = visit.Find(qzstring("%s"));
+        if (at >= 0)
+        {
+            qzstring before;
+            if (at > 0)
+            {
+                visit.GetSubstring(0, uint64_t(at - 1), before);
+            }
+            text.Append(before);
+            text.Append(qzwindowmultiplayer_ShownText(address));
+            text.Append(visit.SubstringFrom(uint64_t(at + 2)));
+        }
+    }
+    return text;
+}
+
+qzstring qzwindowmultiplayer_JoinErrorTitle()
+{
+    return s_JoinErrorTitle.GetText();
+}
+
 void qzwindowmultiplayerjoin::OnJoin()
 {
     if (m_Sessions->GetSelectedIndex() >= 0 && m_Selected.player_count != 0 && m_Selected.address != 0 &&
@@ -448,26 +478,7 @@ void qzwindowmultiplayerjoin::OnJoin()
         // A name from the network reaches the file system only as one plain folder name.
         if (!qzsim::IsPlainName(scenery) || !qzsim::FindSceneryFolder(scenery, folder))
         {
-            qzstring text = s_JoinErrorSceneryNotFound1.GetText();
-            text.Append(qzwindowmultiplayer_ShownText(scenery));
-            text.Append(s_JoinErrorSceneryNotFound2.GetText());
-            const qzstring& address = qzsim::GetSettings().network_scenery_download_address;
-            if (!address.IsEmpty())
-            {
-                const qzstring& visit = s_JoinErrorSceneryNotFoundVisit.GetText();
-                const int64_t at = visit.Find(qzstring("%s"));
-                if (at >= 0)
-                {
-                    qzstring before;
-                    if (at > 0)
-                    {
-                        visit.GetSubstring(0, uint64_t(at - 1), before);
-                    }
-                    text.Append(before);
-                    text.Append(qzwindowmultiplayer_ShownText(address));
-                    text.Append(visit.SubstringFrom(uint64_t(at + 2)));
-                }
-            }
+            const qzstring text = qzwindowmultiplayer_SceneryNotFoundText(scenery);
             qzsimgui::ShowMessageWindow(s_JoinErrorTitle.GetText(), text);
             return;
         }

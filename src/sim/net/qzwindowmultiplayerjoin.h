@@ -99,3 +99,8 @@ private:
     qzsysnet_serverinfo m_Selected;      // the row selected last
     int32_t m_RowCount = 0;              // rows the list shows
 };
+
+// The join error's title and its text for a session whose scenery is not installed here (with the download
+// address when the setting names one).
+qzstring qzwindowmultiplayer_JoinErrorTitle();
+qzstring qzwindowmultiplayer_SceneryNotFoundText(const qzstring& scenery);

@@ -2,6 +2,7 @@
 
 #include "core/qzsysdebug.h"
 #include "core/qzsystimer.h"
+#include "core/qzvector3d.h"
 #include "gui/qzguicheckbox.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_bytes.h"
@@ -9,6 +10,7 @@
 #include "net/qzsysnet_player.h"
 #include "net/qzsysnet_playerinfo.h"
 #include "net/qzsysnet_startup.h"
+#include "net/qzsysnet_vcclient.h"
 #include "physics/model/qzmodel.h"
 #include "shell/loadscreen.h"
 #include "sim/gui/qzguiviewwindow.h"
@@ -16,9 +18,11 @@
 #include "sim/gui/qzsimgui_menubar.h"
 #include "sim/gui/qzsimgui_menurefresh.h"
 #include "sim/gui/qzsimview.h"
+#include "sim/net/qzguiviewwindow_chat.h"
 #include "sim/net/qzwindowmultiplayerhost.h"
 #include "sim/net/qzwindowmultiplayerjoin.h"
 #include "sim/net/simnet_players.h"
+#include "sim/net/simnet_session.h"
 #include "sim/net/simnet_testsession.h"
 #include "sim/net/simnet_texts.h"
 #include "sim/qzsim_commandhost.h"
@@ -182,6 +186,39 @@ void RunMultiplayerCommand(qzsim_commandhost::multiplayer what)
     }
 }
 } // namespace
+
+void simnet_OnPlaybackVolume(qzsimplayer* pilot, double value)
+{
+    if (qzsysnet* client = simnet_GetClient(pilot))
+    {
+        qzsim::GetSettings().network_vc_playback_volume_rel = float(client->GetVoiceClient().SetPlaybackVolume(value));
+    }
+}
+
+void simnet_OnPushToTalk(qzsimplayer* pilot, int32_t value)
+{
+    if (qzsysnet* client = simnet_GetClient(pilot))
+    {
+        client->GetVoiceClient().SetPushToTalk(value);
+    }
+}
+
+void simnet_OnClientVolume(qzsimplayer* pilot, const qzsysnet_player* player, double value)
+{
+    qzsysnet* client = simnet_GetClient(pilot);
+    if (client != nullptr && player != nullptr)
+    {
+        client->GetVoiceClient().SetClientVolume(player->record.GetName(), value);
+    }
+}
+
+void simnet_OnVoiceActivationLevel(qzsimplayer* pilot, float value)
+{
+    if (qzsysnet* client = simnet_GetClient(pilot))
+    {
+        qzsim::GetSettings().network_vc_speaking_volume_rel = client->GetVoiceClient().SetActivationLevel(value);
+    }
+}
 
 simnet_services& simnet_GetServices()
 {
@@ -549,7 +586,7 @@ void simnet_SetMultiplayerChanged()
 void simnet_FrameStep(double now)
 {
     simnet_TestSessionStep();
-    simnet_UpdateSessionPlayers(now);
+    simnet_Update(now);
     if (qzsim_testswitch::Get().GetMode() == qzsim_testswitch::mode::off || now - s_SimnetLastTestLine < 1.0)
     {
         return;
@@ -557,8 +594,20 @@ void simnet_FrameStep(double now)
     s_SimnetLastTestLine = now;
     qzsimgui::session_state session;
     simnet_ReadSession(session);
-    qzsysdebug::Debug(false, kSimnetModule, "session connected=%d hosting=%d players=%d\n", session.connected ? 1 : 0,
-                      session.hosting ? 1 : 0, int32_t(session.players.size()));
+    qzsysnet* client = simnet_GetClient(qzsim::GetPlayer(0));
+    const int32_t voice = client != nullptr ? client->GetVoiceClient().GetStatus() : 0;
+    qzsysdebug::Debug(false, kSimnetModule, "session connected=%d hosting=%d players=%d voice=%d\n",
+                      session.connected ? 1 : 0, session.hosting ? 1 : 0, int32_t(session.players.size()), voice);
+    for (const qzsysnet_player* player : simnet_GetNetworkPlayers())
+    {
+        if (player->GetSimulator() == nullptr)
+        {
+            continue;
+        }
+        const qzvector3d& position = player->GetSimulator()->position;
+        qzsysdebug::Debug(false, kSimnetModule, "netplayer id=%d pos=%.2f,%.2f,%.2f\n", player->id, position.x,
+                          position.y, position.z);
+    }
 }
 
 void simnet_Install()
@@ -566,6 +615,7 @@ void simnet_Install()
     qzsimgui::hooks& gui = qzsimgui::GetHooks();
     gui.create_multiplayer_host_window = &qzwindowmultiplayerhost::Create;
     gui.create_multiplayer_join_window = &qzwindowmultiplayerjoin::Create;
+    qzsimview::SetFactory(qzsimview::kChat, &qzguiviewwindow_chat::Create);
     qzsim_programframehost::SetNetworkStep(&simnet_FrameStep);
     qzsim_commandhost::SetMultiplayerHandler(&RunMultiplayerCommand);
     qzsimgui::menubar_hooks& bar = qzsimgui::GetMenuBarHooks();

@@ -13,6 +13,7 @@ class loadscreen;
 class qzsceneryconditions;
 class qzsimplayer;
 class qzsysnet;
+class qzsysnet_player;
 struct qzsysnet_gameconditions;
 
 // The simulator's part in a multiplayer session: the pilot's client network object, joining (with the wait for
@@ -98,6 +99,13 @@ bool simnet_OnSearchInternet(int32_t port);
 void simnet_OnOpenInfoWindow();
 void simnet_OnOpenChat();
 void simnet_OnShowPlayerTags();
+// The voice controls of the pilot's client object; nothing without pilot or client object. The playback volume
+// (0..1) and the activation level (-30..30) are stored clamped in their settings; a player is one of the network
+// players (null: nothing).
+void simnet_OnPlaybackVolume(qzsimplayer* pilot, double value);
+void simnet_OnPushToTalk(qzsimplayer* pilot, int32_t value);
+void simnet_OnClientVolume(qzsimplayer* pilot, const qzsysnet_player* player, double value);
+void simnet_OnVoiceActivationLevel(qzsimplayer* pilot, float value);
 
 // The menu refresh's view of the session of the pilot in slot 0: false (no session) without a client object.
 bool simnet_ReadSession(qzsimgui::session_state& session);
@@ -111,9 +119,11 @@ bool simnet_TakeMultiplayerChanged();
 // The network-player list, a player's model, the own aircraft or the connection changed.
 void simnet_SetMultiplayerChanged();
 
-// The frame step's session step: the pending test session, the network players' share of the session, and under
-// the test switch, once a second of the frame clock (s), the line
-// "session connected=<0|1> hosting=<0|1> players=<other players the client object lists>".
+// The frame step's session step: the pending test session, the session step (simnet_Update), and under the test
+// switch, once a second of the frame clock (s), the line
+// "session connected=<0|1> hosting=<0|1> players=<other players the client object lists> voice=<voice status>"
+// and one line
+// "netplayer id=<id> pos=<x>,<y>,<z>" per network player.
 void simnet_FrameStep(double now);
 
 // The session code into the program: the host and join windows, the frame's session step, the command host's

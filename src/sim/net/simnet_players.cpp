@@ -16,12 +16,15 @@
 #include "scene/qzscene.h"
 #include "scene/qzscenemodel.h"
 #include "sim/gui/qzsimgui.h"
+#include "sim/gui/qzsimview.h"
+#include "sim/net/qzguiviewwindow_chat.h"
 #include "sim/net/simnet.h"
 #include "sim/net/simnet_texts.h"
 #include "sim/qzscenemodel_sounds.h"
 #include "sim/qzsim_aircraftlist.h"
 #include "sim/qzsim_loadmodel.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_testswitch.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
@@ -40,7 +43,6 @@ constexpr uint32_t kPlayersTimeKind = 20;
 constexpr uint32_t kPlayersPositionKind = 5;
 constexpr uint32_t kPlayersVelocityKind = 6;
 constexpr uint32_t kPlayersOrientationKind = 7;
-constexpr uint32_t kPlayersEventBatch = 64; // events handled a frame; the rest of a frame's queue is dropped
 constexpr double kPlayersMinScale = 0.5;    // the aircraft scaling range
 constexpr double kPlayersMaxScale = 2.0;    //
 constexpr double kPlayersDefaultGap = 0.05; // s: update interval of a record whose own is unusable
@@ -58,14 +60,13 @@ const simnet_colour kPlayersColours[16] = {
 
 qzlist<qzsysnet_player*> s_PlayersList;
 
-// Scratch of the replay, made once: the earlier and the later sample, and the copied event batch.
+// Scratch of the replay and of the state sent, made once.
 struct players_scratch
 {
     qzmessagepump earlier{qzmessagepump::kDefaultLimit};
     qzmessagepump later{qzmessagepump::kDefaultLimit};
     qzmessagepump outgoing{qzmessagepump::kDefaultLimit};
     double last_send = -1e30; // s, frame clock of the last state sent
-    qzsysnet_message events[kPlayersEventBatch];
 
     players_scratch()
     {
@@ -101,10 +102,18 @@ int32_t PlayersDefaultLoad(const qzstring& catalogue, const qzstring& base, doub
     return qzsim::LoadRemoteModel(fallback, fallback, qzstring(), scale);
 }
 
-void PlayersDefaultChat(const qzstring& sender, const qzstring& text, const simnet_colour&)
+void PlayersDefaultChat(const qzstring& sender, const qzstring& text, const simnet_colour& colour)
 {
-    // The chat window comes with the session step; until then the line goes to the log.
-    qzsysdebug::Debug(false, kPlayersModule, "chat:  %s:  %s\n", sender, text);
+    if (auto* chat = dynamic_cast<qzguiviewwindow_chat*>(qzsimview::GetWindow(0, qzsimview::kChat)))
+    {
+        const float rgba[4] = {colour.r, colour.g, colour.b, colour.a};
+        chat->AddLine(text, sender, rgba);
+    }
+    if (qzsim_testswitch::Get().GetMode() != qzsim_testswitch::mode::off)
+    {
+        // A smoke test reads the chat from the log: the window itself is only pixels.
+        qzsysdebug::Debug(false, kPlayersModule, "chat sender=%s text=%s\n", sender, text);
+    }
 }
 
 void PlayersDefaultSounds(qzscenemodel& model, bool silent, double now)
@@ -794,7 +803,9 @@ namespace
 {
 // The own aircraft's records of the frame go to the other players once an update interval: its scene-model id
 // in the identifiers, records kept on this machine left out.
-void PlayersBroadcastOwnState(qzsysnet& client, double now)
+} // namespace
+
+void simnet_SendOwnState(qzsysnet& client, double now)
 {
     qzsimplayer* pilot = qzsim::GetPlayer(0);
     qzscene* scene = PlayersServices().scene();
@@ -824,60 +835,4 @@ void PlayersBroadcastOwnState(qzsysnet& client, double now)
                               uint32_t(scratch.outgoing.GetLength()));
         scratch.last_send = now;
     }
-}
-} // namespace
-
-void simnet_UpdateSessionPlayers(double now)
-{
-    qzsysnet* client = PlayersServices().client();
-    if (client == nullptr)
-    {
-        return;
-    }
-    players_scratch& scratch = PlayersScratch();
-    uint32_t count = 0;
-    {
-        std::lock_guard<std::mutex> lock(client->GetMutex());
-        qzsysnet_message_queue& events = client->GetEventQueue();
-        for (uint64_t i = 0; i < events.GetCount() && count < kPlayersEventBatch; ++i)
-        {
-            events[i].CopyTo(scratch.events[count++]);
-        }
-        events.Clear();
-    }
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        const qzsysnet_message& event = scratch.events[i];
-        switch (qzsysnet_type(event.GetType()))
-        {
-        case qzsysnet_type::kJoin:
-            simnet_OnPlayerJoined(event);
-            break;
-        case qzsysnet_type::kPlayerLeft:
-            simnet_OnPlayerLeft(event);
-            break;
-        case qzsysnet_type::kBroadcast:
-            if (event.GetSubtype() != kPlayersChatSubtype)
-            {
-                simnet_StoreState(event);
-            }
-            break;
-        case qzsysnet_type::kGameInfo:
-            simnet_OnGameInfo(event);
-            break;
-        case qzsysnet_type::kSynchReply:
-            simnet_StoreClockOffset(event);
-            break;
-        case qzsysnet_type::kServerClosing:
-        case qzsysnet_type::kDisconnectRequest:
-            // The session is gone: its players with it, and nothing else of this frame's events.
-            simnet_GetServices().show_message(simnet_TextServerQuit1.GetText(), simnet_TextServerQuit2.GetText());
-            simnet_DisconnectAll();
-            return;
-        default:
-            break;
-        }
-    }
-    PlayersBroadcastOwnState(*client, now);
-    simnet_UpdatePlayers(now);
 }

@@ -130,8 +130,6 @@ void simnet_FollowMasterFlags();
 // The session ended: every model removed, every record freed.
 void simnet_RemoveAllPlayers();
 
-// Pilot 0's per-frame share of the session until the session step takes it over: the events of the frame, at
-// most 64, handled by type (joins, leaves, states, game infos, clock offsets; a server that closes or drops this
-// simulator ends the session with its message); the own aircraft's state sent once
-// an update interval while others are in the session; then the players moved.
-void simnet_UpdateSessionPlayers(double now);
+// The own aircraft's records of this frame (those that may leave the machine) as one state broadcast, at most
+// once an update interval and only while others are in the session.
+void simnet_SendOwnState(qzsysnet& client, double now);

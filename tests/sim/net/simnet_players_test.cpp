@@ -17,6 +17,7 @@
 #include "sim/gui/qzsimgui_menurefresh.h"
 #include "sim/net/simnet.h"
 #include "sim/net/simnet_players.h"
+#include "sim/net/simnet_session.h"
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsimplayer.h"
@@ -117,6 +118,9 @@ protected:
     void SetUp() override
     {
         simnet_ResetPlayerServices();
+        simnet_ResetSessionServices();
+        // The own aircraft is the session tests' subject: here it never changes.
+        simnet_GetSessionServices().own_aircraft = [](int32_t&, qzstring&, double&) { return false; };
         simnet_playerservices& services = simnet_GetPlayerServices();
         services.client = [this] { return &client; };
         services.scene = [this] { return &scene; };
@@ -145,6 +149,7 @@ protected:
     {
         simnet_RemoveAllPlayers();
         simnet_ResetPlayerServices();
+        simnet_ResetSessionServices();
         simnet_TakeMultiplayerChanged();
     }
 
@@ -654,11 +659,14 @@ TEST_F(simnet_players, TheFrameStepHandsTheEventsToThePlayersAndSendsTheOwnAircr
         chatLine.SetSubtype(15);
         qzsysnet::PushEvent(client.GetEventQueue(), chatLine);
     }
-    simnet_UpdateSessionPlayers(10.0);
+    simnet_Update(9.0);
     const qzsysnet_player* bob = simnet_FindPlayer(2);
     ASSERT_NE(bob, nullptr);
     EXPECT_EQ(bob->GetSimulator()->ring_index, 1); // the state stored, the chat line not
     EXPECT_EQ(client.GetEventQueue().GetCount(), 0u);
+    // The own state goes out before the frame's events: with Bob listed, from the next frame.
+    EXPECT_EQ(client.GetOutgoingQueue().GetCount(), 0u);
+    simnet_Update(10.0);
     ASSERT_EQ(client.GetOutgoingQueue().GetCount(), 1u);
     const qzsysnet_message& sent = client.GetOutgoingQueue()[0];
     EXPECT_EQ(sent.GetSubtype(), 13);
@@ -668,7 +676,7 @@ TEST_F(simnet_players, TheFrameStepHandsTheEventsToThePlayersAndSendsTheOwnAircr
     ASSERT_EQ(sent.GetPayloadLength(), uint32_t(expected.GetLength()));
     EXPECT_EQ(std::memcmp(sent.GetPayload(), expected.GetData(), expected.GetLength()), 0);
 
-    simnet_UpdateSessionPlayers(10.01); // within the update interval
+    simnet_Update(10.01); // within the update interval
     EXPECT_EQ(client.GetOutgoingQueue().GetCount(), 1u);
 }
 
@@ -755,8 +763,57 @@ TEST_F(simnet_players, AClosingServerEndsTheSessionAndTheRestOfTheFramesEvents)
         qzsysnet::PushEvent(client.GetEventQueue(), PlayersTestEvent(qzsysnet_type::kServerClosing, 0));
         qzsysnet::PushEvent(client.GetEventQueue(), PlayersTestEvent(qzsysnet_type::kJoin, 2));
     }
-    simnet_UpdateSessionPlayers(10.0);
+    simnet_Update(10.0);
     EXPECT_TRUE(simnet_GetNetworkPlayers().IsEmpty());
     EXPECT_EQ(scene.models.GetCount(), 0u);
     EXPECT_EQ(messages, (std::vector<std::string>{"Server Error"}));
+}
+
+TEST_F(simnet_players, AtSixtyFramesASecondAStateOfTwentyMillisecondsGoesOutEveryThirdOrFourthFrame)
+{
+    qzsimplayer pilot{0, nullptr};
+    qzsim::SetPlayer(0, &pilot);
+    qzscenemodel* own = new qzscenemodel(&scene, qzstring_u8("own"));
+    scene.AddSceneModel(own, 0, 0, 0, 0);
+
+    struct players_testunhook
+    {
+        qzscene& scene;
+        qzscenemodel* own;
+
+        ~players_testunhook()
+        {
+            qzsim::SetPlayer(0, nullptr);
+            scene.RemoveSceneModel(own);
+        }
+    } unhook{scene, own};
+
+    pilot.SetAircraftId(own->id);
+    client.own_player_id = 5;
+    const double savedInterval = qzsim::GetSettings().network_mp_delta_time;
+    qzsim::GetSettings().network_mp_delta_time = 0.05;
+    scene.last_messages.SendVector3(qzmessagepump::MakeID(uint32_t(own->id), 5), qzvector3d{1.0, 2.0, 3.0});
+    Join(2, "Bob", "trainer40");
+
+    std::vector<int> gaps;
+    int last = -1;
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        const uint64_t before = client.GetOutgoingQueue().GetCount();
+        simnet_Update(100.0 + frame / 60.0);
+        if (client.GetOutgoingQueue().GetCount() > before)
+        {
+            if (last >= 0)
+            {
+                gaps.push_back(frame - last);
+            }
+            last = frame;
+        }
+    }
+    qzsim::GetSettings().network_mp_delta_time = savedInterval;
+    ASSERT_FALSE(gaps.empty());
+    for (const int gap : gaps)
+    {
+        EXPECT_TRUE(gap == 3 || gap == 4) << gap;
+    }
 }

@@ -6,8 +6,10 @@
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_bytes.h"
 #include "net/qzsysnet_message.h"
+#include "net/qzsysnet_player.h"
 #include "net/qzsysnet_playerinfo.h"
 #include "net/qzsysnet_udpsocket.h"
+#include "net/qzsysnet_vcclient.h"
 #include "sim/gui/qzsimgui_menubar.h"
 #include "sim/gui/qzsimgui_menurefresh.h"
 #include "sim/gui/qzsimview.h"
@@ -437,6 +439,34 @@ TEST_F(simnet, UnderTheTestSwitchTheSessionIsLoggedOnceASecond)
     simnet_FrameStep(1002.0);
     qzsim_testswitch::Get().SetMode(qzsim_testswitch::mode::off);
     EXPECT_EQ(log.Count("session connected="), 2);
-    EXPECT_TRUE(log.Contains("session connected=0 hosting=0 players=0\n"));
-    EXPECT_TRUE(log.Contains("session connected=1 hosting=0 players=0\n"));
+    EXPECT_TRUE(log.Contains("session connected=0 hosting=0 players=0 voice=0\n"));
+    EXPECT_TRUE(log.Contains("session connected=1 hosting=0 players=0 voice=0\n"));
+}
+
+TEST_F(simnet, TheVoiceControlsStoreTheirClampedSettingsOnlyWithAClientObject)
+{
+    simnet_OnPlaybackVolume(&pilot, 0.3); // no client object yet: nothing
+    simnet_OnVoiceActivationLevel(&pilot, 12.0f);
+    const float playback = qzsim::GetSettings().network_vc_playback_volume_rel;
+    const float activation = qzsim::GetSettings().network_vc_speaking_volume_rel;
+    EXPECT_NE(playback, 0.3f);
+    EXPECT_NE(activation, 12.0f);
+
+    simnet_InitClient(&pilot);
+    qzsysnet_vcclient& voice = simnet_GetClient(&pilot)->GetVoiceClient();
+    simnet_OnPlaybackVolume(&pilot, 1.5);
+    EXPECT_EQ(qzsim::GetSettings().network_vc_playback_volume_rel, 1.0f);
+    EXPECT_NEAR(voice.GetPlaybackGainDb(), 10.0, 1e-9);
+    simnet_OnVoiceActivationLevel(&pilot, 45.0f);
+    EXPECT_EQ(qzsim::GetSettings().network_vc_speaking_volume_rel, 30.0f);
+    EXPECT_EQ(voice.GetActivationThreshold(), -30.0f);
+    simnet_OnPushToTalk(&pilot, 1);
+    EXPECT_TRUE(voice.IsInputHeld());
+    voice.AddClient(4, "Jo__01");
+    simnet_OnClientVolume(&pilot, nullptr, 0.0); // no player: nothing
+    EXPECT_EQ(voice.CopyClients()[0].gain_db, 0.0);
+    qzsysnet_player player;
+    player.record = qzsysnet_playerinfo::Build(qzstring("Jo"), false, 0, 0.05, qzstring(), qzsysnet_gameconditions());
+    simnet_OnClientVolume(&pilot, &player, 0.25);
+    EXPECT_NEAR(voice.CopyClients()[0].gain_db, -20.0, 1e-9);
 }

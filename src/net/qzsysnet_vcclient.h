@@ -1,0 +1,139 @@
+#pragma once
+#include "core/qzfunction.h"
+#include "core/qzstring.h"
+#include "core/qzsysthread.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// The simulator's voice-chat client, first part: the list of the other voice clients (their talk and mute flags)
+// and the pilot's controls over what it hears and sends: the playback volume, each player's volume, push-to-talk
+// and the microphone's activation level. Mute and unmute requests leave through the send step as voice-chat
+// datagrams (qzsysnet_vcprotocol). The list is written by the voice thread and read by the frame thread: one
+// mutex guards it.
+struct qzsysnet_vcclient_entry
+{
+    uint16_t id = 0;
+    std::string nickname; // as shown: at most 35 bytes, control characters as '?'
+    bool talking = false;
+    bool muted = false;   // this listener asked the server not to relay it
+    double gain_db = 0.0; // the listener's volume for it
+};
+
+class qzsysnet_udpsocket;
+
+class qzsysnet_vcclient
+{
+public:
+    static constexpr double kMuteThresholdDb = -25.0; // at or below: muted
+    static constexpr double kMinDb = -30.0;
+    static constexpr double kMaxDb = 10.0;
+    static constexpr float kActivationLimit = 30.0f;
+    static constexpr uint32_t kNameUnits = 31;
+    static constexpr uint32_t kShortName = 3; // names shorter than this are padded
+
+    // Sends one datagram to the voice server; tests record them.
+    using send_step = qzfunction<void(const std::vector<uint8_t>& datagram)>;
+
+    explicit qzsysnet_vcclient(send_step send = nullptr);
+    ~qzsysnet_vcclient();
+    qzsysnet_vcclient(const qzsysnet_vcclient&) = delete;
+    qzsysnet_vcclient& operator=(const qzsysnet_vcclient&) = delete;
+
+    // The connection on its own thread and socket: the voice server at address (host order) and port, the
+    // playback volume (0..1) and activation level applied, the identity taken from its setting (made when empty).
+    // 1 when the thread runs (the status then goes 1 -> 4, or to 0 with the error report), negative when the
+    // socket cannot open (-3). A connection already running is ended first.
+    static constexpr double kKeepAliveInterval = 2.0; // s between keep-alives while connected
+    int32_t Connect(uint32_t serverAddress, int32_t port, double playbackVolume, float activationLevel,
+                    qzstring& identitySetting, const qzstring& name, const std::string& password);
+    // Ends the thread's connection: bye, the thread joined, the socket closed.
+    void StopConnection();
+
+    // A player's name as the voice server knows it: at most 31 units (units outside 32..255 as '?'), "__01"
+    // appended to a name of fewer than 3.
+    static std::string PadNickname(const qzstring& name);
+    // A relative volume (clamped to 0..1) in dB: 40·v − 30, from −30 to +10; not a number counts as 0.
+    static double VolumeToDb(double value);
+    // The identity the client hands the server: the setting's when it has one, else a new random 128-bit token in
+    // hex, stored into the setting so that later joins reuse it.
+    static std::string TakeIdentity(qzstring& setting);
+
+    // The roster: a client entering (its nickname cut and made printable) or leaving; talk flags.
+    void AddClient(uint16_t id, const std::string& nickname);
+    void RemoveClient(uint16_t id);
+    void SetTalking(uint16_t id, bool talking);
+    void ClearClients();
+    std::vector<qzsysnet_vcclient_entry> CopyClients() const;
+
+    // The playback volume: its dB become the mix's playback gain, and at −25 dB or less every listed client is
+    // muted (those not muted yet get a mute request), above it unmuted. Returns the clamped volume (0..1).
+    double SetPlaybackVolume(double value);
+    // One player's volume (its name padded as the server knows it): the gain of the first client with that
+    // nickname and the −25 dB rule for it. Returns the dB.
+    double SetClientVolume(const qzstring& playerName, double value);
+    // Push-to-talk: a value other than 0 holds the microphone off.
+    void SetPushToTalk(int32_t value);
+    // The activation level clamped to −30..30; the voice activation gets its negative. Returns the clamped level.
+    float SetActivationLevel(float value);
+
+    double GetPlaybackGainDb() const;
+    float GetActivationThreshold() const; // what the voice activation was handed
+    bool IsInputHeld() const;
+
+    void SetOwnClientId(uint16_t id);
+
+    // The connection, driven by the voice thread's steps and the datagrams it receives (times are seconds of its
+    // clock). Start sends the first hello (status 1); hellos follow every 0.5 s until the welcome (status 4, the
+    // own client id). Without a welcome within 5 s, or on a refusal, the status falls to 0 and the error report is
+    // filled. Datagrams from another address or port than the server's are ignored.
+    static constexpr double kHelloInterval = 0.5; // s
+    static constexpr double kWelcomeWait = 5.0;   // s
+    static constexpr int32_t kNoServerError = 1797;
+    static constexpr char kNoServerText[] = "Looks like there is no server running, terminate!";
+
+    void Start(uint32_t serverAddress, int32_t serverPort, const std::string& identity, const std::string& nickname,
+               const std::string& password, double now);
+    void Step(double now);
+    void HandleDatagram(const uint8_t* data, uint32_t length, uint32_t address, int32_t port);
+    // Says bye when connected; status 0, the list emptied.
+    void Disconnect();
+    int32_t GetStatus() const;
+    uint16_t GetOwnClientId() const;
+
+    uint32_t GetServerAddress() const { return m_ServerAddress; }
+
+    int32_t GetServerPort() const { return m_ServerPort; }
+
+    // The error report: code 0 for none. Take reads and clears it under the list's mutex.
+    bool TakeErrorReport(int32_t& code, std::string& text);
+
+private:
+    void SetError(int32_t code, const std::string& text); // under m_Mutex
+
+    void RequestMute(qzsysnet_vcclient_entry& entry, bool mute); // under m_Mutex
+
+    void RunConnection(); // the voice thread
+
+    send_step m_Send;
+    std::unique_ptr<qzsysnet_udpsocket> m_Socket;
+    qzsysthread m_Thread;
+    mutable std::mutex m_Mutex;
+    std::vector<qzsysnet_vcclient_entry> m_Clients;
+    double m_PlaybackDb = 0.0;
+    float m_ActivationThreshold = 0.0f;
+    bool m_InputHeld = false;
+    uint16_t m_OwnId = 0;
+    uint32_t m_Sequence = 0;
+    int32_t m_Status = 0;
+    uint32_t m_ServerAddress = 0;
+    int32_t m_ServerPort = 0;
+    std::vector<uint8_t> m_Hello;
+    double m_Started = 0.0;   // s
+    double m_LastHello = 0.0; // s
+    int32_t m_ErrorCode = 0;
+    std::string m_ErrorText;
+};

@@ -1,0 +1,147 @@
+// Two voice clients and the voice server over loopback UDP: the test pumps each client's socket into its client
+// object. Waits are only bounds for a lost datagram; the checks do not depend on how the threads are scheduled.
+#include "core/qzstring.h"
+#include "net/qzsysnet.h"
+#include "net/qzsysnet_playerinfo.h"
+#include "net/qzsysnet_udpsocket.h"
+#include "net/qzsysnet_vcclient.h"
+#include "net/qzsysnet_vcprotocol.h"
+#include "net/qzsysnet_vcserver.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr uint32_t kVcLoopback = 0x7F000001;
+
+// A client object on its own socket; Pump hands it what arrived within waitMs.
+struct vcloop_client
+{
+    qzsysnet_udpsocket socket;
+    int32_t server_port = 0;
+    qzsysnet_vcclient client{[this](const std::vector<uint8_t>& datagram)
+                             { socket.SendTo(datagram.data(), uint32_t(datagram.size()), kVcLoopback, server_port); }};
+
+    void Pump(int waitMs)
+    {
+        pollfd entry{socket.GetDescriptor(), POLLIN, 0};
+        std::vector<uint8_t> buffer(qzsysnet_vc::kMaxDatagram);
+        while (::poll(&entry, 1, waitMs) == 1)
+        {
+            uint32_t address = 0;
+            int32_t port = 0;
+            const int64_t length = socket.ReceiveFrom(buffer.data(), uint32_t(buffer.size()), address, port);
+            if (length > 0)
+            {
+                client.HandleDatagram(buffer.data(), uint32_t(length), address, port);
+            }
+            waitMs = 0;
+        }
+    }
+};
+
+// Pumps both until the condition holds or about 5 s have passed; the clients' clocks advance a step each round.
+bool VcLoopUntil(vcloop_client& a, vcloop_client& b, const std::function<bool()>& done)
+{
+    for (int round = 0; round < 100; ++round)
+    {
+        if (done())
+        {
+            return true;
+        }
+        a.Pump(50);
+        b.Pump(0);
+        a.client.Step(round * 0.05);
+        b.client.Step(round * 0.05);
+    }
+    return done();
+}
+
+std::vector<std::string> VcLoopNames(const qzsysnet_vcclient& client)
+{
+    std::vector<std::string> names;
+    for (const qzsysnet_vcclient_entry& entry : client.CopyClients())
+    {
+        names.push_back(entry.nickname);
+    }
+    return names;
+}
+} // namespace
+
+TEST(qzsysnet_vcclient, TwoClientsOfOneServerListEachOtherAndSeeTalkFlags)
+{
+    qzsysnet net(16, 16);
+    const qzsysnet_playerinfo record =
+        qzsysnet_playerinfo::Build(qzstring("pilot"), true, 1, 0.05, qzstring(), qzsysnet_gameconditions());
+    ASSERT_EQ(net.AddPlayer(1, kVcLoopback, 7200, record, true), 1);
+    qzstring keys;
+    ASSERT_EQ(qzsysnet_vcserver::Start(net, qzstring("127.0.0.1"), 0, keys), 1);
+    const int32_t port = net.voice_server->GetLocalPort();
+    ASSERT_GT(port, 0);
+
+    vcloop_client ann;
+    vcloop_client bob;
+    for (vcloop_client* side : {&ann, &bob})
+    {
+        ASSERT_TRUE(side->socket.Open(kVcLoopback, 0, false));
+        side->server_port = port;
+    }
+    ann.client.Start(kVcLoopback, port, "identity-a", "Ann", qzsysnet_vc::kDefaultPassword, 0.0);
+    bob.client.Start(kVcLoopback, port, "identity-b", "Bob", qzsysnet_vc::kDefaultPassword, 0.0);
+    ASSERT_TRUE(VcLoopUntil(ann, bob,
+                            [&]
+                            {
+                                return ann.client.GetStatus() == 4 && bob.client.GetStatus() == 4 &&
+                                       VcLoopNames(ann.client).size() == 1 && VcLoopNames(bob.client).size() == 1;
+                            }));
+    EXPECT_EQ(VcLoopNames(ann.client), (std::vector<std::string>{"Bob"}));
+    EXPECT_EQ(VcLoopNames(bob.client), (std::vector<std::string>{"Ann"}));
+    EXPECT_NE(ann.client.GetOwnClientId(), bob.client.GetOwnClientId());
+
+    // Ann talks: the server relays her talk start to Bob.
+    const std::vector<uint8_t> start =
+        qzsysnet_vc::Build(qzsysnet_vc::kind::talk_start, ann.client.GetOwnClientId(), 100);
+    ann.socket.SendTo(start.data(), uint32_t(start.size()), kVcLoopback, port);
+    EXPECT_TRUE(VcLoopUntil(ann, bob, [&] { return bob.client.CopyClients()[0].talking; }));
+    const std::vector<uint8_t> stop =
+        qzsysnet_vc::Build(qzsysnet_vc::kind::talk_stop, ann.client.GetOwnClientId(), 101);
+    ann.socket.SendTo(stop.data(), uint32_t(stop.size()), kVcLoopback, port);
+    EXPECT_TRUE(VcLoopUntil(ann, bob, [&] { return !bob.client.CopyClients()[0].talking; }));
+
+    // Bob leaves: Ann's list empties.
+    bob.client.Disconnect();
+    EXPECT_TRUE(VcLoopUntil(ann, bob, [&] { return ann.client.CopyClients().empty(); }));
+    qzsysnet_vcserver::Stop(net);
+}
+
+TEST(qzsysnet_vcclient, ConnectRunsItsOwnThreadToTheWelcomeAndAStoredIdentity)
+{
+    qzsysnet net(16, 16);
+    const qzsysnet_playerinfo record =
+        qzsysnet_playerinfo::Build(qzstring("pilot"), true, 1, 0.05, qzstring(), qzsysnet_gameconditions());
+    ASSERT_EQ(net.AddPlayer(1, kVcLoopback, 7200, record, true), 1);
+    qzstring keys;
+    ASSERT_EQ(qzsysnet_vcserver::Start(net, qzstring("127.0.0.1"), 0, keys), 1);
+    const int32_t port = net.voice_server->GetLocalPort();
+
+    qzsysnet_vcclient client;
+    qzstring identity;
+    ASSERT_EQ(client.Connect(kVcLoopback, port, 0.75, 0.0f, identity, qzstring("Jo"), qzsysnet_vc::kDefaultPassword),
+              1);
+    EXPECT_EQ(identity.GetLength(), 32u); // made and kept in the setting
+    for (int wait = 0; wait < 250 && client.GetStatus() != 4; ++wait)
+    {
+        ::poll(nullptr, 0, 20);
+    }
+    EXPECT_EQ(client.GetStatus(), 4);
+    EXPECT_NE(client.GetOwnClientId(), 0);
+    client.StopConnection();
+    EXPECT_EQ(client.GetStatus(), 0);
+    qzsysnet_vcserver::Stop(net);
+}
