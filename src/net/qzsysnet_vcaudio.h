@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -84,7 +85,7 @@ public:
 
     uint64_t GetRecovered() const { return m_Recovered; }
 
-    size_t GetHeldFrames() const { return m_Packets.size(); }
+    std::size_t GetHeldFrames() const { return m_Packets.size(); }
 
 private:
     OpusDecoder* m_Decoder = nullptr;
