@@ -35,6 +35,32 @@ float qzsysnet_vcaudio::GainOfDb(double db)
     return float(std::pow(10.0, db / 20.0));
 }
 
+void qzsysnet_vcaudio::Mix(const std::vector<mix_input>& inputs, double playbackDb, float* out)
+{
+    std::fill(out, out + kFrameSamples, 0.0f);
+    if (playbackDb <= kMuteThresholdDb)
+    {
+        return;
+    }
+    const float playback = GainOfDb(playbackDb);
+    for (const mix_input& input : inputs)
+    {
+        if (input.muted || input.frame == nullptr)
+        {
+            continue;
+        }
+        const float gain = GainOfDb(input.gain_db) * playback;
+        for (int32_t i = 0; i < kFrameSamples; ++i)
+        {
+            out[i] += gain * input.frame[i];
+        }
+    }
+    for (int32_t i = 0; i < kFrameSamples; ++i)
+    {
+        out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    }
+}
+
 qzsysnet_vcencoder::qzsysnet_vcencoder()
 {
     int error = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -19,6 +20,7 @@ inline constexpr int32_t kBitrate = 24000;
 inline constexpr uint32_t kTargetFrames = 3; // 60 ms before the first frame plays
 inline constexpr uint32_t kMaxFrames = 10;   // 200 ms held at most
 inline constexpr double kSilenceDbfs = -120.0;
+inline constexpr double kMuteThresholdDb = -25.0; // playback at or below: silent
 
 // RMS level of a frame in dBFS (a full-scale sine reads -3 dBFS); silence reads kSilenceDbfs.
 double LevelDbfs(const float* samples, int32_t count);
@@ -29,6 +31,18 @@ double ActivationThresholdDbfs(float handedLevel);
 bool ShouldSend(double levelDbfs, float handedLevel, bool inputHeld);
 // The gain of a level in dB.
 float GainOfDb(double db);
+
+// One sender's frame of this 20 ms with the listener's settings for it.
+struct mix_input
+{
+    const float* frame = nullptr; // kFrameSamples
+    double gain_db = 0.0;
+    bool muted = false;
+};
+
+// The senders' frames summed with their gains (muted ones left out), then the playback gain; at or below the
+// mute threshold (-25 dB) the playback is silent. The sum is held to -1..1.
+void Mix(const std::vector<mix_input>& inputs, double playbackDb, float* out);
 } // namespace qzsysnet_vcaudio
 
 class qzsysnet_vcencoder
@@ -71,7 +85,7 @@ public:
 
     uint64_t GetRecovered() const { return m_Recovered; }
 
-    size_t GetHeldFrames() const { return m_Packets.size(); }
+    std::size_t GetHeldFrames() const { return m_Packets.size(); }
 
 private:
     OpusDecoder* m_Decoder = nullptr;

@@ -3,6 +3,7 @@
 #include "core/qzsysdebug.h"
 #include "core/qzsystimer.h"
 #include "net/qzsysnet_udpsocket.h"
+#include "net/qzsysnet_vcaudio.h"
 #include "net/qzsysnet_vcprotocol.h"
 
 #include <poll.h>
@@ -88,10 +89,11 @@ void qzsysnet_vcclient::RunConnection()
     pollfd entry{m_Socket->GetDescriptor(), POLLIN, 0};
     std::vector<uint8_t> buffer(qzsysnet_vc::kMaxDatagram);
     double lastKeepAlive = qzsystimer::GetTime();
+    double nextAudio = lastKeepAlive;
     int32_t shownStatus = GetStatus();
     while (!m_Thread.stop.load())
     {
-        if (::poll(&entry, 1, 20) == 1)
+        if (::poll(&entry, 1, 5) == 1)
         {
             uint32_t address = 0;
             int32_t port = 0;
@@ -103,6 +105,15 @@ void qzsysnet_vcclient::RunConnection()
         }
         const double now = qzsystimer::GetTime();
         Step(now);
+        if (now >= nextAudio)
+        {
+            ProcessAudioFrame();
+            nextAudio += double(qzsysnet_vcaudio::kFrameSamples) / qzsysnet_vcaudio::kSampleRate;
+            if (now - nextAudio > 0.2)
+            {
+                nextAudio = now; // a thread held up does not catch up in a burst
+            }
+        }
         const int32_t status = GetStatus();
         if (status != shownStatus)
         {
@@ -418,8 +429,31 @@ void qzsysnet_vcclient::HandleDatagram(const uint8_t* data, uint32_t length, uin
             m_Clients.erase(std::remove_if(m_Clients.begin(), m_Clients.end(),
                                            [id](const qzsysnet_vcclient_entry& entry) { return entry.id == id; }),
                             m_Clients.end());
+            m_Buffers.erase(std::remove_if(m_Buffers.begin(), m_Buffers.end(),
+                                           [id](const auto& entry) { return entry.first == id; }),
+                            m_Buffers.end());
         }
         break;
+    case qzsysnet_vc::kind::voice:
+    {
+        // Only a listed sender is heard; its packets wait in its own buffer.
+        const bool listed =
+            std::any_of(m_Clients.begin(), m_Clients.end(),
+                        [&header](const qzsysnet_vcclient_entry& entry) { return entry.id == header.client_id; });
+        if (!listed)
+        {
+            break;
+        }
+        auto found = std::find_if(m_Buffers.begin(), m_Buffers.end(),
+                                  [&header](const auto& entry) { return entry.first == header.client_id; });
+        if (found == m_Buffers.end())
+        {
+            m_Buffers.emplace_back(header.client_id, std::make_unique<qzsysnet_vcjitterbuffer>());
+            found = m_Buffers.end() - 1;
+        }
+        found->second->Push(header.sequence, payload, size);
+        break;
+    }
     case qzsysnet_vc::kind::talk_start:
     case qzsysnet_vc::kind::talk_stop:
         for (qzsysnet_vcclient_entry& entry : m_Clients)
@@ -446,11 +480,90 @@ void qzsysnet_vcclient::Disconnect()
         }
         m_Status = 0;
         m_Clients.clear();
+        m_Buffers.clear();
+        m_Talking = false;
     }
     if (!bye.empty() && m_Send)
     {
         m_Send(bye);
     }
+}
+
+void qzsysnet_vcclient::ProcessAudioFrame()
+{
+    if (m_Audio == nullptr)
+    {
+        return;
+    }
+    const int32_t samples = qzsysnet_vcaudio::kFrameSamples;
+    std::vector<std::vector<uint8_t>> outgoing;
+    std::vector<float> mixed(samples);
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Status != 4)
+        {
+            return;
+        }
+        std::vector<float> captured(samples);
+        const bool send = m_Audio->ReadCapture(captured.data()) &&
+                          qzsysnet_vcaudio::ShouldSend(qzsysnet_vcaudio::LevelDbfs(captured.data(), samples),
+                                                       m_ActivationThreshold, m_InputHeld);
+        if (send)
+        {
+            if (!m_Encoder)
+            {
+                m_Encoder = std::make_unique<qzsysnet_vcencoder>();
+            }
+            const std::vector<uint8_t> packet = m_Encoder->Encode(captured.data());
+            if (!packet.empty())
+            {
+                if (!m_Talking)
+                {
+                    outgoing.push_back(qzsysnet_vc::Build(qzsysnet_vc::kind::talk_start, m_OwnId, ++m_Sequence));
+                    m_Talking = true;
+                }
+                outgoing.push_back(qzsysnet_vc::Build(qzsysnet_vc::kind::voice, m_OwnId, ++m_Sequence, packet.data(),
+                                                      uint32_t(packet.size())));
+                ++m_VoiceSent;
+            }
+        }
+        else if (m_Talking)
+        {
+            outgoing.push_back(qzsysnet_vc::Build(qzsysnet_vc::kind::talk_stop, m_OwnId, ++m_Sequence));
+            m_Talking = false;
+        }
+        std::vector<std::vector<float>> frames;
+        std::vector<qzsysnet_vcaudio::mix_input> inputs;
+        frames.reserve(m_Buffers.size());
+        for (auto& [id, buffer] : m_Buffers)
+        {
+            frames.emplace_back(samples);
+            if (!buffer->Pop(frames.back().data()))
+            {
+                continue;
+            }
+            qzsysnet_vcaudio::mix_input input;
+            input.frame = frames.back().data();
+            for (const qzsysnet_vcclient_entry& entry : m_Clients)
+            {
+                if (entry.id == id)
+                {
+                    input.gain_db = entry.gain_db;
+                    input.muted = entry.muted;
+                }
+            }
+            inputs.push_back(input);
+        }
+        qzsysnet_vcaudio::Mix(inputs, m_PlaybackDb, mixed.data());
+    }
+    for (const std::vector<uint8_t>& datagram : outgoing)
+    {
+        if (m_Send)
+        {
+            m_Send(datagram);
+        }
+    }
+    m_Audio->WritePlayback(mixed.data());
 }
 
 int32_t qzsysnet_vcclient::GetStatus() const

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The simulator's voice-chat client, first part: the list of the other voice clients (their talk and mute flags)
@@ -24,6 +25,19 @@ struct qzsysnet_vcclient_entry
 };
 
 class qzsysnet_udpsocket;
+class qzsysnet_vcjitterbuffer;
+class qzsysnet_vcencoder;
+
+// Where the voice client's audio comes from and goes to: the program wires the audio devices, tests a tone and a
+// buffer. Called on the voice thread, one 20 ms frame (960 samples, 48 kHz mono) at a time.
+class qzsysnet_vcaudioio
+{
+public:
+    virtual ~qzsysnet_vcaudioio() = default;
+    // The next captured frame; false when there is none (no microphone).
+    virtual bool ReadCapture(float* frame) = 0;
+    virtual void WritePlayback(const float* frame) = 0;
+};
 
 class qzsysnet_vcclient
 {
@@ -52,6 +66,16 @@ public:
                     qzstring& identitySetting, const qzstring& name, const std::string& password);
     // Ends the thread's connection: bye, the thread joined, the socket closed.
     void StopConnection();
+
+    // The audio of the connection (not owned; null: none). Set before Connect.
+    void SetAudio(qzsysnet_vcaudioio* audio) { m_Audio = audio; }
+
+    // One 20 ms step of audio while connected: a captured frame the voice activation lets through is encoded and
+    // sent (with talk start and stop around a run of them), each listed sender's next frame is taken from its
+    // jitter buffer and the mix goes to the playback. The voice thread calls it every 20 ms.
+    void ProcessAudioFrame();
+
+    uint64_t GetVoicePacketsSent() const { return m_VoiceSent; }
 
     // A player's name as the voice server knows it: at most 31 units (units outside 32..255 as '?'), "__01"
     // appended to a name of fewer than 3.
@@ -119,6 +143,11 @@ private:
     void RunConnection(); // the voice thread
 
     send_step m_Send;
+    qzsysnet_vcaudioio* m_Audio = nullptr;
+    std::unique_ptr<qzsysnet_vcencoder> m_Encoder;
+    std::vector<std::pair<uint16_t, std::unique_ptr<qzsysnet_vcjitterbuffer>>> m_Buffers; // by sender, voice thread
+    bool m_Talking = false;
+    uint64_t m_VoiceSent = 0;
     std::unique_ptr<qzsysnet_udpsocket> m_Socket;
     qzsysthread m_Thread;
     mutable std::mutex m_Mutex;

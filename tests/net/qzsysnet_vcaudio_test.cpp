@@ -223,3 +223,36 @@ TEST(qzsysnet_vcaudio, OnlyFramesAboveTheThresholdAreSentAndPushToTalkHoldsThemO
     EXPECT_LT(qzsysnet_vcaudio::ActivationThresholdDbfs(-30.0f), qzsysnet_vcaudio::ActivationThresholdDbfs(30.0f));
     EXPECT_NEAR(20.0 * std::log10(qzsysnet_vcaudio::GainOfDb(-10.0)), -10.0, 1e-5);
 }
+
+TEST(qzsysnet_vcaudio, TheMixLowersASenderByItsGainAndAMutingPlaybackIsSilent)
+{
+    const std::vector<float> a = VcAudioTone(0);
+    std::vector<float> out(qzsysnet_vcaudio::kFrameSamples);
+
+    struct
+    {
+        double gain_db;
+        double playback_db;
+        bool muted;
+        double expected_db; // against the sender alone at 0 dB
+    } const cases[] = {{0.0, 0.0, false, 0.0},
+                       {-10.0, 0.0, false, -10.0},
+                       {-10.0, 6.0, false, -4.0},
+                       {0.0, -26.0, false, -200.0},
+                       {0.0, 0.0, true, -200.0}};
+
+    const double alone = qzsysnet_vcaudio::LevelDbfs(a.data(), qzsysnet_vcaudio::kFrameSamples);
+    for (const auto& c : cases)
+    {
+        qzsysnet_vcaudio::Mix({{a.data(), c.gain_db, c.muted}}, c.playback_db, out.data());
+        const double level = qzsysnet_vcaudio::LevelDbfs(out.data(), qzsysnet_vcaudio::kFrameSamples);
+        if (c.expected_db < -100.0)
+        {
+            EXPECT_EQ(level, qzsysnet_vcaudio::kSilenceDbfs) << c.gain_db << " " << c.playback_db;
+        }
+        else
+        {
+            EXPECT_NEAR(level - alone, c.expected_db, 0.5) << c.gain_db << " " << c.playback_db;
+        }
+    }
+}

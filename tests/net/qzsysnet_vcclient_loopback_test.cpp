@@ -4,6 +4,7 @@
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_playerinfo.h"
 #include "net/qzsysnet_udpsocket.h"
+#include "net/qzsysnet_vcaudio.h"
 #include "net/qzsysnet_vcclient.h"
 #include "net/qzsysnet_vcprotocol.h"
 #include "net/qzsysnet_vcserver.h"
@@ -11,8 +12,11 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -143,5 +147,109 @@ TEST(qzsysnet_vcclient, ConnectRunsItsOwnThreadToTheWelcomeAndAStoredIdentity)
     EXPECT_NE(client.GetOwnClientId(), 0);
     client.StopConnection();
     EXPECT_EQ(client.GetStatus(), 0);
+    qzsysnet_vcserver::Stop(net);
+}
+
+namespace
+{
+// A 1 kHz tone at -20 dBFS for the microphone; what the playback got.
+struct vcloop_audio : qzsysnet_vcaudioio
+{
+    bool tone = false;
+    int64_t sample = 0;
+    std::vector<float> played;
+
+    bool ReadCapture(float* frame) override
+    {
+        if (!tone)
+        {
+            return false;
+        }
+        for (int32_t i = 0; i < qzsysnet_vcaudio::kFrameSamples; ++i, ++sample)
+        {
+            frame[i] =
+                float(0.1 * std::sin(2.0 * std::numbers::pi * 1000.0 * double(sample) / qzsysnet_vcaudio::kSampleRate));
+        }
+        return true;
+    }
+
+    void WritePlayback(const float* frame) override
+    {
+        played.insert(played.end(), frame, frame + qzsysnet_vcaudio::kFrameSamples);
+    }
+};
+
+double VcLoopMagnitude(const std::vector<float>& signal, size_t from, double frequency)
+{
+    double re = 0.0;
+    double im = 0.0;
+    for (size_t i = from; i < signal.size(); ++i)
+    {
+        const double phase = 2.0 * std::numbers::pi * frequency * double(i) / qzsysnet_vcaudio::kSampleRate;
+        re += signal[i] * std::cos(phase);
+        im -= signal[i] * std::sin(phase);
+    }
+    return std::sqrt(re * re + im * im);
+}
+} // namespace
+
+TEST(qzsysnet_vcclient, AToneFromOneClientReachesTheOtherThroughTheServer)
+{
+    // The server counts voice packets a second on this clock.
+    qzsysnet net(
+        16, 16,
+        [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); });
+    const qzsysnet_playerinfo record =
+        qzsysnet_playerinfo::Build(qzstring("pilot"), true, 1, 0.05, qzstring(), qzsysnet_gameconditions());
+    ASSERT_EQ(net.AddPlayer(1, kVcLoopback, 7200, record, true), 1);
+    qzstring keys;
+    ASSERT_EQ(qzsysnet_vcserver::Start(net, qzstring("127.0.0.1"), 0, keys), 1);
+    const int32_t port = net.voice_server->GetLocalPort();
+    vcloop_client ann;
+    vcloop_client bob;
+    vcloop_audio annAudio;
+    vcloop_audio bobAudio;
+    annAudio.tone = true;
+    ann.client.SetAudio(&annAudio);
+    bob.client.SetAudio(&bobAudio);
+    for (vcloop_client* side : {&ann, &bob})
+    {
+        ASSERT_TRUE(side->socket.Open(kVcLoopback, 0, false));
+        side->server_port = port;
+        side->client.SetPlaybackVolume(0.75); // 0 dB
+    }
+    ann.client.Start(kVcLoopback, port, "identity-a", "Ann", qzsysnet_vc::kDefaultPassword, 0.0);
+    bob.client.Start(kVcLoopback, port, "identity-b", "Bob", qzsysnet_vc::kDefaultPassword, 0.0);
+    ASSERT_TRUE(VcLoopUntil(
+        ann, bob, [&] { return ann.client.CopyClients().size() == 1 && bob.client.CopyClients().size() == 1; }));
+    // A frame each 20 ms at most, as a talker sends them: the server relays no more than 60 a second.
+    for (int frame = 0; frame < 150; ++frame)
+    {
+        ::poll(nullptr, 0, 20);
+        ann.client.ProcessAudioFrame();
+        bob.Pump(20);
+        ann.Pump(0);
+        bob.client.ProcessAudioFrame();
+    }
+    EXPECT_EQ(ann.client.GetVoicePacketsSent(), 150u);
+    EXPECT_TRUE(bob.client.CopyClients()[0].talking);
+    const size_t from = 50 * qzsysnet_vcaudio::kFrameSamples; // past the buffer's fill and the codec's start
+    ASSERT_GT(bobAudio.played.size(), from + 48000);
+    double best = 0.0;
+    double bestMagnitude = -1.0;
+    for (double f = 990.0; f <= 1010.0; f += 0.25)
+    {
+        const double magnitude = VcLoopMagnitude(bobAudio.played, from, f);
+        if (magnitude > bestMagnitude)
+        {
+            bestMagnitude = magnitude;
+            best = f;
+        }
+    }
+    EXPECT_NEAR(best, 1000.0, 2.0);
+    const std::vector<float> heard(bobAudio.played.begin() + long(from), bobAudio.played.end());
+    EXPECT_NEAR(qzsysnet_vcaudio::LevelDbfs(heard.data(), int32_t(heard.size())), -23.0, 1.0); // the tone's level
+    EXPECT_EQ(qzsysnet_vcaudio::LevelDbfs(annAudio.played.data(), int32_t(annAudio.played.size())),
+              qzsysnet_vcaudio::kSilenceDbfs); // no echo of her own voice
     qzsysnet_vcserver::Stop(net);
 }
