@@ -10,7 +10,9 @@
 #include "renderer/vulkan/qzrenderer_vulkan_buffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan_commandlist.h"
 #include "renderer/vulkan/qzrenderer_vulkan_drawcontext.h"
+#include "renderer/vulkan/qzrenderer_vulkan_framebuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
+#include "renderer/vulkan/qzrenderer_vulkan_image.h"
 #include "renderer/vulkan/qzrenderer_vulkan_mesh.h"
 #include "renderer/vulkan/qzrenderer_vulkan_pipeline.h"
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
@@ -20,9 +22,12 @@
 #include "xgl/qzxglshader_description.h"
 #include "xgl/qzxglshader_programref.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -61,6 +66,9 @@ struct drawworld
         {
             return;
         }
+        // The driver keeps a little of what drawing needs until the process ends; kept loaded, its name stays on
+        // those allocations and the leak check's list of system libraries covers them.
+        dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NOLOAD);
         VkAttachmentDescription attachment = {};
         attachment.format = VkFormat(37); // R8G8B8A8_UNORM
         attachment.samples = VK_SAMPLE_COUNT_1_BIT;
@@ -397,4 +405,208 @@ TEST(qzrenderer_vulkan, ADispatchOfTheComputeTestShaderFillsTheStorageBufferOfTh
     qzvk.vkFreeCommandBuffers(renderer.device, context.command_pool, 1, &commands);
     renderer.SetStorageBufferSet(nullptr);
     draw.command_list = nullptr;
+}
+
+namespace
+{
+using DrawTestCopyImageToBuffer = void (*)(VkCommandBuffer, VkImage, VkImageLayout, VkBuffer, uint32_t,
+                                           const VkBufferImageCopy*);
+
+// A 64 × 64 RGBA8 image with a framebuffer over it (the external-image path), and a host buffer to read it into.
+struct drawpicturetarget
+{
+    static constexpr uint32_t kSize = 64;
+
+    explicit drawpicturetarget(qzrenderer_vulkan& owner)
+        : renderer(owner)
+        , object(std::make_unique<qzrenderer_vulkan_framebuffer>(&owner, DrawTestText("fb_picture")))
+        , framebuffer(*object)
+    {
+        VkImageCreateInfo info = {};
+        info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+        info.imageType = 1;
+        info.format = VK_FORMAT_R8G8B8A8_UNORM;
+        info.extent = {kSize, kSize, 1};
+        info.mipLevels = 1;
+        info.arrayLayers = 1;
+        info.samples = VK_SAMPLE_COUNT_1_BIT;
+        info.usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
+        ok = owner.CreateImage(image, info, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, DrawTestText("picture"));
+        external.image = image.image;
+        external.format = VK_FORMAT_R8G8B8A8_UNORM;
+        external.width = kSize;
+        external.height = kSize;
+        ok = ok && framebuffer.CreateForExternalImage(external);
+        ok = ok && owner.CreateBuffer(readback, kSize * kSize * 4, VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+                                      VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
+                                      DrawTestText("picture_readback"));
+    }
+
+    ~drawpicturetarget()
+    {
+        readback.Release();
+        object.reset();
+        qzvk.vkDestroyImageView(renderer.device, external.view, nullptr);
+        image.Release();
+    }
+
+    drawpicturetarget(const drawpicturetarget&) = delete;
+    drawpicturetarget& operator=(const drawpicturetarget&) = delete;
+
+    // The pass's begin, cleared to opaque black, with the whole target as viewport and scissor.
+    void Begin(qzrenderer_vulkan_commandlist& list)
+    {
+        const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        VkClearValue clears[qzrenderer_vulkan_commandlist::kMaxClearValues] = {};
+        VkRenderPassBeginInfo pass = {};
+        pass.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
+        pass.renderPass = framebuffer.render_pass;
+        pass.framebuffer = framebuffer.entries[0].framebuffer;
+        pass.renderArea.extent = {kSize, kSize};
+        pass.clearValueCount = framebuffer.GatherClearValues(black, clears);
+        pass.pClearValues = clears;
+        EXPECT_TRUE(list.AddBeginRenderPass(pass));
+        list.AddViewport({0.0f, 0.0f, float(kSize), float(kSize), 0.0f, 1.0f});
+        list.AddScissor({{0, 0}, {kSize, kSize}});
+    }
+
+    // Replays the list into a new command buffer, copies the image into the read-back buffer and waits.
+    std::vector<uint8_t> Run(qzrenderer_vulkan_commandlist& list)
+    {
+        qzrenderer_vulkan_threadcontext& context = *renderer.main_context;
+        VkCommandBufferAllocateInfo allocate = {};
+        allocate.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
+        allocate.commandPool = context.command_pool;
+        allocate.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+        allocate.commandBufferCount = 1;
+        VkCommandBuffer commands = nullptr;
+        EXPECT_EQ(qzvk.vkAllocateCommandBuffers(renderer.device, &allocate, &commands), VK_SUCCESS);
+        VkCommandBufferBeginInfo begin = {};
+        begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
+        EXPECT_EQ(qzvk.vkBeginCommandBuffer(commands, &begin), VK_SUCCESS);
+        list.Replay(commands);
+        VkImageMemoryBarrier toCopy = {};
+        toCopy.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+        toCopy.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+        toCopy.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
+        toCopy.oldLayout = qzvk_kLayoutShaderReadOnlyOptimal;
+        toCopy.newLayout = qzvk_kLayoutTransferSrcOptimal;
+        toCopy.srcQueueFamilyIndex = ~0u;
+        toCopy.dstQueueFamilyIndex = ~0u;
+        toCopy.image = image.image;
+        toCopy.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(
+            commands, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0,
+            nullptr, 1, &toCopy);
+        VkBufferImageCopy region = {};
+        region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+        region.imageExtent = {kSize, kSize, 1};
+        qzvk_Call<DrawTestCopyImageToBuffer>(qzvk.vkCmdCopyImageToBuffer)(
+            commands, image.image, qzvk_kLayoutTransferSrcOptimal, readback.buffer, 1, &region);
+        VkMemoryBarrier toHost = {};
+        toHost.sType = qzvk_kTypeMemoryBarrier;
+        toHost.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+        toHost.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
+        qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(commands, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                                                                       VK_PIPELINE_STAGE_HOST_BIT, 0, 1, &toHost, 0,
+                                                                       nullptr, 0, nullptr);
+        EXPECT_EQ(qzvk.vkEndCommandBuffer(commands), VK_SUCCESS);
+        VkSubmitInfo submit = {};
+        submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
+        submit.commandBufferCount = 1;
+        submit.pCommandBuffers = &commands;
+        {
+            std::lock_guard lock(renderer.queue_mutex);
+            EXPECT_EQ(qzvk.vkQueueSubmit(renderer.graphics_queue, 1, &submit, nullptr), VK_SUCCESS);
+            qzvk.vkQueueWaitIdle(renderer.graphics_queue);
+        }
+        qzvk.vkFreeCommandBuffers(renderer.device, context.command_pool, 1, &commands);
+        const auto* bytes = static_cast<const uint8_t*>(readback.memory.mapped);
+        return std::vector<uint8_t>(bytes, bytes + kSize * kSize * 4);
+    }
+
+    qzrenderer_vulkan& renderer;
+    std::unique_ptr<qzrenderer_vulkan_framebuffer> object;
+    qzrenderer_vulkan_framebuffer& framebuffer;
+    qzrenderer_vulkan_image image;
+    qzrenderer_vulkan_externalimage external;
+    qzrenderer_vulkan_buffer readback;
+    bool ok = false;
+};
+
+// The picture as a binary PPM in the working folder (beside the test program under ctest), for a person to look at.
+void DrawTestWritePicture(const std::vector<uint8_t>& rgba, uint32_t size, const char* name)
+{
+    const std::string path = name;
+    {
+        std::ofstream out(path + ".tmp", std::ios::binary);
+        out << "P6\n" << size << " " << size << "\n255\n";
+        for (uint64_t i = 0; i + 3 < rgba.size(); i += 4)
+        {
+            out.write(reinterpret_cast<const char*>(rgba.data() + i), 3);
+        }
+    }
+    std::rename((path + ".tmp").c_str(), path.c_str());
+}
+} // namespace
+
+TEST(qzrenderer_vulkan, ATriangleOfSimpleVcolorFillsItsPixelsAndLeavesTheRestCleared)
+{
+    QZTEST_DRAW_WORLD(world);
+    qzrenderer_vulkan& renderer = world.renderer;
+    qzxglshader* shader = world.Preloaded("simple_vcolor");
+    ASSERT_NE(shader, nullptr);
+    const qzxglvertexformat format = DrawTestFormat(*shader);
+    ASSERT_EQ(format.stride, 28u); // position, then colour
+    drawpicturetarget target(renderer);
+    ASSERT_TRUE(target.ok);
+    // The triangle in both windings, so culling keeps one whatever the front face.
+    const float colour[4] = {1.0f, 0.5f, 0.25f, 1.0f};
+    const float corners[6][3] = {{-0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}, {0.0f, 0.5f, 0.5f},
+                                 {-0.5f, -0.5f, 0.5f}, {0.0f, 0.5f, 0.5f},  {0.5f, -0.5f, 0.5f}};
+    qzrenderer_vulkan_buffer vertices;
+    ASSERT_TRUE(renderer.CreateBuffer(vertices, 6 * 28, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
+                                      VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
+                                      DrawTestText("vb_picture")));
+    for (uint32_t i = 0; i < 6; ++i)
+    {
+        auto* vertex = static_cast<uint8_t*>(vertices.memory.mapped) + i * 28;
+        std::memcpy(vertex, corners[i], 12);
+        std::memcpy(vertex + 12, colour, 16);
+    }
+
+    std::vector<uint8_t> pictures[2];
+    for (std::vector<uint8_t>& picture : pictures)
+    {
+        qzrenderer_vulkan_drawcontext draw(renderer, renderer.main_context, DrawTestText("cb_picture"));
+        qzrenderer_vulkan_commandlist list(DrawTestText("dcl_picture"));
+        draw.command_list = &list;
+        draw.pipeline_key.render_pass = target.framebuffer.render_pass;
+        target.Begin(list);
+        renderer.RecordDraw(draw, *shader, 1, 0, format, vertices.buffer, 6, 0, nullptr, 0, 0, 0, nullptr, 0, 0);
+        list.AddEndRenderPass();
+        picture = target.Run(list);
+        draw.command_list = nullptr;
+    }
+    DrawTestWritePicture(pictures[0], drawpicturetarget::kSize, "vulkan_simple_vcolor.ppm");
+    // Pixel centres well inside the triangle take its colour; the corners keep the clear colour.
+    const auto pixel = [&](uint32_t x, uint32_t y) { return pictures[0].data() + (y * 64 + x) * 4; };
+    for (const uint32_t inside : {32u * 64 + 32, 40u * 64 + 32, 26u * 64 + 32})
+    {
+        const uint8_t* rgba = pictures[0].data() + inside * 4;
+        EXPECT_NEAR(rgba[0], 255, 1);
+        EXPECT_NEAR(rgba[1], 128, 1);
+        EXPECT_NEAR(rgba[2], 64, 1);
+        EXPECT_EQ(rgba[3], 255);
+    }
+    for (const uint8_t* rgba : {pixel(0, 0), pixel(63, 0), pixel(0, 63), pixel(63, 63), pixel(4, 32)})
+    {
+        EXPECT_EQ(rgba[0], 0);
+        EXPECT_EQ(rgba[1], 0);
+        EXPECT_EQ(rgba[2], 0);
+        EXPECT_EQ(rgba[3], 255);
+    }
+    // The same draws recorded again and replayed give the same pixels.
+    EXPECT_TRUE(pictures[0] == pictures[1]);
+    vertices.Release();
 }
