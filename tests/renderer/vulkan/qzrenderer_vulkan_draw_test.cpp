@@ -209,6 +209,45 @@ TEST(qzrenderer_vulkan, TwoDrawsInARowBindOnceAndTheSecondRecordsOnlyTheDraw)
     vertices.Release();
 }
 
+TEST(qzrenderer_vulkan, ChangedCommonValuesTakeTheNextCommonSliceAndBindTheSetsAgain)
+{
+    QZTEST_DRAW_WORLD(world);
+    qzrenderer_vulkan& renderer = world.renderer;
+    qzxglshader* shader = world.Preloaded("simple_vcolor");
+    ASSERT_NE(shader, nullptr);
+    const qzxglvertexformat format = DrawTestFormat(*shader);
+    qzrenderer_vulkan_threadcontext& context = *renderer.main_context;
+    qzrenderer_vulkan_buffer vertices;
+    ASSERT_TRUE(renderer.CreateBuffer(vertices, 4096, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
+                                      VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, DrawTestText("vb_common")));
+    qzrenderer_vulkan_drawcontext draw(renderer, &context, DrawTestText("cb_common"));
+    qzrenderer_vulkan_commandlist list(DrawTestText("dcl_common"));
+    draw.command_list = &list;
+    draw.pipeline_key.render_pass = world.pass;
+
+    using cl = qzrenderer_vulkan_commandlist;
+    const uint32_t before = context.common_uniform_ring.used_this_frame;
+    renderer.RecordDraw(draw, *shader, 1, 0, format, vertices.buffer, 3, 0, nullptr, 0, 0, 0, nullptr, 0, 0);
+    ASSERT_EQ(list.GetEntries()[0].kind, cl::kBindDescriptorSets);
+    const uint32_t first = DrawTestWord(list, 0, 20); // the first dynamic offset of the record
+    const uint32_t slice = context.common_uniform_ring.used_this_frame - before;
+    ASSERT_GT(slice, 0u);
+    EXPECT_EQ(slice % context.common_uniform_ring.alignment, 0u);
+
+    draw.common_changed = true;
+    const uint64_t entries = list.GetEntryCount();
+    renderer.RecordDraw(draw, *shader, 1, 0, format, vertices.buffer, 3, 0, nullptr, 0, 0, 0, nullptr, 0, 0);
+    // A new slice, read through a new dynamic offset: only the sets are bound again before the draw.
+    ASSERT_EQ(list.GetEntryCount(), entries + 2);
+    EXPECT_EQ(list.GetEntries()[entries].kind, cl::kBindDescriptorSets);
+    EXPECT_EQ(list.GetEntries()[entries + 1].kind, cl::kDraw);
+    const uint32_t second = DrawTestWord(list, entries, 20);
+    EXPECT_EQ(second, first + slice < context.common_uniform_ring.size ? first + slice : 0u);
+    EXPECT_FALSE(draw.common_changed);
+    draw.command_list = nullptr;
+    vertices.Release();
+}
+
 TEST(qzrenderer_vulkan, IndexedDrawsStartAtTheByteOffsetsVertexAndCountTheirIndices)
 {
     QZTEST_DRAW_WORLD(world);
