@@ -78,6 +78,8 @@ public:
 
     const qzxgltexture_set& GetTextureSet() const { return m_TextureSet; }
 
+    qzxgltexture_set& GetTextureSet() { return m_TextureSet; }
+
     const qzinlinelist<uniform_range, 2>& GetUniformRanges() const { return m_UniformRanges; }
 
     const qzinlinelist<int32_t, 8>& GetUniformOffsets() const { return m_UniformOffsets; }

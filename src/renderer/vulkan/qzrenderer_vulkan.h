@@ -216,6 +216,13 @@ public:
     // for size 0 before any Vulkan call, and on every failure, the record then empty.
     bool CreateBuffer(qzrenderer_vulkan_buffer& record, uint32_t size, VkFlags usage, uint32_t propertyFlags,
                       const qzstring_u8& name);
+    // The one draw recorder: gathers the shader's sets, finds the pipeline and records only the binds that differ
+    // from the draw context's last ones, then the draw (indirect when indirectBuffer is given, indexed when
+    // indexCount is not 0). A draw without a pipeline records nothing.
+    void RecordDraw(qzrenderer_vulkan_drawcontext& draw, qzxglshader& shader, uint8_t primitive, uint8_t restart,
+                    const qzxglvertexformat& format, VkBuffer vertexBuffer, uint32_t vertexCount,
+                    uint32_t vertexByteOffset, VkBuffer indexBuffer, uint32_t indexCount, uint32_t firstIndex,
+                    uint32_t indexType, VkBuffer indirectBuffer, uint32_t firstIndirect, uint32_t indirectCount);
     // One draw in the counters: an indexed one adds its indices to elements and primitives, another its vertices
     // and a third of them.
     void CountDraw(uint32_t indexCount, uint32_t vertexCount);
@@ -398,6 +405,9 @@ public:
     void gl_IndirectBufferUpdate(qzrenderer_state* ctx, qzrenderer_resource& buffer,
                                  const qzlist<qzrenderer_indirectdraw>& records) override;
     void gl_VertexInputBarrier(qzrenderer_state* ctx) override;
+    void gl_DrawIndirect(qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive, qzrenderer_mesh& mesh,
+                         qzrenderer_mesh& indexMesh, qzrenderer_resource& buffer, uint32_t drawCount) override;
+    void gl_Dispatch(qzrenderer_state* ctx, qzxglshader& shader, uint32_t groupsX, uint32_t groupsY) override;
     void gl_StorageBufferBarrier(qzrenderer_state* ctx, int32_t producingStage, int32_t consumingStage,
                                  qzrenderer_resource& buffer) override;
     bool gl_StorageBufferCreate(std::unique_ptr<qzrenderer_resource>& buffer, uint64_t size, bool dynamicData,

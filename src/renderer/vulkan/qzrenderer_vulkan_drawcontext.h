@@ -73,6 +73,7 @@ public:
     VkDescriptorSet bound_sets[6] = {};
     uint32_t bound_dynamic_offsets[6] = {};
     uint32_t bound_set_count = 0;
+    uint32_t bound_offset_count = 0;
 
     qzrenderer_vulkan_framebuffer* render_target = nullptr; // of the open render pass
     bool swapchain_target = false;

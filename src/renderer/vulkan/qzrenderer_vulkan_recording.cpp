@@ -30,6 +30,7 @@ void RecordingForgetBindings(qzrenderer_vulkan_drawcontext& context)
     context.bound_pipeline = nullptr;
     context.render_target = nullptr;
     context.bound_set_count = 0;
+    context.bound_offset_count = 0;
     context.matrices_changed = true;
     context.common_changed = true;
 }

@@ -204,6 +204,8 @@ void qzrenderer_vulkan_threadcontext::ReleaseDescriptorObjects()
     pipelines.reset();
     pipeline_layouts.reset();
     texture_sets.reset();
+    storage_pair_sets.FreeAll();
+    custom_sets.FreeAll();
     common_set.Release();
 }
 

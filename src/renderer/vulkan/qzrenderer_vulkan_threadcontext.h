@@ -13,7 +13,49 @@
 #include <mutex>
 
 class qzrenderer_vulkan;
+class qzrenderer_vulkan_drawcontext;
 class qzrenderer_vulkan_sbch;
+class qzxglshader;
+
+// The sets one draw binds: set layouts (the pipeline layout's key), sets at set numbers 0, 1, 2 ... and one dynamic
+// offset per dynamic uniform buffer. Six of each at most; further ones are dropped.
+struct qzrenderer_vulkan_setlist
+{
+    static constexpr uint32_t kMaxEntries = 6;
+
+    void AddSet(VkDescriptorSetLayout layout, VkDescriptorSet set)
+    {
+        if (set_count < kMaxEntries)
+        {
+            layouts[set_count] = layout;
+            sets[set_count] = set;
+            ++set_count;
+        }
+    }
+
+    void AddOffset(uint32_t offset)
+    {
+        if (offset_count < kMaxEntries)
+        {
+            offsets[offset_count++] = offset;
+        }
+    }
+
+    VkDescriptorSetLayout layouts[kMaxEntries] = {};
+    VkDescriptorSet sets[kMaxEntries] = {};
+    uint32_t offsets[kMaxEntries] = {};
+    uint32_t set_count = 0;
+    uint32_t offset_count = 0;
+};
+
+// A set of ub_common with two storage buffers, made once per pair.
+struct qzrenderer_vulkan_storagepairset
+{
+    VkBuffer first = nullptr;
+    VkBuffer second = nullptr;
+    uint32_t count = 0;
+    std::unique_ptr<qzrenderer_vulkan_uniformset> set;
+};
 class qzrenderer_vulkan_stagingbuffer;
 
 // The recording state of one thread: its command pool (which allocates the rings of the draw contexts made on the
@@ -45,6 +87,13 @@ public:
     void ReleaseStaging();
     // Fills the fixed pool from a table of {count, size} rows; logs the count and whole MiB.
     void PreallocateStaging(const uint32_t (*table)[2], uint32_t rows);
+
+    // The sets and dynamic offsets of a draw or dispatch of shader with the storage buffers given (none: count 0):
+    // writes the common block into a new ub_common slice when the state's common values changed, and the shader's
+    // custom uniforms into a ub_custom slice; then finds the pipeline layout and stores it in the draw context.
+    void GatherDescriptorSets(qzrenderer_vulkan_drawcontext& draw, qzxglshader& shader,
+                              const qzrenderer_vulkan_buffer* const* storage, uint32_t storageCount,
+                              qzrenderer_vulkan_setlist& out);
 
     // Destroys the pipelines, pipeline and texture layouts and frees the context's sets: at its end, or at the
     // renderer's before the pool and device go. Under the renderer's context-list mutex.
@@ -83,6 +132,10 @@ public:
     qzrenderer_vulkan_uniformring common_uniform_ring; // "ub_common"
     // The set of "ub_common" (one "cu" block per draw, picked by the dynamic offset); none without the ring.
     qzrenderer_vulkan_uniformset common_set;
+    uint32_t common_slice_offset = 0; // of the last common block written
+    qzlist<std::unique_ptr<qzrenderer_vulkan_storagepairset>> storage_pair_sets;
+    // One set over ub_custom per custom block size, indexed by the size; empty entries until a shader needs one.
+    qzlist<std::unique_ptr<qzrenderer_vulkan_uniformset>> custom_sets;
     // The texture-list sets of this thread's draws, and the texture-list layouts they and the pipeline layouts are
     // made with (shared by shaders whose samplers have the same shape).
     std::unique_ptr<qzrenderer_vulkan_texturesetcache> texture_sets;

@@ -1,0 +1,651 @@
+#include "core/qzlist.h"
+#include "core/qzstring.h"
+#include "core/qzstring_u8.h"
+#include "platform/qzsyswin_handover.h"
+#include "renderer/qzrenderer_mesh.h"
+#include "renderer/qzrenderer_records.h"
+#include "renderer/qzrenderer_storagebufferset.h"
+#include "renderer/qzxglvertexformat.h"
+#include "renderer/vulkan/qzrenderer_vulkan.h"
+#include "renderer/vulkan/qzrenderer_vulkan_buffer.h"
+#include "renderer/vulkan/qzrenderer_vulkan_commandlist.h"
+#include "renderer/vulkan/qzrenderer_vulkan_drawcontext.h"
+#include "renderer/vulkan/qzrenderer_vulkan_framebuffer.h"
+#include "renderer/vulkan/qzrenderer_vulkan_functions.h"
+#include "renderer/vulkan/qzrenderer_vulkan_image.h"
+#include "renderer/vulkan/qzrenderer_vulkan_mesh.h"
+#include "renderer/vulkan/qzrenderer_vulkan_pipeline.h"
+#include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
+#include "renderer/vulkan/qzvk_api_pipelines.h"
+#include "support/qztest_vulkan.h"
+#include "xgl/qzxglshader.h"
+#include "xgl/qzxglshader_description.h"
+#include "xgl/qzxglshader_programref.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace
+{
+const std::string kDrawTestModules = std::string(QZ_SHADER_VULKAN_DIR) + "/";
+
+qzstring_u8 DrawTestText(const char* text)
+{
+    return qzstring_u8::ConstructFromCString(text);
+}
+
+// A shader of the given name without an interface: the compute test shader's program.
+class drawtestshader : public qzxglshader
+{
+public:
+    explicit drawtestshader(const char* name)
+        : qzxglshader(DrawTestText(name), DrawTestText(name))
+    {
+    }
+
+    qzxglshader_description& DescribeInterface(qzxglshader_description& description) override { return description; }
+};
+
+// A lavapipe renderer that preloaded the built modules, with a colour-only render pass of one sample.
+struct drawworld
+{
+    drawworld()
+    {
+        qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
+        renderer.SetSurfaceless(true);
+        ok = renderer.Init(qzstring::ConstructFromChars(4096, kDrawTestModules.c_str()), qzstring(), false, true);
+        if (!ok)
+        {
+            return;
+        }
+        // The driver keeps a little of what drawing needs until the process ends; kept loaded, its name stays on
+        // those allocations and the leak check's list of system libraries covers them.
+        dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NOLOAD);
+        VkAttachmentDescription attachment = {};
+        attachment.format = VkFormat(37); // R8G8B8A8_UNORM
+        attachment.samples = VK_SAMPLE_COUNT_1_BIT;
+        attachment.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
+        attachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+        attachment.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
+        attachment.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
+        attachment.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+        attachment.finalLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+        VkAttachmentReference reference = {0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
+        VkSubpassDescription subpass = {};
+        subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
+        subpass.colorAttachmentCount = 1;
+        subpass.pColorAttachments = &reference;
+        VkRenderPassCreateInfo create = {};
+        create.sType = VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO;
+        create.attachmentCount = 1;
+        create.pAttachments = &attachment;
+        create.subpassCount = 1;
+        create.pSubpasses = &subpass;
+        ok = qzvk.vkCreateRenderPass(renderer.device, &create, nullptr, &pass) == VK_SUCCESS;
+    }
+
+    ~drawworld()
+    {
+        if (pass != nullptr)
+        {
+            renderer.PurgePipelinesForRenderPass(pass);
+            qzvk.vkDestroyRenderPass(renderer.device, pass, nullptr);
+        }
+        qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
+    }
+
+    drawworld(const drawworld&) = delete;
+    drawworld& operator=(const drawworld&) = delete;
+
+    qzxglshader* Preloaded(const char* name)
+    {
+        for (const auto& shader : renderer.preloaded_shaders)
+        {
+            if (shader->GetName() == DrawTestText(name))
+            {
+                return shader.get();
+            }
+        }
+        ADD_FAILURE() << name << " was not preloaded";
+        return nullptr;
+    }
+
+    qzrenderer_vulkan renderer;
+    bool ok = false;
+    VkRenderPass pass = nullptr;
+};
+
+#define QZTEST_DRAW_WORLD(name)                                                                                        \
+    if (!qztest_vulkan::HasLavapipe())                                                                                 \
+    {                                                                                                                  \
+        GTEST_SKIP() << "no lavapipe";                                                                                 \
+    }                                                                                                                  \
+    drawworld name;                                                                                                    \
+    ASSERT_TRUE(name.ok)
+
+// The vertex format that feeds every input of the shader's program as floats.
+qzxglvertexformat DrawTestFormat(const qzxglshader& shader)
+{
+    qzxglvertexformat format;
+    format.Clear();
+    for (const qzxglshader_vertexinput& input : shader.GetProgram().GetRecord()->description.vertex_inputs)
+    {
+        format.AddAttribute(input.location, qzxglvertexformat::kTypeFloat, input.components);
+    }
+    format.Finish();
+    return format;
+}
+
+std::vector<uint8_t> DrawTestKinds(const qzrenderer_vulkan_commandlist& list)
+{
+    std::vector<uint8_t> kinds;
+    for (const qzrenderer_vulkan_commandlist::entry& entry : list.GetEntries())
+    {
+        kinds.push_back(entry.kind);
+    }
+    return kinds;
+}
+
+// The 32-bit word at index of the record of entry.
+uint32_t DrawTestWord(qzrenderer_vulkan_commandlist& list, uint64_t entry, uint32_t index)
+{
+    uint32_t word = 0;
+    std::memcpy(&word, list.GetData() + list.GetEntries()[entry].offset + index * 4, 4);
+    return word;
+}
+} // namespace
+
+TEST(qzrenderer_vulkan, TwoDrawsInARowBindOnceAndTheSecondRecordsOnlyTheDraw)
+{
+    QZTEST_DRAW_WORLD(world);
+    qzrenderer_vulkan& renderer = world.renderer;
+    qzxglshader* shader = world.Preloaded("simple_vcolor");
+    ASSERT_NE(shader, nullptr);
+    const qzxglvertexformat format = DrawTestFormat(*shader);
+    qzrenderer_vulkan_buffer vertices;
+    ASSERT_TRUE(renderer.CreateBuffer(vertices, 4096, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
+                                      VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, DrawTestText("vb_draws")));
+    qzrenderer_vulkan_drawcontext draw(renderer, renderer.main_context, DrawTestText("cb_draws"));
+    qzrenderer_vulkan_commandlist list(DrawTestText("dcl_draws"));
+    draw.command_list = &list;
+    draw.pipeline_key.render_pass = world.pass;
+    qzrenderer_statistics statistics;
+    renderer.gl_GetStatistics(statistics);
+
+    using cl = qzrenderer_vulkan_commandlist;
+    renderer.RecordDraw(draw, *shader, 1, 0, format, vertices.buffer, 3, 0, nullptr, 0, 0, 0, nullptr, 0, 0);
+    EXPECT_EQ(DrawTestKinds(list), (std::vector<uint8_t>{cl::kBindDescriptorSets, cl::kPushConstants, cl::kBindPipeline,
+                                                         cl::kBindVertexBuffer, cl::kDraw}));
+    // Nothing changed: only the draw; a byte offset of 96 with the stride starts at vertex 96 / stride.
+    renderer.RecordDraw(draw, *shader, 1, 0, format, vertices.buffer, 3, 96, nullptr, 0, 0, 0, nullptr, 0, 0);
+    ASSERT_EQ(list.GetEntryCount(), 6u);
+    EXPECT_EQ(list.GetEntries()[5].kind, cl::kDraw);
+    EXPECT_EQ(DrawTestWord(list, 5, 0), 3u);
+    EXPECT_EQ(DrawTestWord(list, 5, 1), 96u / format.stride);
+    // A new modelview pushes the matrices again, and nothing else is bound.
+    qzmatrix4d moved;
+    moved.m[12] = 5.0;
+    draw.SetModelviewMatrix(moved);
+    renderer.RecordDraw(draw, *shader, 1, 0, format, vertices.buffer, 300, 0, nullptr, 0, 0, 0, nullptr, 0, 0);
+    ASSERT_EQ(list.GetEntryCount(), 8u);
+    EXPECT_EQ(list.GetEntries()[6].kind, cl::kPushConstants);
+    EXPECT_EQ(list.GetEntries()[7].kind, cl::kDraw);
+
+    renderer.gl_GetStatistics(statistics);
+    EXPECT_EQ(statistics.draw_calls, 3);
+    EXPECT_EQ(statistics.descriptor_binds, 1);
+    EXPECT_EQ(statistics.matrix_updates, 2);
+    EXPECT_EQ(statistics.elements, 306u);
+    EXPECT_EQ(statistics.primitives, 102u);
+    draw.command_list = nullptr;
+    vertices.Release();
+}
+
+TEST(qzrenderer_vulkan, ChangedCommonValuesTakeTheNextCommonSliceAndBindTheSetsAgain)
+{
+    QZTEST_DRAW_WORLD(world);
+    qzrenderer_vulkan& renderer = world.renderer;
+    qzxglshader* shader = world.Preloaded("simple_vcolor");
+    ASSERT_NE(shader, nullptr);
+    const qzxglvertexformat format = DrawTestFormat(*shader);
+    qzrenderer_vulkan_threadcontext& context = *renderer.main_context;
+    qzrenderer_vulkan_buffer vertices;
+    ASSERT_TRUE(renderer.CreateBuffer(vertices, 4096, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
+                                      VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, DrawTestText("vb_common")));
+    qzrenderer_vulkan_drawcontext draw(renderer, &context, DrawTestText("cb_common"));
+    qzrenderer_vulkan_commandlist list(DrawTestText("dcl_common"));
+    draw.command_list = &list;
+    draw.pipeline_key.render_pass = world.pass;
+
+    using cl = qzrenderer_vulkan_commandlist;
+    const uint32_t before = context.common_uniform_ring.used_this_frame;
+    renderer.RecordDraw(draw, *shader, 1, 0, format, vertices.buffer, 3, 0, nullptr, 0, 0, 0, nullptr, 0, 0);
+    ASSERT_EQ(list.GetEntries()[0].kind, cl::kBindDescriptorSets);
+    const uint32_t first = DrawTestWord(list, 0, 20); // the first dynamic offset of the record
+    const uint32_t slice = context.common_uniform_ring.used_this_frame - before;
+    ASSERT_GT(slice, 0u);
+    EXPECT_EQ(slice % context.common_uniform_ring.alignment, 0u);
+
+    draw.common_changed = true;
+    const uint64_t entries = list.GetEntryCount();
+    renderer.RecordDraw(draw, *shader, 1, 0, format, vertices.buffer, 3, 0, nullptr, 0, 0, 0, nullptr, 0, 0);
+    // A new slice, read through a new dynamic offset: only the sets are bound again before the draw.
+    ASSERT_EQ(list.GetEntryCount(), entries + 2);
+    EXPECT_EQ(list.GetEntries()[entries].kind, cl::kBindDescriptorSets);
+    EXPECT_EQ(list.GetEntries()[entries + 1].kind, cl::kDraw);
+    const uint32_t second = DrawTestWord(list, entries, 20);
+    EXPECT_EQ(second, first + slice < context.common_uniform_ring.size ? first + slice : 0u);
+    EXPECT_FALSE(draw.common_changed);
+    draw.command_list = nullptr;
+    vertices.Release();
+}
+
+TEST(qzrenderer_vulkan, IndexedDrawsStartAtTheByteOffsetsVertexAndCountTheirIndices)
+{
+    QZTEST_DRAW_WORLD(world);
+    qzrenderer_vulkan& renderer = world.renderer;
+    qzxglshader* shader = world.Preloaded("simple_vcolor");
+    ASSERT_NE(shader, nullptr);
+    qzxglvertexformat format = DrawTestFormat(*shader);
+    qzrenderer_vulkan_buffer vertices;
+    qzrenderer_vulkan_buffer indices;
+    ASSERT_TRUE(renderer.CreateBuffer(vertices, 4096, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
+                                      VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, DrawTestText("vb_indexed")));
+    ASSERT_TRUE(renderer.CreateBuffer(indices, 4096, VK_BUFFER_USAGE_INDEX_BUFFER_BIT,
+                                      VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, DrawTestText("ib_indexed")));
+    qzrenderer_vulkan_drawcontext draw(renderer, renderer.main_context, DrawTestText("cb_indexed"));
+    qzrenderer_vulkan_commandlist list(DrawTestText("dcl_indexed"));
+    draw.command_list = &list;
+    draw.pipeline_key.render_pass = world.pass;
+    qzrenderer_statistics statistics;
+    renderer.gl_GetStatistics(statistics);
+
+    using cl = qzrenderer_vulkan_commandlist;
+    renderer.RecordDraw(draw, *shader, 1, 0, format, vertices.buffer, 0, 4 * format.stride, indices.buffer, 300, 6, 1,
+                        nullptr, 0, 0);
+    EXPECT_EQ(DrawTestKinds(list),
+              (std::vector<uint8_t>{cl::kBindDescriptorSets, cl::kPushConstants, cl::kBindPipeline,
+                                    cl::kBindVertexBuffer, cl::kBindIndexBuffer, cl::kDrawIndexed}));
+    ASSERT_EQ(list.GetEntryCount(), 6u);
+    EXPECT_EQ(DrawTestWord(list, 5, 0), 300u);
+    EXPECT_EQ(DrawTestWord(list, 5, 1), 6u);
+    EXPECT_EQ(DrawTestWord(list, 5, 2), 4u);
+    renderer.gl_GetStatistics(statistics);
+    EXPECT_EQ(statistics.draw_calls, 1);
+    EXPECT_EQ(statistics.elements, 300u);
+    EXPECT_EQ(statistics.primitives, 300u);
+    draw.command_list = nullptr;
+    indices.Release();
+    vertices.Release();
+}
+
+TEST(qzrenderer_vulkan, ADrawWithoutAPipelineRecordsNothing)
+{
+    QZTEST_DRAW_WORLD(world);
+    qzrenderer_vulkan& renderer = world.renderer;
+    qzxglshader* shader = world.Preloaded("simple_vcolor");
+    ASSERT_NE(shader, nullptr);
+    const qzxglvertexformat format = DrawTestFormat(*shader);
+    drawtestshader unbuilt("simple_vcolor");
+
+    struct nopipelinecase
+    {
+        const char* what;
+        qzxglshader* shader;
+        VkRenderPass pass;
+    };
+
+    // Outside a render pass, or without a program, no pipeline can be made: nothing is bound, drawn or counted.
+    const nopipelinecase cases[] = {{"outside a render pass", shader, nullptr},
+                                    {"shader without a program", &unbuilt, world.pass}};
+    for (const nopipelinecase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        qzrenderer_vulkan_drawcontext draw(renderer, renderer.main_context, DrawTestText("cb_nopipeline"));
+        qzrenderer_vulkan_commandlist list(DrawTestText("dcl_nopipeline"));
+        draw.command_list = &list;
+        draw.pipeline_key.render_pass = c.pass;
+        qzrenderer_statistics statistics;
+        renderer.gl_GetStatistics(statistics);
+        renderer.RecordDraw(draw, *c.shader, 1, 0, format, nullptr, 3, 0, nullptr, 0, 0, 0, nullptr, 0, 0);
+        EXPECT_EQ(list.GetEntryCount(), 0u);
+        renderer.gl_GetStatistics(statistics);
+        EXPECT_EQ(statistics.draw_calls, 0);
+        draw.command_list = nullptr;
+    }
+}
+
+TEST(qzrenderer_vulkan, AnIndirectDrawBindsBothMeshesBuffersAndDrawsTheCommandsInTwentyByteSteps)
+{
+    QZTEST_DRAW_WORLD(world);
+    qzrenderer_vulkan& renderer = world.renderer;
+    qzxglshader* shader = world.Preloaded("simple_vcolor");
+    ASSERT_NE(shader, nullptr);
+    qzrenderer_mesh mesh;
+    const qzxglvertexformat format = DrawTestFormat(*shader);
+    const std::vector<uint8_t> bytes(format.stride * 4, 0);
+    qzlist<uint8_t> vertexBytes;
+    for (uint8_t byte : bytes)
+    {
+        vertexBytes.PushBack(byte);
+    }
+    qzlist<uint32_t> indexList;
+    for (uint32_t index : {0u, 1u, 2u, 1u, 2u, 3u})
+    {
+        indexList.PushBack(index);
+    }
+    renderer.gl_MeshCreateNonIndexed(renderer.main_context, DrawTestText("m_indirect"), mesh, vertexBytes, format, 1);
+    qzrenderer_mesh indexMesh;
+    renderer.gl_MeshCreateIndexOnly(renderer.main_context, DrawTestText("m_indirect_ib"), indexMesh, indexList, false,
+                                    false);
+    ASSERT_NE(mesh.renderer_object, nullptr);
+    ASSERT_NE(indexMesh.renderer_object, nullptr);
+    std::unique_ptr<qzrenderer_resource> commands;
+    ASSERT_TRUE(renderer.gl_IndirectBufferCreate(DrawTestText("ind_test"), commands, 3, false));
+    qzrenderer_vulkan_drawcontext draw(renderer, renderer.main_context, DrawTestText("cb_indirect"));
+    qzrenderer_vulkan_commandlist list(DrawTestText("dcl_indirect"));
+    draw.command_list = &list;
+    draw.pipeline_key.render_pass = world.pass;
+    qzrenderer_statistics statistics;
+    renderer.gl_GetStatistics(statistics);
+    renderer.gl_DrawIndirect(&draw, *shader, 1, mesh, indexMesh, *commands, 3);
+
+    using cl = qzrenderer_vulkan_commandlist;
+    ASSERT_EQ(DrawTestKinds(list),
+              (std::vector<uint8_t>{cl::kBindDescriptorSets, cl::kPushConstants, cl::kBindPipeline,
+                                    cl::kBindVertexBuffer, cl::kBindIndexBuffer, cl::kDrawIndexedIndirect}));
+    const auto& object = static_cast<qzrenderer_vulkan_indirectbuffer&>(*commands);
+    VkBuffer recorded = nullptr;
+    std::memcpy(&recorded, list.GetData() + list.GetEntries()[5].offset, sizeof(recorded));
+    EXPECT_EQ(recorded, object.buffer.buffer.buffer);
+    EXPECT_EQ(DrawTestWord(list, 5, 2), 0u);  // byte offset of the first command
+    EXPECT_EQ(DrawTestWord(list, 5, 3), 3u);  // commands
+    EXPECT_EQ(DrawTestWord(list, 5, 4), 20u); // stride
+    // Indirect draws leave the counters alone.
+    renderer.gl_GetStatistics(statistics);
+    EXPECT_EQ(statistics.draw_calls, 0);
+    draw.command_list = nullptr;
+}
+
+TEST(qzrenderer_vulkan, ADispatchOfTheComputeTestShaderFillsTheStorageBufferOfTheSet)
+{
+    QZTEST_DRAW_WORLD(world);
+    qzrenderer_vulkan& renderer = world.renderer;
+    drawtestshader compute("test_compute_fill");
+    ASSERT_TRUE(renderer.gl_ProgramCreate(DrawTestText("test_compute_fill"), {}, compute.GetProgram(), compute, true));
+    constexpr uint32_t kValues = 128;
+    std::unique_ptr<qzrenderer_resource> first;
+    std::unique_ptr<qzrenderer_resource> second;
+    ASSERT_TRUE(renderer.gl_StorageBufferCreate(first, kValues * 4, true, DrawTestText("ssb_first")));
+    ASSERT_TRUE(renderer.gl_StorageBufferCreate(second, kValues * 4, true, DrawTestText("ssb_second")));
+    auto& target = static_cast<qzrenderer_vulkan_storagebuffer&>(*first);
+    ASSERT_NE(target.buffer.buffer.memory.mapped, nullptr);
+    std::memset(target.buffer.buffer.memory.mapped, 0, kValues * 4);
+    qzrenderer_storagebufferset set;
+    set.first.PushBack(first.get());
+    set.second.PushBack(second.get());
+    renderer.SetStorageBufferSet(&set);
+
+    qzrenderer_vulkan_drawcontext draw(renderer, renderer.main_context, DrawTestText("cb_dispatch"));
+    qzrenderer_vulkan_commandlist list(DrawTestText("dcl_dispatch"));
+    draw.command_list = &list;
+    renderer.gl_Dispatch(&draw, compute, kValues / 64, 1);
+    using cl = qzrenderer_vulkan_commandlist;
+    ASSERT_EQ(DrawTestKinds(list),
+              (std::vector<uint8_t>{cl::kBindDescriptorSets, cl::kPushConstants, cl::kBindPipeline, cl::kDispatch}));
+    renderer.gl_StorageBufferBarrier(&draw, 0, 2, *first);
+    // A dispatch is not a draw.
+    qzrenderer_statistics statistics;
+    renderer.gl_GetStatistics(statistics);
+    EXPECT_EQ(statistics.draw_calls, 0);
+
+    qzrenderer_vulkan_threadcontext& context = *renderer.main_context;
+    VkCommandBufferAllocateInfo allocate = {};
+    allocate.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
+    allocate.commandPool = context.command_pool;
+    allocate.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+    allocate.commandBufferCount = 1;
+    VkCommandBuffer commands = nullptr;
+    ASSERT_EQ(qzvk.vkAllocateCommandBuffers(renderer.device, &allocate, &commands), VK_SUCCESS);
+    VkCommandBufferBeginInfo begin = {};
+    begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
+    ASSERT_EQ(qzvk.vkBeginCommandBuffer(commands, &begin), VK_SUCCESS);
+    list.Replay(commands);
+    VkMemoryBarrier barrier = {};
+    barrier.sType = qzvk_kTypeMemoryBarrier;
+    barrier.srcAccessMask = 0x40; // shader write
+    barrier.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
+    qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(commands, VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT,
+                                                                   VK_PIPELINE_STAGE_HOST_BIT, 0, 1, &barrier, 0,
+                                                                   nullptr, 0, nullptr);
+    ASSERT_EQ(qzvk.vkEndCommandBuffer(commands), VK_SUCCESS);
+    VkSubmitInfo submit = {};
+    submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
+    submit.commandBufferCount = 1;
+    submit.pCommandBuffers = &commands;
+    {
+        std::lock_guard lock(renderer.queue_mutex);
+        ASSERT_EQ(qzvk.vkQueueSubmit(renderer.graphics_queue, 1, &submit, nullptr), VK_SUCCESS);
+        qzvk.vkQueueWaitIdle(renderer.graphics_queue);
+    }
+    const auto* values = static_cast<const uint32_t*>(target.buffer.buffer.memory.mapped);
+    for (uint32_t i = 0; i < kValues; ++i)
+    {
+        ASSERT_EQ(values[i], 3 * i + 1) << i;
+    }
+    qzvk.vkFreeCommandBuffers(renderer.device, context.command_pool, 1, &commands);
+    renderer.SetStorageBufferSet(nullptr);
+    draw.command_list = nullptr;
+}
+
+namespace
+{
+using DrawTestCopyImageToBuffer = void (*)(VkCommandBuffer, VkImage, VkImageLayout, VkBuffer, uint32_t,
+                                           const VkBufferImageCopy*);
+
+// A 64 × 64 RGBA8 image with a framebuffer over it (the external-image path), and a host buffer to read it into.
+struct drawpicturetarget
+{
+    static constexpr uint32_t kSize = 64;
+
+    explicit drawpicturetarget(qzrenderer_vulkan& owner)
+        : renderer(owner)
+        , object(std::make_unique<qzrenderer_vulkan_framebuffer>(&owner, DrawTestText("fb_picture")))
+        , framebuffer(*object)
+    {
+        VkImageCreateInfo info = {};
+        info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+        info.imageType = 1;
+        info.format = VK_FORMAT_R8G8B8A8_UNORM;
+        info.extent = {kSize, kSize, 1};
+        info.mipLevels = 1;
+        info.arrayLayers = 1;
+        info.samples = VK_SAMPLE_COUNT_1_BIT;
+        info.usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
+        ok = owner.CreateImage(image, info, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, DrawTestText("picture"));
+        external.image = image.image;
+        external.format = VK_FORMAT_R8G8B8A8_UNORM;
+        external.width = kSize;
+        external.height = kSize;
+        ok = ok && framebuffer.CreateForExternalImage(external);
+        ok = ok && owner.CreateBuffer(readback, kSize * kSize * 4, VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+                                      VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
+                                      DrawTestText("picture_readback"));
+    }
+
+    ~drawpicturetarget()
+    {
+        readback.Release();
+        object.reset();
+        qzvk.vkDestroyImageView(renderer.device, external.view, nullptr);
+        image.Release();
+    }
+
+    drawpicturetarget(const drawpicturetarget&) = delete;
+    drawpicturetarget& operator=(const drawpicturetarget&) = delete;
+
+    // The pass's begin, cleared to opaque black, with the whole target as viewport and scissor.
+    void Begin(qzrenderer_vulkan_commandlist& list)
+    {
+        const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        VkClearValue clears[qzrenderer_vulkan_commandlist::kMaxClearValues] = {};
+        VkRenderPassBeginInfo pass = {};
+        pass.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
+        pass.renderPass = framebuffer.render_pass;
+        pass.framebuffer = framebuffer.entries[0].framebuffer;
+        pass.renderArea.extent = {kSize, kSize};
+        pass.clearValueCount = framebuffer.GatherClearValues(black, clears);
+        pass.pClearValues = clears;
+        EXPECT_TRUE(list.AddBeginRenderPass(pass));
+        list.AddViewport({0.0f, 0.0f, float(kSize), float(kSize), 0.0f, 1.0f});
+        list.AddScissor({{0, 0}, {kSize, kSize}});
+    }
+
+    // Replays the list into a new command buffer, copies the image into the read-back buffer and waits.
+    std::vector<uint8_t> Run(qzrenderer_vulkan_commandlist& list)
+    {
+        qzrenderer_vulkan_threadcontext& context = *renderer.main_context;
+        VkCommandBufferAllocateInfo allocate = {};
+        allocate.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
+        allocate.commandPool = context.command_pool;
+        allocate.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+        allocate.commandBufferCount = 1;
+        VkCommandBuffer commands = nullptr;
+        EXPECT_EQ(qzvk.vkAllocateCommandBuffers(renderer.device, &allocate, &commands), VK_SUCCESS);
+        VkCommandBufferBeginInfo begin = {};
+        begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
+        EXPECT_EQ(qzvk.vkBeginCommandBuffer(commands, &begin), VK_SUCCESS);
+        list.Replay(commands);
+        VkImageMemoryBarrier toCopy = {};
+        toCopy.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+        toCopy.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+        toCopy.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
+        toCopy.oldLayout = qzvk_kLayoutShaderReadOnlyOptimal;
+        toCopy.newLayout = qzvk_kLayoutTransferSrcOptimal;
+        toCopy.srcQueueFamilyIndex = ~0u;
+        toCopy.dstQueueFamilyIndex = ~0u;
+        toCopy.image = image.image;
+        toCopy.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(
+            commands, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0,
+            nullptr, 1, &toCopy);
+        VkBufferImageCopy region = {};
+        region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+        region.imageExtent = {kSize, kSize, 1};
+        qzvk_Call<DrawTestCopyImageToBuffer>(qzvk.vkCmdCopyImageToBuffer)(
+            commands, image.image, qzvk_kLayoutTransferSrcOptimal, readback.buffer, 1, &region);
+        VkMemoryBarrier toHost = {};
+        toHost.sType = qzvk_kTypeMemoryBarrier;
+        toHost.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+        toHost.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
+        qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(commands, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                                                                       VK_PIPELINE_STAGE_HOST_BIT, 0, 1, &toHost, 0,
+                                                                       nullptr, 0, nullptr);
+        EXPECT_EQ(qzvk.vkEndCommandBuffer(commands), VK_SUCCESS);
+        VkSubmitInfo submit = {};
+        submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
+        submit.commandBufferCount = 1;
+        submit.pCommandBuffers = &commands;
+        {
+            std::lock_guard lock(renderer.queue_mutex);
+            EXPECT_EQ(qzvk.vkQueueSubmit(renderer.graphics_queue, 1, &submit, nullptr), VK_SUCCESS);
+            qzvk.vkQueueWaitIdle(renderer.graphics_queue);
+        }
+        qzvk.vkFreeCommandBuffers(renderer.device, context.command_pool, 1, &commands);
+        const auto* bytes = static_cast<const uint8_t*>(readback.memory.mapped);
+        return std::vector<uint8_t>(bytes, bytes + kSize * kSize * 4);
+    }
+
+    qzrenderer_vulkan& renderer;
+    std::unique_ptr<qzrenderer_vulkan_framebuffer> object;
+    qzrenderer_vulkan_framebuffer& framebuffer;
+    qzrenderer_vulkan_image image;
+    qzrenderer_vulkan_externalimage external;
+    qzrenderer_vulkan_buffer readback;
+    bool ok = false;
+};
+
+// The picture as a binary PPM in the working folder (beside the test program under ctest), for a person to look at.
+void DrawTestWritePicture(const std::vector<uint8_t>& rgba, uint32_t size, const char* name)
+{
+    const std::string path = name;
+    {
+        std::ofstream out(path + ".tmp", std::ios::binary);
+        out << "P6\n" << size << " " << size << "\n255\n";
+        for (uint64_t i = 0; i + 3 < rgba.size(); i += 4)
+        {
+            out.write(reinterpret_cast<const char*>(rgba.data() + i), 3);
+        }
+    }
+    std::rename((path + ".tmp").c_str(), path.c_str());
+}
+} // namespace
+
+TEST(qzrenderer_vulkan, ATriangleOfSimpleVcolorFillsItsPixelsAndLeavesTheRestCleared)
+{
+    QZTEST_DRAW_WORLD(world);
+    qzrenderer_vulkan& renderer = world.renderer;
+    qzxglshader* shader = world.Preloaded("simple_vcolor");
+    ASSERT_NE(shader, nullptr);
+    const qzxglvertexformat format = DrawTestFormat(*shader);
+    ASSERT_EQ(format.stride, 28u); // position, then colour
+    drawpicturetarget target(renderer);
+    ASSERT_TRUE(target.ok);
+    // The triangle in both windings, so culling keeps one whatever the front face.
+    const float colour[4] = {1.0f, 0.5f, 0.25f, 1.0f};
+    const float corners[6][3] = {{-0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}, {0.0f, 0.5f, 0.5f},
+                                 {-0.5f, -0.5f, 0.5f}, {0.0f, 0.5f, 0.5f},  {0.5f, -0.5f, 0.5f}};
+    qzrenderer_vulkan_buffer vertices;
+    ASSERT_TRUE(renderer.CreateBuffer(vertices, 6 * 28, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
+                                      VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
+                                      DrawTestText("vb_picture")));
+    for (uint32_t i = 0; i < 6; ++i)
+    {
+        auto* vertex = static_cast<uint8_t*>(vertices.memory.mapped) + i * 28;
+        std::memcpy(vertex, corners[i], 12);
+        std::memcpy(vertex + 12, colour, 16);
+    }
+
+    std::vector<uint8_t> pictures[2];
+    for (std::vector<uint8_t>& picture : pictures)
+    {
+        qzrenderer_vulkan_drawcontext draw(renderer, renderer.main_context, DrawTestText("cb_picture"));
+        qzrenderer_vulkan_commandlist list(DrawTestText("dcl_picture"));
+        draw.command_list = &list;
+        draw.pipeline_key.render_pass = target.framebuffer.render_pass;
+        target.Begin(list);
+        renderer.RecordDraw(draw, *shader, 1, 0, format, vertices.buffer, 6, 0, nullptr, 0, 0, 0, nullptr, 0, 0);
+        list.AddEndRenderPass();
+        picture = target.Run(list);
+        draw.command_list = nullptr;
+    }
+    DrawTestWritePicture(pictures[0], drawpicturetarget::kSize, "vulkan_simple_vcolor.ppm");
+    // Pixel centres well inside the triangle take its colour; the corners keep the clear colour.
+    const auto pixel = [&](uint32_t x, uint32_t y) { return pictures[0].data() + (y * 64 + x) * 4; };
+    for (const uint32_t inside : {32u * 64 + 32, 40u * 64 + 32, 26u * 64 + 32})
+    {
+        const uint8_t* rgba = pictures[0].data() + inside * 4;
+        EXPECT_NEAR(rgba[0], 255, 1);
+        EXPECT_NEAR(rgba[1], 128, 1);
+        EXPECT_NEAR(rgba[2], 64, 1);
+        EXPECT_EQ(rgba[3], 255);
+    }
+    for (const uint8_t* rgba : {pixel(0, 0), pixel(63, 0), pixel(0, 63), pixel(63, 63), pixel(4, 32)})
+    {
+        EXPECT_EQ(rgba[0], 0);
+        EXPECT_EQ(rgba[1], 0);
+        EXPECT_EQ(rgba[2], 0);
+        EXPECT_EQ(rgba[3], 255);
+    }
+    // The same draws recorded again and replayed give the same pixels.
+    EXPECT_TRUE(pictures[0] == pictures[1]);
+    vertices.Release();
+}
