@@ -2,10 +2,12 @@
 
 #include "core/qzsysdebug.h"
 #include "core/qzsystimer.h"
+#include "net/qzsysnet_startup.h"
 #include "net/qzsysnet_udpsocket.h"
 #include "net/qzsysnet_vcaudio.h"
 #include "net/qzsysnet_vcprotocol.h"
 
+#include <opus/opus.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -79,6 +81,9 @@ int32_t qzsysnet_vcclient::Connect(uint32_t serverAddress, int32_t port, double 
     SetActivationLevel(activationLevel);
     qzsysdebug::Debug(false, "qzsysnet-vcclient", "voice chat client '%s' connecting to port %d\n", nickname.c_str(),
                       port);
+    qzsysdebug::Debug(false, "qzsysnet-vcclient", "connecting to server %s:%u...\n", qzsysnet_IpToText(serverAddress),
+                      unsigned(port));
+    qzsysdebug::Debug(false, "qzsysnet-vcclient", "version: %s\n", opus_get_version_string());
     m_Thread.stop = false;
     m_Thread.thread = std::thread([this] { RunConnection(); });
     return 1;
