@@ -8,16 +8,20 @@
 #include "net/qzsysnet_vcclient.h"
 #include "net/qzsysnet_vcprotocol.h"
 #include "net/qzsysnet_vcserver.h"
+#include "support/qztest_logcapture.h"
 
 #include <gtest/gtest.h>
+#include <opus/opus.h>
 #include <poll.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -148,6 +152,57 @@ TEST(qzsysnet_vcclient, ConnectRunsItsOwnThreadToTheWelcomeAndAStoredIdentity)
     client.StopConnection();
     EXPECT_EQ(client.GetStatus(), 0);
     qzsysnet_vcserver::Stop(net);
+}
+
+namespace
+{
+// The program's audio as the maker hands it out: no microphone (the device's error), a speaker that opens.
+struct vcloop_madeaudio : qzsysnet_vcaudioio
+{
+    std::shared_ptr<int> opened;
+
+    explicit vcloop_madeaudio(std::shared_ptr<int> count)
+        : opened(std::move(count))
+    {
+    }
+
+    bool ReadCapture(float*) override { return false; }
+
+    void WritePlayback(const float*) override {}
+
+    int32_t OpenCapture() override
+    {
+        ++*opened;
+        return 40964;
+    }
+
+    int32_t OpenPlayback() override
+    {
+        ++*opened;
+        return 0;
+    }
+};
+} // namespace
+
+TEST(qzsysnet_vcclient, ConnectOpensTheProgramsAudioAndGoesOnWithoutAMicrophone)
+{
+    const auto opened = std::make_shared<int>(0);
+    qzsysnet_vcclient::SetAudioMaker([opened]
+                                     { return std::unique_ptr<qzsysnet_vcaudioio>(new vcloop_madeaudio(opened)); });
+    qztest_logcapture log;
+    qzsysnet_vcclient client;
+    qzstring identity("kept");
+    // Nobody listens on the port: the connection starts all the same.
+    ASSERT_EQ(client.Connect(kVcLoopback, 9, 0.75, 0.0f, identity, qzstring("Jo"), qzsysnet_vc::kDefaultPassword), 1);
+    EXPECT_EQ(*opened, 2);
+    EXPECT_EQ(opened.use_count(), 3); // the maker's copy, the made audio's and this one
+    EXPECT_TRUE(log.Contains("opening capture device failed(40964)"));
+    EXPECT_TRUE(log.Contains("playback device opened"));
+    EXPECT_TRUE(log.Contains("connecting to server 127.0.0.1:9..."));
+    EXPECT_TRUE(log.Contains(std::string("version: ") + opus_get_version_string()));
+    client.StopConnection();
+    EXPECT_EQ(opened.use_count(), 2); // the made audio ends with its connection
+    qzsysnet_vcclient::SetAudioMaker(nullptr);
 }
 
 namespace
