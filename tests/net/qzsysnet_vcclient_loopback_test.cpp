@@ -13,10 +13,12 @@
 #include <gtest/gtest.h>
 #include <opus/opus.h>
 #include <poll.h>
+#include <sndfile.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -207,23 +209,30 @@ TEST(qzsysnet_vcclient, ConnectOpensTheProgramsAudioAndGoesOnWithoutAMicrophone)
 
 namespace
 {
-// A 1 kHz tone at -20 dBFS for the microphone; what the playback got.
+double VcLoopTone(int64_t sample)
+{
+    return 0.1 * std::sin(2.0 * std::numbers::pi * 1000.0 * double(sample) / qzsysnet_vcaudio::kSampleRate);
+}
+
+// The test source for the microphone: a 1 kHz tone at -20 dBFS, or a recording (played over and over); what the
+// playback got.
 struct vcloop_audio : qzsysnet_vcaudioio
 {
     bool tone = false;
+    std::vector<float> recording;
     int64_t sample = 0;
     std::vector<float> played;
 
     bool ReadCapture(float* frame) override
     {
-        if (!tone)
+        if (!tone && recording.empty())
         {
             return false;
         }
         for (int32_t i = 0; i < qzsysnet_vcaudio::kFrameSamples; ++i, ++sample)
         {
             frame[i] =
-                float(0.1 * std::sin(2.0 * std::numbers::pi * 1000.0 * double(sample) / qzsysnet_vcaudio::kSampleRate));
+                recording.empty() ? float(VcLoopTone(sample)) : recording[size_t(sample % int64_t(recording.size()))];
         }
         return true;
     }
@@ -246,65 +255,108 @@ double VcLoopMagnitude(const std::vector<float>& signal, size_t from, double fre
     }
     return std::sqrt(re * re + im * im);
 }
+
+// A mono 48 kHz WAV file of one second of the tone, written and read through the sound file library as a
+// recorded microphone would be.
+std::vector<float> VcLoopWavRecording()
+{
+    const std::string path = ::testing::TempDir() + "vcloop_tone.wav";
+    SF_INFO info{};
+    info.samplerate = qzsysnet_vcaudio::kSampleRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr)
+    {
+        return {};
+    }
+    std::vector<float> samples(size_t(qzsysnet_vcaudio::kSampleRate));
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        samples[i] = float(VcLoopTone(int64_t(i)));
+    }
+    sf_writef_float(file, samples.data(), sf_count_t(samples.size()));
+    sf_close(file);
+    info = SF_INFO{};
+    file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr || info.channels != 1 || info.samplerate != qzsysnet_vcaudio::kSampleRate)
+    {
+        return {};
+    }
+    std::vector<float> recording(size_t(info.frames));
+    recording.resize(size_t(sf_readf_float(file, recording.data(), sf_count_t(recording.size()))));
+    sf_close(file);
+    std::remove(path.c_str());
+    return recording;
+}
 } // namespace
 
 TEST(qzsysnet_vcclient, AToneFromOneClientReachesTheOtherThroughTheServer)
 {
-    // The server counts voice packets a second on this clock.
-    qzsysnet net(
-        16, 16,
-        [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); });
-    const qzsysnet_playerinfo record =
-        qzsysnet_playerinfo::Build(qzstring("pilot"), true, 1, 0.05, qzstring(), qzsysnet_gameconditions());
-    ASSERT_EQ(net.AddPlayer(1, kVcLoopback, 7200, record, true), 1);
-    qzstring keys;
-    ASSERT_EQ(qzsysnet_vcserver::Start(net, qzstring("127.0.0.1"), 0, keys), 1);
-    const int32_t port = net.voice_server->GetLocalPort();
-    vcloop_client ann;
-    vcloop_client bob;
-    vcloop_audio annAudio;
-    vcloop_audio bobAudio;
-    annAudio.tone = true;
-    ann.client.SetAudio(&annAudio);
-    bob.client.SetAudio(&bobAudio);
-    for (vcloop_client* side : {&ann, &bob})
+    for (const bool fromWav : {false, true})
     {
-        ASSERT_TRUE(side->socket.Open(kVcLoopback, 0, false));
-        side->server_port = port;
-        side->client.SetPlaybackVolume(0.75); // 0 dB
-    }
-    ann.client.Start(kVcLoopback, port, "identity-a", "Ann", qzsysnet_vc::kDefaultPassword, 0.0);
-    bob.client.Start(kVcLoopback, port, "identity-b", "Bob", qzsysnet_vc::kDefaultPassword, 0.0);
-    ASSERT_TRUE(VcLoopUntil(
-        ann, bob, [&] { return ann.client.CopyClients().size() == 1 && bob.client.CopyClients().size() == 1; }));
-    // A frame each 20 ms at most, as a talker sends them: the server relays no more than 60 a second.
-    for (int frame = 0; frame < 150; ++frame)
-    {
-        ::poll(nullptr, 0, 20);
-        ann.client.ProcessAudioFrame();
-        bob.Pump(20);
-        ann.Pump(0);
-        bob.client.ProcessAudioFrame();
-    }
-    EXPECT_EQ(ann.client.GetVoicePacketsSent(), 150u);
-    EXPECT_TRUE(bob.client.CopyClients()[0].talking);
-    const size_t from = 50 * qzsysnet_vcaudio::kFrameSamples; // past the buffer's fill and the codec's start
-    ASSERT_GT(bobAudio.played.size(), from + 48000);
-    double best = 0.0;
-    double bestMagnitude = -1.0;
-    for (double f = 990.0; f <= 1010.0; f += 0.25)
-    {
-        const double magnitude = VcLoopMagnitude(bobAudio.played, from, f);
-        if (magnitude > bestMagnitude)
+        SCOPED_TRACE(fromWav ? "a WAV recording" : "a generated tone");
+        // The server counts voice packets a second on this clock.
+        qzsysnet net(
+            16, 16,
+            [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); });
+        const qzsysnet_playerinfo record =
+            qzsysnet_playerinfo::Build(qzstring("pilot"), true, 1, 0.05, qzstring(), qzsysnet_gameconditions());
+        ASSERT_EQ(net.AddPlayer(1, kVcLoopback, 7200, record, true), 1);
+        qzstring keys;
+        ASSERT_EQ(qzsysnet_vcserver::Start(net, qzstring("127.0.0.1"), 0, keys), 1);
+        const int32_t port = net.voice_server->GetLocalPort();
+        vcloop_client ann;
+        vcloop_client bob;
+        vcloop_audio annAudio;
+        vcloop_audio bobAudio;
+        annAudio.tone = !fromWav;
+        if (fromWav)
         {
-            bestMagnitude = magnitude;
-            best = f;
+            annAudio.recording = VcLoopWavRecording();
+            ASSERT_EQ(annAudio.recording.size(), size_t(qzsysnet_vcaudio::kSampleRate));
         }
+        ann.client.SetAudio(&annAudio);
+        bob.client.SetAudio(&bobAudio);
+        for (vcloop_client* side : {&ann, &bob})
+        {
+            ASSERT_TRUE(side->socket.Open(kVcLoopback, 0, false));
+            side->server_port = port;
+            side->client.SetPlaybackVolume(0.75); // 0 dB
+        }
+        ann.client.Start(kVcLoopback, port, "identity-a", "Ann", qzsysnet_vc::kDefaultPassword, 0.0);
+        bob.client.Start(kVcLoopback, port, "identity-b", "Bob", qzsysnet_vc::kDefaultPassword, 0.0);
+        ASSERT_TRUE(VcLoopUntil(
+            ann, bob, [&] { return ann.client.CopyClients().size() == 1 && bob.client.CopyClients().size() == 1; }));
+        // A frame each 20 ms at most, as a talker sends them: the server relays no more than 60 a second.
+        for (int frame = 0; frame < 150; ++frame)
+        {
+            ::poll(nullptr, 0, 20);
+            ann.client.ProcessAudioFrame();
+            bob.Pump(20);
+            ann.Pump(0);
+            bob.client.ProcessAudioFrame();
+        }
+        EXPECT_EQ(ann.client.GetVoicePacketsSent(), 150u);
+        EXPECT_TRUE(bob.client.CopyClients()[0].talking);
+        const size_t from = 50 * qzsysnet_vcaudio::kFrameSamples; // past the buffer's fill and the codec's start
+        ASSERT_GT(bobAudio.played.size(), from + 48000);
+        double best = 0.0;
+        double bestMagnitude = -1.0;
+        for (double f = 990.0; f <= 1010.0; f += 0.25)
+        {
+            const double magnitude = VcLoopMagnitude(bobAudio.played, from, f);
+            if (magnitude > bestMagnitude)
+            {
+                bestMagnitude = magnitude;
+                best = f;
+            }
+        }
+        EXPECT_NEAR(best, 1000.0, 2.0);
+        const std::vector<float> heard(bobAudio.played.begin() + long(from), bobAudio.played.end());
+        EXPECT_NEAR(qzsysnet_vcaudio::LevelDbfs(heard.data(), int32_t(heard.size())), -23.0, 1.0); // the tone's level
+        EXPECT_EQ(qzsysnet_vcaudio::LevelDbfs(annAudio.played.data(), int32_t(annAudio.played.size())),
+                  qzsysnet_vcaudio::kSilenceDbfs); // no echo of her own voice
+        qzsysnet_vcserver::Stop(net);
     }
-    EXPECT_NEAR(best, 1000.0, 2.0);
-    const std::vector<float> heard(bobAudio.played.begin() + long(from), bobAudio.played.end());
-    EXPECT_NEAR(qzsysnet_vcaudio::LevelDbfs(heard.data(), int32_t(heard.size())), -23.0, 1.0); // the tone's level
-    EXPECT_EQ(qzsysnet_vcaudio::LevelDbfs(annAudio.played.data(), int32_t(annAudio.played.size())),
-              qzsysnet_vcaudio::kSilenceDbfs); // no echo of her own voice
-    qzsysnet_vcserver::Stop(net);
 }
