@@ -9,16 +9,20 @@
 #include "net/qzsysnet_vcprotocol.h"
 #include "net/qzsysnet_vcserver.h"
 #include "support/qztest_logcapture.h"
+#include "support/qztest_netprocess.h"
 
 #include <gtest/gtest.h>
 #include <opus/opus.h>
 #include <poll.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -256,6 +260,40 @@ double VcLoopMagnitude(const std::vector<float>& signal, size_t from, double fre
     return std::sqrt(re * re + im * im);
 }
 
+// The tone's power against everything else, in dB.
+double VcLoopSnr(const std::vector<float>& signal, size_t from)
+{
+    const double amplitude = VcLoopMagnitude(signal, from, 1000.0) * 2.0 / double(signal.size() - from);
+    const double tonePower = amplitude * amplitude / 2.0;
+    double total = 0.0;
+    for (size_t i = from; i < signal.size(); ++i)
+    {
+        total += double(signal[i]) * signal[i];
+    }
+    total /= double(signal.size() - from);
+    return 10.0 * std::log10(tonePower / std::max(total - tonePower, 1e-12));
+}
+
+// The impairment relay in front of the voice server; the port it listens on (0 when it did not start).
+int32_t VcLoopStartRelay(qztest_netprocess& relay, int32_t serverPort)
+{
+    const std::vector<std::string> arguments{
+        "--server", "127.0.0.1:" + std::to_string(serverPort), "--seed", "7", "--up", "loss=0.1,delay=30"};
+    if (!relay.Start(QZ_NETIMPAIR_PROGRAM, arguments, ::testing::TempDir(), "vcloop_relay") ||
+        !relay.WaitForPrefix("listening"))
+    {
+        return 0;
+    }
+    for (const std::string& line : relay.Lines())
+    {
+        if (line.rfind("listening", 0) == 0)
+        {
+            return std::atoi(qztest_NetField(line, "port").c_str());
+        }
+    }
+    return 0;
+}
+
 // A mono 48 kHz WAV file of one second of the tone, written and read through the sound file library as a
 // recorded microphone would be.
 std::vector<float> VcLoopWavRecording()
@@ -293,9 +331,21 @@ std::vector<float> VcLoopWavRecording()
 
 TEST(qzsysnet_vcclient, AToneFromOneClientReachesTheOtherThroughTheServer)
 {
-    for (const bool fromWav : {false, true})
+    // The tone, a WAV recording of it, and the tone through the impairment relay: 10 % of what the clients send
+    // lost, each datagram held back a random 0..30 ms more (which reorders them).
+    struct vcloop_case
     {
-        SCOPED_TRACE(fromWav ? "a WAV recording" : "a generated tone");
+        const char* name;
+        bool fromWav;
+        bool impaired;
+    };
+
+    for (const vcloop_case& item :
+         {vcloop_case{"a generated tone", false, false}, vcloop_case{"a WAV recording", true, false},
+          vcloop_case{"through the impairment relay", false, true}})
+    {
+        SCOPED_TRACE(item.name);
+        const bool fromWav = item.fromWav;
         // The server counts voice packets a second on this clock.
         qzsysnet net(
             16, 16,
@@ -305,7 +355,13 @@ TEST(qzsysnet_vcclient, AToneFromOneClientReachesTheOtherThroughTheServer)
         ASSERT_EQ(net.AddPlayer(1, kVcLoopback, 7200, record, true), 1);
         qzstring keys;
         ASSERT_EQ(qzsysnet_vcserver::Start(net, qzstring("127.0.0.1"), 0, keys), 1);
-        const int32_t port = net.voice_server->GetLocalPort();
+        int32_t port = net.voice_server->GetLocalPort();
+        qztest_netprocess relay;
+        if (item.impaired)
+        {
+            port = VcLoopStartRelay(relay, port);
+            ASSERT_NE(port, 0);
+        }
         vcloop_client ann;
         vcloop_client bob;
         vcloop_audio annAudio;
@@ -338,9 +394,27 @@ TEST(qzsysnet_vcclient, AToneFromOneClientReachesTheOtherThroughTheServer)
             bob.client.ProcessAudioFrame();
         }
         EXPECT_EQ(ann.client.GetVoicePacketsSent(), 150u);
-        EXPECT_TRUE(bob.client.CopyClients()[0].talking);
         const size_t from = 50 * qzsysnet_vcaudio::kFrameSamples; // past the buffer's fill and the codec's start
         ASSERT_GT(bobAudio.played.size(), from + 48000);
+        if (item.impaired)
+        {
+            // No silent 20 ms once playing: lost frames come from FEC or concealment. The tone stays above a floor
+            // (a lost frame in ten costs about 30 dB of its loss-free SNR: the decoder resyncs over a few frames).
+            for (size_t at = from; at + qzsysnet_vcaudio::kFrameSamples <= bobAudio.played.size();
+                 at += qzsysnet_vcaudio::kFrameSamples)
+            {
+                ASSERT_GT(qzsysnet_vcaudio::LevelDbfs(bobAudio.played.data() + at, qzsysnet_vcaudio::kFrameSamples),
+                          qzsysnet_vcaudio::kSilenceDbfs)
+                    << "silent frame at sample " << at;
+            }
+            const double snr = VcLoopSnr(bobAudio.played, from);
+            std::printf("voice through the relay: the tone's SNR %.1f dB\n", snr);
+            EXPECT_GT(snr, 0.0);
+            relay.Signal(SIGINT);
+            qzsysnet_vcserver::Stop(net);
+            continue;
+        }
+        EXPECT_TRUE(bob.client.CopyClients()[0].talking);
         double best = 0.0;
         double bestMagnitude = -1.0;
         for (double f = 990.0; f <= 1010.0; f += 0.25)
