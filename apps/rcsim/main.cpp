@@ -10,10 +10,13 @@
 #include "graphics/qzgraphics_standardshaders.h"
 #include "menu/qzpaint.h"
 #include "menu/qzpaint_shellpainter.h"
+#include "net/qzsysnet_vcaudio.h"
+#include "net/qzsysnet_vcclient.h"
 #include "physics/collision/qzground.h"
 #include "physics/model/qzmodel_bodycomposites.h"
 #include "physics/model/qzmodel_hullmesh.h"
 #include "platform/qzplatform_joystick_virtual.h"
+#include "platform/qzplatform_voiceaudio.h"
 #include "rcsim_services.h"
 #include "renderer/vulkan/qzrenderer_vulkan_result.h"
 #include "renderer/vulkan/qzrenderer_vulkan_start.h"
@@ -166,6 +169,22 @@ bool EnterDataFolder()
     }
     return chdir(folder) == 0;
 }
+
+// The voice chat's microphone and speaker: the platform's own voice devices behind the network layer's audio.
+class RcsimVoiceAudio : public qzsysnet_vcaudioio
+{
+public:
+    bool ReadCapture(float* frame) override { return m_Devices.ReadCapture(frame); }
+
+    void WritePlayback(const float* frame) override { m_Devices.WritePlayback(frame); }
+
+    int32_t OpenCapture() override { return m_Devices.OpenCapture(); }
+
+    int32_t OpenPlayback() override { return m_Devices.OpenPlayback(); }
+
+private:
+    qzplatform_voiceaudio m_Devices{uint32_t(qzsysnet_vcaudio::kSampleRate), uint32_t(qzsysnet_vcaudio::kFrameSamples)};
+};
 } // namespace
 
 int main(int argc, char** argv)
@@ -211,6 +230,8 @@ int main(int argc, char** argv)
         });
     InstallSceneryHooks();
     InstallExtras();
+    // The network layer knows no audio devices: the voice chat's come from here.
+    qzsysnet_vcclient::SetAudioMaker([] { return std::unique_ptr<qzsysnet_vcaudioio>(new RcsimVoiceAudio()); });
 
     // Every start makes the program's front end over the program's services: the simulator's preparation
     // installs the ground-height service and the scenery code's host, its start-up builds the flight module's

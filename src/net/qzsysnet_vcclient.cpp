@@ -2,10 +2,12 @@
 
 #include "core/qzsysdebug.h"
 #include "core/qzsystimer.h"
+#include "net/qzsysnet_startup.h"
 #include "net/qzsysnet_udpsocket.h"
 #include "net/qzsysnet_vcaudio.h"
 #include "net/qzsysnet_vcprotocol.h"
 
+#include <opus/opus.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -47,6 +49,18 @@ bool VcClientText(const uint8_t* payload, uint32_t length, uint32_t& at, std::st
     at += 1 + size;
     return true;
 }
+
+qzsysnet_vcclient::audio_maker& VcClientAudioMaker()
+{
+    static qzsysnet_vcclient::audio_maker maker;
+    return maker;
+}
+
+std::mutex& VcClientAudioMakerMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
 } // namespace
 
 qzsysnet_vcclient::qzsysnet_vcclient(send_step send)
@@ -70,6 +84,7 @@ int32_t qzsysnet_vcclient::Connect(uint32_t serverAddress, int32_t port, double 
         return -3;
     }
     m_Socket = std::move(socket);
+    OpenAudio();
     qzsysnet_udpsocket* raw = m_Socket.get();
     m_Send = [raw, serverAddress, port](const std::vector<uint8_t>& datagram)
     { raw->SendTo(datagram.data(), uint32_t(datagram.size()), serverAddress, port); };
@@ -79,6 +94,9 @@ int32_t qzsysnet_vcclient::Connect(uint32_t serverAddress, int32_t port, double 
     SetActivationLevel(activationLevel);
     qzsysdebug::Debug(false, "qzsysnet-vcclient", "voice chat client '%s' connecting to port %d\n", nickname.c_str(),
                       port);
+    qzsysdebug::Debug(false, "qzsysnet-vcclient", "connecting to server %s:%u...\n", qzsysnet_IpToText(serverAddress),
+                      unsigned(port));
+    qzsysdebug::Debug(false, "qzsysnet-vcclient", "version: %s\n", opus_get_version_string());
     m_Thread.stop = false;
     m_Thread.thread = std::thread([this] { RunConnection(); });
     return 1;
@@ -145,6 +163,51 @@ void qzsysnet_vcclient::StopConnection()
     m_Socket->Close();
     m_Socket.reset();
     m_Send = nullptr;
+    if (m_MadeAudio)
+    {
+        m_Audio = nullptr;
+        m_MadeAudio.reset();
+    }
+}
+
+void qzsysnet_vcclient::SetAudioMaker(audio_maker maker)
+{
+    std::lock_guard<std::mutex> lock(VcClientAudioMakerMutex());
+    VcClientAudioMaker() = std::move(maker);
+}
+
+void qzsysnet_vcclient::OpenAudio()
+{
+    if (m_Audio == nullptr)
+    {
+        std::lock_guard<std::mutex> lock(VcClientAudioMakerMutex());
+        if (VcClientAudioMaker())
+        {
+            m_MadeAudio = VcClientAudioMaker()();
+            m_Audio = m_MadeAudio.get();
+        }
+    }
+    if (m_Audio == nullptr)
+    {
+        return;
+    }
+    if (const int32_t error = m_Audio->OpenCapture(); error != 0)
+    {
+        // No microphone: the others are still heard.
+        qzsysdebug::Debug(true, "qzsysnet-vcclient", "opening capture device failed(%d)\n", error);
+    }
+    else
+    {
+        qzsysdebug::Debug(false, "qzsysnet-vcclient", "capture device opened\n");
+    }
+    if (const int32_t error = m_Audio->OpenPlayback(); error != 0)
+    {
+        qzsysdebug::Debug(true, "qzsysnet-vcclient", "opening playback device failed(%d)\n", error);
+    }
+    else
+    {
+        qzsysdebug::Debug(false, "qzsysnet-vcclient", "playback device opened\n");
+    }
 }
 
 std::string qzsysnet_vcclient::PadNickname(const qzstring& name)

@@ -37,6 +37,12 @@ public:
     // The next captured frame; false when there is none (no microphone).
     virtual bool ReadCapture(float* frame) = 0;
     virtual void WritePlayback(const float* frame) = 0;
+
+    // Opening the devices when the connection starts: 0, or the device's error code (the connection goes on
+    // without that device). Nothing to open by default.
+    virtual int32_t OpenCapture() { return 0; }
+
+    virtual int32_t OpenPlayback() { return 0; }
 };
 
 class qzsysnet_vcclient
@@ -69,6 +75,11 @@ public:
 
     // The audio of the connection (not owned; null: none). Set before Connect.
     void SetAudio(qzsysnet_vcaudioio* audio) { m_Audio = audio; }
+
+    // Makes the program's audio devices for each connection of a client without audio of its own (the network
+    // layer knows no devices: the program sets it once at start). Null: none.
+    using audio_maker = qzfunction<std::unique_ptr<qzsysnet_vcaudioio>()>;
+    static void SetAudioMaker(audio_maker maker);
 
     // One 20 ms step of audio while connected: a captured frame the voice activation lets through is encoded and
     // sent (with talk start and stop around a run of them), each listed sender's next frame is taken from its
@@ -141,9 +152,11 @@ private:
     void RequestMute(qzsysnet_vcclient_entry& entry, bool mute); // under m_Mutex
 
     void RunConnection(); // the voice thread
+    void OpenAudio();     // the maker's audio when there is none, its devices opened and logged
 
     send_step m_Send;
     qzsysnet_vcaudioio* m_Audio = nullptr;
+    std::unique_ptr<qzsysnet_vcaudioio> m_MadeAudio; // from the audio maker, for one connection
     std::unique_ptr<qzsysnet_vcencoder> m_Encoder;
     std::vector<std::pair<uint16_t, std::unique_ptr<qzsysnet_vcjitterbuffer>>> m_Buffers; // by sender, voice thread
     bool m_Talking = false;

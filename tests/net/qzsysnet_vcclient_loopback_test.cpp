@@ -8,16 +8,26 @@
 #include "net/qzsysnet_vcclient.h"
 #include "net/qzsysnet_vcprotocol.h"
 #include "net/qzsysnet_vcserver.h"
+#include "support/qztest_logcapture.h"
+#include "support/qztest_netprocess.h"
 
 #include <gtest/gtest.h>
+#include <opus/opus.h>
 #include <poll.h>
+#include <sndfile.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -152,23 +162,81 @@ TEST(qzsysnet_vcclient, ConnectRunsItsOwnThreadToTheWelcomeAndAStoredIdentity)
 
 namespace
 {
-// A 1 kHz tone at -20 dBFS for the microphone; what the playback got.
+// The program's audio as the maker hands it out: no microphone (the device's error), a speaker that opens.
+struct vcloop_madeaudio : qzsysnet_vcaudioio
+{
+    std::shared_ptr<int> opened;
+
+    explicit vcloop_madeaudio(std::shared_ptr<int> count)
+        : opened(std::move(count))
+    {
+    }
+
+    bool ReadCapture(float*) override { return false; }
+
+    void WritePlayback(const float*) override {}
+
+    int32_t OpenCapture() override
+    {
+        ++*opened;
+        return 40964;
+    }
+
+    int32_t OpenPlayback() override
+    {
+        ++*opened;
+        return 0;
+    }
+};
+} // namespace
+
+TEST(qzsysnet_vcclient, ConnectOpensTheProgramsAudioAndGoesOnWithoutAMicrophone)
+{
+    const auto opened = std::make_shared<int>(0);
+    qzsysnet_vcclient::SetAudioMaker([opened]
+                                     { return std::unique_ptr<qzsysnet_vcaudioio>(new vcloop_madeaudio(opened)); });
+    qztest_logcapture log;
+    qzsysnet_vcclient client;
+    qzstring identity("kept");
+    // Nobody listens on the port: the connection starts all the same.
+    ASSERT_EQ(client.Connect(kVcLoopback, 9, 0.75, 0.0f, identity, qzstring("Jo"), qzsysnet_vc::kDefaultPassword), 1);
+    EXPECT_EQ(*opened, 2);
+    EXPECT_EQ(opened.use_count(), 3); // the maker's copy, the made audio's and this one
+    EXPECT_TRUE(log.Contains("opening capture device failed(40964)"));
+    EXPECT_TRUE(log.Contains("playback device opened"));
+    EXPECT_TRUE(log.Contains("connecting to server 127.0.0.1:9..."));
+    EXPECT_TRUE(log.Contains(std::string("version: ") + opus_get_version_string()));
+    client.StopConnection();
+    EXPECT_EQ(opened.use_count(), 2); // the made audio ends with its connection
+    qzsysnet_vcclient::SetAudioMaker(nullptr);
+}
+
+namespace
+{
+double VcLoopTone(int64_t sample)
+{
+    return 0.1 * std::sin(2.0 * std::numbers::pi * 1000.0 * double(sample) / qzsysnet_vcaudio::kSampleRate);
+}
+
+// The test source for the microphone: a 1 kHz tone at -20 dBFS, or a recording (played over and over); what the
+// playback got.
 struct vcloop_audio : qzsysnet_vcaudioio
 {
     bool tone = false;
+    std::vector<float> recording;
     int64_t sample = 0;
     std::vector<float> played;
 
     bool ReadCapture(float* frame) override
     {
-        if (!tone)
+        if (!tone && recording.empty())
         {
             return false;
         }
         for (int32_t i = 0; i < qzsysnet_vcaudio::kFrameSamples; ++i, ++sample)
         {
             frame[i] =
-                float(0.1 * std::sin(2.0 * std::numbers::pi * 1000.0 * double(sample) / qzsysnet_vcaudio::kSampleRate));
+                recording.empty() ? float(VcLoopTone(sample)) : recording[size_t(sample % int64_t(recording.size()))];
         }
         return true;
     }
@@ -191,65 +259,178 @@ double VcLoopMagnitude(const std::vector<float>& signal, size_t from, double fre
     }
     return std::sqrt(re * re + im * im);
 }
+
+// The tone's power against everything else, in dB.
+double VcLoopSnr(const std::vector<float>& signal, size_t from)
+{
+    const double amplitude = VcLoopMagnitude(signal, from, 1000.0) * 2.0 / double(signal.size() - from);
+    const double tonePower = amplitude * amplitude / 2.0;
+    double total = 0.0;
+    for (size_t i = from; i < signal.size(); ++i)
+    {
+        total += double(signal[i]) * signal[i];
+    }
+    total /= double(signal.size() - from);
+    return 10.0 * std::log10(tonePower / std::max(total - tonePower, 1e-12));
+}
+
+// The impairment relay in front of the voice server; the port it listens on (0 when it did not start).
+int32_t VcLoopStartRelay(qztest_netprocess& relay, int32_t serverPort)
+{
+    const std::vector<std::string> arguments{
+        "--server", "127.0.0.1:" + std::to_string(serverPort), "--seed", "7", "--up", "loss=0.1,delay=30"};
+    if (!relay.Start(QZ_NETIMPAIR_PROGRAM, arguments, ::testing::TempDir(), "vcloop_relay") ||
+        !relay.WaitForPrefix("listening"))
+    {
+        return 0;
+    }
+    for (const std::string& line : relay.Lines())
+    {
+        if (line.rfind("listening", 0) == 0)
+        {
+            return std::atoi(qztest_NetField(line, "port").c_str());
+        }
+    }
+    return 0;
+}
+
+// A mono 48 kHz WAV file of one second of the tone, written and read through the sound file library as a
+// recorded microphone would be.
+std::vector<float> VcLoopWavRecording()
+{
+    const std::string path = ::testing::TempDir() + "vcloop_tone.wav";
+    SF_INFO info{};
+    info.samplerate = qzsysnet_vcaudio::kSampleRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr)
+    {
+        return {};
+    }
+    std::vector<float> samples(size_t(qzsysnet_vcaudio::kSampleRate));
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        samples[i] = float(VcLoopTone(int64_t(i)));
+    }
+    sf_writef_float(file, samples.data(), sf_count_t(samples.size()));
+    sf_close(file);
+    info = SF_INFO{};
+    file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr || info.channels != 1 || info.samplerate != qzsysnet_vcaudio::kSampleRate)
+    {
+        return {};
+    }
+    std::vector<float> recording(size_t(info.frames));
+    recording.resize(size_t(sf_readf_float(file, recording.data(), sf_count_t(recording.size()))));
+    sf_close(file);
+    std::remove(path.c_str());
+    return recording;
+}
 } // namespace
 
 TEST(qzsysnet_vcclient, AToneFromOneClientReachesTheOtherThroughTheServer)
 {
-    // The server counts voice packets a second on this clock.
-    qzsysnet net(
-        16, 16,
-        [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); });
-    const qzsysnet_playerinfo record =
-        qzsysnet_playerinfo::Build(qzstring("pilot"), true, 1, 0.05, qzstring(), qzsysnet_gameconditions());
-    ASSERT_EQ(net.AddPlayer(1, kVcLoopback, 7200, record, true), 1);
-    qzstring keys;
-    ASSERT_EQ(qzsysnet_vcserver::Start(net, qzstring("127.0.0.1"), 0, keys), 1);
-    const int32_t port = net.voice_server->GetLocalPort();
-    vcloop_client ann;
-    vcloop_client bob;
-    vcloop_audio annAudio;
-    vcloop_audio bobAudio;
-    annAudio.tone = true;
-    ann.client.SetAudio(&annAudio);
-    bob.client.SetAudio(&bobAudio);
-    for (vcloop_client* side : {&ann, &bob})
+    // The tone, a WAV recording of it, and the tone through the impairment relay: 10 % of what the clients send
+    // lost, each datagram held back a random 0..30 ms more (which reorders them).
+    struct vcloop_case
     {
-        ASSERT_TRUE(side->socket.Open(kVcLoopback, 0, false));
-        side->server_port = port;
-        side->client.SetPlaybackVolume(0.75); // 0 dB
-    }
-    ann.client.Start(kVcLoopback, port, "identity-a", "Ann", qzsysnet_vc::kDefaultPassword, 0.0);
-    bob.client.Start(kVcLoopback, port, "identity-b", "Bob", qzsysnet_vc::kDefaultPassword, 0.0);
-    ASSERT_TRUE(VcLoopUntil(
-        ann, bob, [&] { return ann.client.CopyClients().size() == 1 && bob.client.CopyClients().size() == 1; }));
-    // A frame each 20 ms at most, as a talker sends them: the server relays no more than 60 a second.
-    for (int frame = 0; frame < 150; ++frame)
+        const char* name;
+        bool fromWav;
+        bool impaired;
+    };
+
+    for (const vcloop_case& item :
+         {vcloop_case{"a generated tone", false, false}, vcloop_case{"a WAV recording", true, false},
+          vcloop_case{"through the impairment relay", false, true}})
     {
-        ::poll(nullptr, 0, 20);
-        ann.client.ProcessAudioFrame();
-        bob.Pump(20);
-        ann.Pump(0);
-        bob.client.ProcessAudioFrame();
-    }
-    EXPECT_EQ(ann.client.GetVoicePacketsSent(), 150u);
-    EXPECT_TRUE(bob.client.CopyClients()[0].talking);
-    const size_t from = 50 * qzsysnet_vcaudio::kFrameSamples; // past the buffer's fill and the codec's start
-    ASSERT_GT(bobAudio.played.size(), from + 48000);
-    double best = 0.0;
-    double bestMagnitude = -1.0;
-    for (double f = 990.0; f <= 1010.0; f += 0.25)
-    {
-        const double magnitude = VcLoopMagnitude(bobAudio.played, from, f);
-        if (magnitude > bestMagnitude)
+        SCOPED_TRACE(item.name);
+        const bool fromWav = item.fromWav;
+        // The server counts voice packets a second on this clock.
+        qzsysnet net(
+            16, 16,
+            [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); });
+        const qzsysnet_playerinfo record =
+            qzsysnet_playerinfo::Build(qzstring("pilot"), true, 1, 0.05, qzstring(), qzsysnet_gameconditions());
+        ASSERT_EQ(net.AddPlayer(1, kVcLoopback, 7200, record, true), 1);
+        qzstring keys;
+        ASSERT_EQ(qzsysnet_vcserver::Start(net, qzstring("127.0.0.1"), 0, keys), 1);
+        int32_t port = net.voice_server->GetLocalPort();
+        qztest_netprocess relay;
+        if (item.impaired)
         {
-            bestMagnitude = magnitude;
-            best = f;
+            port = VcLoopStartRelay(relay, port);
+            ASSERT_NE(port, 0);
         }
+        vcloop_client ann;
+        vcloop_client bob;
+        vcloop_audio annAudio;
+        vcloop_audio bobAudio;
+        annAudio.tone = !fromWav;
+        if (fromWav)
+        {
+            annAudio.recording = VcLoopWavRecording();
+            ASSERT_EQ(annAudio.recording.size(), size_t(qzsysnet_vcaudio::kSampleRate));
+        }
+        ann.client.SetAudio(&annAudio);
+        bob.client.SetAudio(&bobAudio);
+        for (vcloop_client* side : {&ann, &bob})
+        {
+            ASSERT_TRUE(side->socket.Open(kVcLoopback, 0, false));
+            side->server_port = port;
+            side->client.SetPlaybackVolume(0.75); // 0 dB
+        }
+        ann.client.Start(kVcLoopback, port, "identity-a", "Ann", qzsysnet_vc::kDefaultPassword, 0.0);
+        bob.client.Start(kVcLoopback, port, "identity-b", "Bob", qzsysnet_vc::kDefaultPassword, 0.0);
+        ASSERT_TRUE(VcLoopUntil(
+            ann, bob, [&] { return ann.client.CopyClients().size() == 1 && bob.client.CopyClients().size() == 1; }));
+        // A frame each 20 ms at most, as a talker sends them: the server relays no more than 60 a second.
+        for (int frame = 0; frame < 150; ++frame)
+        {
+            ::poll(nullptr, 0, 20);
+            ann.client.ProcessAudioFrame();
+            bob.Pump(20);
+            ann.Pump(0);
+            bob.client.ProcessAudioFrame();
+        }
+        EXPECT_EQ(ann.client.GetVoicePacketsSent(), 150u);
+        const size_t from = 50 * qzsysnet_vcaudio::kFrameSamples; // past the buffer's fill and the codec's start
+        ASSERT_GT(bobAudio.played.size(), from + 48000);
+        if (item.impaired)
+        {
+            // No silent 20 ms once playing: lost frames come from FEC or concealment. The tone stays above a floor
+            // (a lost frame in ten costs about 30 dB of its loss-free SNR: the decoder resyncs over a few frames).
+            for (size_t at = from; at + qzsysnet_vcaudio::kFrameSamples <= bobAudio.played.size();
+                 at += qzsysnet_vcaudio::kFrameSamples)
+            {
+                ASSERT_GT(qzsysnet_vcaudio::LevelDbfs(bobAudio.played.data() + at, qzsysnet_vcaudio::kFrameSamples),
+                          qzsysnet_vcaudio::kSilenceDbfs)
+                    << "silent frame at sample " << at;
+            }
+            const double snr = VcLoopSnr(bobAudio.played, from);
+            std::printf("voice through the relay: the tone's SNR %.1f dB\n", snr);
+            EXPECT_GT(snr, 0.0);
+            relay.Signal(SIGINT);
+            qzsysnet_vcserver::Stop(net);
+            continue;
+        }
+        EXPECT_TRUE(bob.client.CopyClients()[0].talking);
+        double best = 0.0;
+        double bestMagnitude = -1.0;
+        for (double f = 990.0; f <= 1010.0; f += 0.25)
+        {
+            const double magnitude = VcLoopMagnitude(bobAudio.played, from, f);
+            if (magnitude > bestMagnitude)
+            {
+                bestMagnitude = magnitude;
+                best = f;
+            }
+        }
+        EXPECT_NEAR(best, 1000.0, 2.0);
+        const std::vector<float> heard(bobAudio.played.begin() + long(from), bobAudio.played.end());
+        EXPECT_NEAR(qzsysnet_vcaudio::LevelDbfs(heard.data(), int32_t(heard.size())), -23.0, 1.0); // the tone's level
+        EXPECT_EQ(qzsysnet_vcaudio::LevelDbfs(annAudio.played.data(), int32_t(annAudio.played.size())),
+                  qzsysnet_vcaudio::kSilenceDbfs); // no echo of her own voice
+        qzsysnet_vcserver::Stop(net);
     }
-    EXPECT_NEAR(best, 1000.0, 2.0);
-    const std::vector<float> heard(bobAudio.played.begin() + long(from), bobAudio.played.end());
-    EXPECT_NEAR(qzsysnet_vcaudio::LevelDbfs(heard.data(), int32_t(heard.size())), -23.0, 1.0); // the tone's level
-    EXPECT_EQ(qzsysnet_vcaudio::LevelDbfs(annAudio.played.data(), int32_t(annAudio.played.size())),
-              qzsysnet_vcaudio::kSilenceDbfs); // no echo of her own voice
-    qzsysnet_vcserver::Stop(net);
 }

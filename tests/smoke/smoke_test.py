@@ -157,6 +157,8 @@ ALLOWED_ERRORS = [
     (r"module_update.*\(no update server set\)", "no update server in the default settings"),
     # The run "update" has its test server answer 404 once, for the error text.
     (r"module_update.*\(status code 404\)", "the update run's server answers 404 on purpose"),
+    # The silent sound driver has no capture side: the voice chat goes on without a microphone.
+    (r"qzsysnet-vcclient.*opening capture device failed\(", "no capture device on the silent sound driver"),
 ]
 
 FRAME_SHOWN = "test frame shown"  # the window shows the frames logged before it
@@ -5358,14 +5360,19 @@ def session_voice(run, other_name):
              SESSION_STEP_TIMEOUT)
     entered = "voice chat roster: '%s' enters" % other_name
     run.wait("the other player in the voice roster", lambda: entered in run.read_log(), SESSION_STEP_TIMEOUT)
-    say("%s: voice=4 with %s in the voice roster" % (run.name, other_name))
+    # The silent sound driver has no capture side: no microphone, logged, and the voice chat goes on.
+    if "opening capture device failed(" not in run.read_log():
+        raise SmokeFailure("%s: the missing capture device is not logged" % run.name)
+    if "playback device opened" not in run.read_log():
+        raise SmokeFailure("%s: the voice playback device did not open" % run.name)
+    say("%s: voice=4 with %s in the voice roster, no microphone logged" % (run.name, other_name))
 
 
 def session(program, data, out):
     """Run "session": two rcsim on X servers of their own, both flying. A hosts through Multiplayer, Host and OK on
     a free port; B opens Multiplayer, Join, searches the local network, finds A's session as a row, selects it and
     connects: both log connected=1 with one other player, A hosting. A hosts with Voicechat checked: both voice
-    clients reach status 4 with the other in their roster. A holds W and B's replay of A's trainer
+    clients reach status 4 with the other in their roster, each logging its missing capture device. A holds W and B's replay of A's trainer
     comes forward; A types a chat line that B logs and shows in its chat window (session.png). Disconnect in B's Multiplayer menu ends B's
     session and A's count of other players falls to 0. Pictures of both windows, session-host.png and
     session-join.png, and of B's Multiplayer menu in the session, session-menu.png."""
