@@ -5361,6 +5361,38 @@ def session_voice(run, other_name):
     say("%s: voice=4 with %s in the voice roster" % (run.name, other_name))
 
 
+SESSION_INFO_TITLE = "Multiplayer Info"
+SESSION_INFO_ROW = re.compile(r"multiplayer info row=(?P<row>\d+) name='(?P<name>[^']*)' model='(?P<model>[^']*)'")
+
+
+def session_info(guest, own_name, other_name):
+    """Shift+N opens B's multiplayer info window (session-info.png): its rows name B itself first and A second, and
+    its logged items show a look-at button for each of the two rows and A's show box, checked."""
+    # The join brings the window back as the pilot left it: open, then Shift+N would close it.
+    if SESSION_INFO_TITLE in guest.open_windows():
+        xdotool(guest.display, "key", "shift+n")
+        guest.wait("the multiplayer info window closed", lambda: SESSION_INFO_TITLE not in guest.open_windows(),
+                   SESSION_STEP_TIMEOUT)
+    start = len(guest.log_text())
+    xdotool(guest.display, "key", "shift+n")
+    settled = "test layout title='%s' faults=0" % SESSION_INFO_TITLE
+    items = guest.shown("the multiplayer info window laid out",
+                        lambda: guest.items(SESSION_INFO_TITLE) if settled in guest.log_text()[start:] else None,
+                        SESSION_STEP_TIMEOUT)
+    rows = {}
+    for match in SESSION_INFO_ROW.finditer(guest.log_text()):
+        rows[int(match.group("row"))] = match.group("name")
+    if rows.get(0) != own_name or rows.get(1) != other_name:
+        raise SmokeFailure("session: the multiplayer info rows are %s, not %s then %s" % (rows, own_name, other_name))
+    looks = [item for item in items if item["type"] == "qzguiradiobutton"]
+    shows = [item for item in items if item["type"] == "qzguicheckbox" and item["text"] == ""]
+    if len(looks) != 2 or len(shows) != 1:
+        raise SmokeFailure("session: the multiplayer info window shows %d look-at buttons and %d show boxes, not 2 "
+                           "and 1: %s" % (len(looks), len(shows), items))
+    guest.capture("session-info.png")
+    say("session: %s's multiplayer info lists %s and %s" % (guest.name, own_name, other_name))
+
+
 def session(program, data, out):
     """Run "session": two rcsim on X servers of their own, both flying. A hosts through Multiplayer, Host and OK on
     a free port; B opens Multiplayer, Join, searches the local network, finds A's session as a row, selects it and
@@ -5415,6 +5447,7 @@ def session(program, data, out):
             session_voice(guest, "Ada")
             session_replay_moves(host, guest)
             session_chat(host, guest, "Ada")
+            session_info(guest, "Bo", "Ada")
 
             titles = menu_titles(guest, "Multiplayer")
             click_at(guest, centre(titles["Multiplayer"]))
