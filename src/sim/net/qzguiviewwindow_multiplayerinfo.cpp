@@ -73,6 +73,15 @@ qzguitext* MpInfoText(const qzstring& text)
     return item;
 }
 
+// The window's ground is dark: labels and slider end texts are white.
+void MpInfoWhiten(qzguitext* text)
+{
+    if (text != nullptr)
+    {
+        text->SetColour(qzvector4f{1.0f, 1.0f, 1.0f, 1.0f});
+    }
+}
+
 qzguislider<double>* MpInfoSlider(double low, double high, double value)
 {
     auto* slider = new qzguislider<double>(0);
@@ -230,6 +239,11 @@ void qzguiviewwindow_multiplayerinfo::BuildPanels()
     m_ListenVolume->SetTexts(s_MpVolumeOff.GetText(), s_MpVolumeMax.GetText());
     m_MicSensitivity = MpInfoSlider(-30.0, 30.0, 0.0);
     m_MicSensitivity->SetTexts(s_MpMicLow.GetText(), s_MpMicHigh.GetText());
+    for (qzguislider<double>* slider : {m_ListenVolume, m_MicSensitivity})
+    {
+        MpInfoWhiten(slider->GetLowText());
+        MpInfoWhiten(slider->GetHighText());
+    }
     const std::pair<const qzlocalizedtext*, qzguislider<double>*> lines[] = {{&s_MpListenText, m_ListenVolume},
                                                                              {&s_MpMicText, m_MicSensitivity}};
     for (const auto& [label, slider] : lines)
@@ -244,6 +258,7 @@ void qzguiviewwindow_multiplayerinfo::BuildPanels()
     m_MicOn = new qzguicheckbox(s_MpMicOn.GetText());
     m_MicOn->SetChecked(true);
     m_MicOn->SetFocusMode(0);
+    MpInfoWhiten(m_MicOn->GetLabel());
     qzguiobject_ConnectWith(m_MicOn, kMpInfoChanged, this, kMpInfoChanged, m_MicOn);
     m_VoicePanel->AddChild(m_MicOn, 19, qzguimargin(4), 1);
     GetContentArea()->AddChild(m_VoicePanel, 12, qzguimargin(4), 1);
@@ -257,6 +272,7 @@ void qzguiviewwindow_multiplayerinfo::BuildPanels()
     for (qzguicheckbox* box : {m_ShowChat, m_ShowTags})
     {
         box->SetFocusMode(0);
+        MpInfoWhiten(box->GetLabel());
         qzguiobject_ConnectWith(box, kMpInfoChanged, this, kMpInfoChanged, box);
         m_OptionsPanel->AddChild(box, 12, qzguimargin(4), 1);
     }
@@ -461,7 +477,7 @@ void qzguiviewwindow_multiplayerinfo::RefreshPlayerRows()
     }
     player_row& own = m_Rows[0];
     own.name->SetText(RowText(ownName));
-    own.model->SetText(RowText(ownModelName));
+    own.model->SetText(RowText(ownModel->display_name.IsEmpty() ? ownModelName : ownModel->display_name));
     TintRow(own, kMpInfoWhite);
     own.picture->SetTexture(ownModel->preview, kPictureSize, kPictureSize);
 

@@ -8,17 +8,23 @@
 #include "gui/qzguitext.h"
 #include "gui/qzguivalue.h"
 #include "net/qzsysnet.h"
+#include "net/qzsysnet_message.h"
+#include "net/qzsysnet_player.h"
 #include "net/qzsysnet_vcclient.h"
+#include "scene/qzscene.h"
+#include "scene/qzscenemodel.h"
 #include "sim/gui/qzsimview.h"
 #include "sim/net/qzguiviewwindow_multiplayerinfo.h"
 #include "sim/net/simnet.h"
 #include "sim/net/simnet_players.h"
+#include "sim/net/simnet_session.h"
 #include "sim/qzsim_commands.h"
 #include "sim/qzsimplayer.h"
 #include "support/qztest_simgui.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -47,6 +53,7 @@ protected:
 
     void TearDown() override
     {
+        EndSession();
         simnet_DisconnectAll();
         simnet_ResetServices();
         qzsimview::SetFactory(qzsimview::kMultiplayerInfo, nullptr);
@@ -58,7 +65,67 @@ protected:
         std::filesystem::current_path(m_Before);
     }
 
+    // A session of other players whose models load into a scene of their own, the pilot's aircraft among them.
+    void StartSession()
+    {
+        simnet_playerservices& services = simnet_GetPlayerServices();
+        services.client = [this] { return &session_client; };
+        services.scene = [this] { return &scene; };
+        services.load_aircraft = [this](const qzstring&, const qzstring&, double)
+        {
+            auto* model = new qzscenemodel(&scene, qzstring_u8("remote"));
+            model->display_name = qzstring("Trainer 40");
+            scene.AddSceneModel(model, 0, 0, 0, 0);
+            return model->id;
+        };
+        services.chat_line = [](const qzstring&, const qzstring&, const simnet_colour&) {};
+        services.refresh_menus = [] {};
+        services.staging_begin = [] {};
+        services.staging_end = [] {};
+        own_model = new qzscenemodel(&scene, qzstring_u8("own"));
+        scene.AddSceneModel(own_model, 0, 0, 0, 0);
+        const int32_t ownId = own_model->id;
+        simnet_GetSessionServices().own_aircraft = [ownId](int32_t& id, qzstring& name, double& scale)
+        {
+            id = ownId;
+            name = qzstring("glider");
+            scale = 1.0;
+            return true;
+        };
+    }
+
+    qzsysnet_player* Join(int32_t id, const char* name)
+    {
+        qzsysnet_gameconditions block;
+        std::strncpy(reinterpret_cast<char*>(block.model_name), "trainer40", 31);
+        block.model_scale = 1.0f;
+        session_client.AddPlayer(id, 0x7F000001, 7100,
+                                 qzsysnet_playerinfo::Build(qzstring::ConstructFromChars(std::strlen(name), name),
+                                                            false, 1, 0.05, qzstring(), block),
+                                 false);
+        qzsysnet_message event;
+        event.SetType(qzsysnet_type::kJoin);
+        event.SetFromPlayer(id);
+        simnet_OnPlayerJoined(event);
+        return simnet_FindPlayer(id);
+    }
+
+    void EndSession()
+    {
+        simnet_RemoveAllPlayers();
+        if (own_model != nullptr)
+        {
+            scene.RemoveSceneModel(own_model);
+            own_model = nullptr;
+        }
+        simnet_ResetSessionServices();
+        simnet_TakeMultiplayerChanged();
+    }
+
     qzguiviewwindow_multiplayerinfo* info = nullptr;
+    qzscene scene{nullptr};
+    qzsysnet session_client;
+    qzscenemodel* own_model = nullptr; // in the scene, which removes it
 
 private:
     std::filesystem::path m_Before = std::filesystem::current_path();
@@ -182,4 +249,46 @@ TEST_F(qzguiviewwindow_multiplayerinfo_set, ControlsPostNothingWhileClosedAndThe
     qzsim::GetCommandQueue().Clear();
     info->OnChildEvent(info->GetShowChat());
     EXPECT_EQ(qzsim::GetCommandQueue().GetPendingCount(), 1u);
+}
+
+TEST_F(qzguiviewwindow_multiplayerinfo_set, RowsListThePilotThenEachPlayerAndRenamedPlayersAreShownAgain)
+{
+    ASSERT_NE(info, nullptr);
+    StartSession();
+    Join(3, "Ann");
+    Join(5, "Bob\x01");
+    info->RefreshPlayerRows();
+    const qzguiviewwindow_multiplayerinfo& window = *info;
+    EXPECT_EQ(window.GetOtherPlayerCount(), 2);
+    for (int32_t r = 0; r <= qzguiviewwindow_multiplayerinfo::kPlayerRows; ++r)
+    {
+        EXPECT_EQ(window.IsRowShown(r), r <= 3) << r;
+    }
+    EXPECT_EQ(MpInfoTestNarrow(window.GetModelText(0)->GetText()), "glider");
+    EXPECT_EQ(MpInfoTestNarrow(window.GetNameText(1)->GetText()), "Ann");
+    EXPECT_EQ(MpInfoTestNarrow(window.GetModelText(1)->GetText()), "Trainer 40");
+    EXPECT_EQ(MpInfoTestNarrow(window.GetNameText(2)->GetText()), "Bob?");
+
+    // Unchecking Ann's show box hides her at once; a new name checks it again.
+    info->Open();
+    info->GetShowBox(1)->SetChecked(false);
+    info->OnChildEvent(info->GetShowBox(1));
+    EXPECT_FALSE(simnet_IsPlayerShown(3));
+    EXPECT_TRUE(simnet_IsPlayerShown(5));
+    qzsysnet_player* ann = simnet_FindPlayer(3);
+    ASSERT_NE(ann, nullptr);
+    ann->record = qzsysnet_playerinfo::Build(qzstring("Anna"), false, 1, 0.05, qzstring(), ann->record.conditions);
+    info->RefreshPlayerRows();
+    EXPECT_EQ(MpInfoTestNarrow(window.GetNameText(1)->GetText()), "Anna");
+    EXPECT_TRUE(info->GetShowBox(1)->IsChecked());
+    EXPECT_TRUE(simnet_IsPlayerShown(3));
+
+    // Sixteen other players, one more than the rows: the table lists fifteen.
+    for (int32_t id = 0; id < 16; ++id)
+    {
+        Join(id, "Pilot");
+    }
+    info->RefreshPlayerRows();
+    EXPECT_EQ(window.GetOtherPlayerCount(), qzguiviewwindow_multiplayerinfo::kMaxOthers);
+    EXPECT_TRUE(window.IsRowShown(qzguiviewwindow_multiplayerinfo::kPlayerRows));
 }
