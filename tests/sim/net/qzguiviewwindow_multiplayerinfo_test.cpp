@@ -5,6 +5,7 @@
 #include "gui/qzguiradiogroup.h"
 #include "gui/qzguirange.h"
 #include "gui/qzguislider.h"
+#include "gui/qzguitable.h"
 #include "gui/qzguitext.h"
 #include "gui/qzguivalue.h"
 #include "net/qzsysnet.h"
