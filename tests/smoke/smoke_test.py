@@ -4707,6 +4707,16 @@ def player_tags_key(run, shown, player_id):
     run.wait_for_time(run.last_line()[0] + 0.5, shown=True)
 
 
+def close_session_info(run):
+    """A pilot's multiplayer info window comes back with the session (it was shown when last flown) and covers the
+    view's centre on a small screen: Shift+N closes it before a click there starts the flight."""
+    run.wait("the multiplayer info window back with the session",
+             lambda: "Multiplayer Info" in run.open_windows(), SESSION_STEP_TIMEOUT)
+    xdotool(run.display, "key", "shift+n")
+    run.wait("the multiplayer info window closed", lambda: "Multiplayer Info" not in run.open_windows(),
+             SESSION_STEP_TIMEOUT)
+
+
 def players(program, data, out):
     """Run "players": rcsim hosts a session (RCSIM_TEST_SESSION=host:PORT) with its own trainer undrawn
     (players-alone.png: ground in the box at its aircraft pixel); a second rcsim joins (join:127.0.0.1:PORT). The
@@ -4724,6 +4734,7 @@ def players(program, data, out):
             host.start_flight()
             host.wait_first_frame()
             host.wait("the host's own join", lambda: "player 'smoke-host' sends join message" in host.read_log())
+            close_session_info(host)
             host.click()
             t0, _, pixel = host.wait_for_time(host.last_line()[0] + 1.0, shown=True)
             alone = host.capture("players-alone.png")
@@ -4734,6 +4745,7 @@ def players(program, data, out):
                 joined = host.wait("the joined player's model in the host's log",
                                    lambda: PLAYERS_JOINED.search(host.read_log()))
                 say("players: the host loaded the player's model (id=%s, my_model_id=%s)" % joined.groups())
+                close_session_info(guest)
                 guest.click()
                 t1 = host.last_line()[0]
                 host.wait_for_time(t1 + PLAYERS_SECONDS, shown=True)
