@@ -4709,6 +4709,16 @@ def player_tags_key(run, shown, player_id):
     run.wait_for_time(run.last_line()[0] + 0.5, shown=True)
 
 
+def close_session_info(run):
+    """A pilot's multiplayer info window comes back with the session (it was shown when last flown) and covers the
+    view's centre on a small screen: Shift+N closes it before a click there starts the flight."""
+    run.wait("the multiplayer info window back with the session",
+             lambda: "Multiplayer Info" in run.open_windows(), SESSION_STEP_TIMEOUT)
+    xdotool(run.display, "key", "shift+n")
+    run.wait("the multiplayer info window closed", lambda: "Multiplayer Info" not in run.open_windows(),
+             SESSION_STEP_TIMEOUT)
+
+
 def players(program, data, out):
     """Run "players": rcsim hosts a session (RCSIM_TEST_SESSION=host:PORT) with its own trainer undrawn
     (players-alone.png: ground in the box at its aircraft pixel); a second rcsim joins (join:127.0.0.1:PORT). The
@@ -4726,6 +4736,7 @@ def players(program, data, out):
             host.start_flight()
             host.wait_first_frame()
             host.wait("the host's own join", lambda: "player 'smoke-host' sends join message" in host.read_log())
+            close_session_info(host)
             host.click()
             t0, _, pixel = host.wait_for_time(host.last_line()[0] + 1.0, shown=True)
             alone = host.capture("players-alone.png")
@@ -4736,6 +4747,7 @@ def players(program, data, out):
                 joined = host.wait("the joined player's model in the host's log",
                                    lambda: PLAYERS_JOINED.search(host.read_log()))
                 say("players: the host loaded the player's model (id=%s, my_model_id=%s)" % joined.groups())
+                close_session_info(guest)
                 guest.click()
                 t1 = host.last_line()[0]
                 host.wait_for_time(t1 + PLAYERS_SECONDS, shown=True)
@@ -5368,6 +5380,38 @@ def session_voice(run, other_name):
     say("%s: voice=4 with %s in the voice roster, no microphone logged" % (run.name, other_name))
 
 
+SESSION_INFO_TITLE = "Multiplayer Info"
+SESSION_INFO_ROW = re.compile(r"multiplayer info row=(?P<row>\d+) name='(?P<name>[^']*)' model='(?P<model>[^']*)'")
+
+
+def session_info(guest, own_name, other_name):
+    """Shift+N opens B's multiplayer info window (session-info.png): its rows name B itself first and A second, and
+    its logged items show a look-at button for each of the two rows and A's show box, checked."""
+    # The join brings the window back as the pilot left it: open, then Shift+N would close it.
+    if SESSION_INFO_TITLE in guest.open_windows():
+        xdotool(guest.display, "key", "shift+n")
+        guest.wait("the multiplayer info window closed", lambda: SESSION_INFO_TITLE not in guest.open_windows(),
+                   SESSION_STEP_TIMEOUT)
+    start = len(guest.log_text())
+    xdotool(guest.display, "key", "shift+n")
+    settled = "test layout title='%s' faults=0" % SESSION_INFO_TITLE
+    items = guest.shown("the multiplayer info window laid out",
+                        lambda: guest.items(SESSION_INFO_TITLE) if settled in guest.log_text()[start:] else None,
+                        SESSION_STEP_TIMEOUT)
+    rows = {}
+    for match in SESSION_INFO_ROW.finditer(guest.log_text()):
+        rows[int(match.group("row"))] = match.group("name")
+    if rows.get(0) != own_name or rows.get(1) != other_name:
+        raise SmokeFailure("session: the multiplayer info rows are %s, not %s then %s" % (rows, own_name, other_name))
+    looks = [item for item in items if item["type"] == "qzguiradiobutton"]
+    shows = [item for item in items if item["type"] == "qzguicheckbox" and item["text"] == ""]
+    if len(looks) != 2 or len(shows) != 1:
+        raise SmokeFailure("session: the multiplayer info window shows %d look-at buttons and %d show boxes, not 2 "
+                           "and 1: %s" % (len(looks), len(shows), items))
+    guest.capture("session-info.png")
+    say("session: %s's multiplayer info lists %s and %s" % (guest.name, own_name, other_name))
+
+
 def session(program, data, out):
     """Run "session": two rcsim on X servers of their own, both flying. A hosts through Multiplayer, Host and OK on
     a free port; B opens Multiplayer, Join, searches the local network, finds A's session as a row, selects it and
@@ -5422,6 +5466,7 @@ def session(program, data, out):
             session_voice(guest, "Ada")
             session_replay_moves(host, guest)
             session_chat(host, guest, "Ada")
+            session_info(guest, "Bo", "Ada")
 
             titles = menu_titles(guest, "Multiplayer")
             click_at(guest, centre(titles["Multiplayer"]))

@@ -352,3 +352,23 @@ TEST(qzguiart, TheTablesOwnExceptionsPassTheCheck)
     EXPECT_EQ(standard->width, 96);
     EXPECT_EQ(standard->height, 36);
 }
+
+TEST(qzguiart, TheTalkIconIsRemadeUnchangedAt32By32WithClearCorners)
+{
+    qztest_tempfolder folder("qzguiart_talkicon");
+    const std::vector<qzguiart::Atlas> pictures = qzguiart::DrawTalkIcon();
+    ASSERT_EQ(pictures.size(), 1u);
+    const qzguiart::Atlas& icon = pictures[0];
+    EXPECT_EQ(icon.TextureFile(), "menu/talkicon.png");
+    EXPECT_EQ(icon.width, 32);
+    EXPECT_EQ(icon.height, 32);
+    EXPECT_EQ(icon.rgba[3], 0); // top-left corner transparent
+    std::string error;
+    ASSERT_TRUE(qzguiart::WritePictures(pictures, folder.File("menu"), error)) << error;
+    for (const std::string& name : {icon.name + ".bmp", icon.name + "_trans.bmp"})
+    {
+        EXPECT_TRUE(qztest_tempfolder::Read(folder.File("menu/") + name) ==
+                    qztest_tempfolder::Read(kSource + "/data/menu/" + name))
+            << name;
+    }
+}

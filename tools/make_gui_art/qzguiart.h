@@ -64,6 +64,8 @@ std::vector<Atlas> DrawDevicePictures();
 std::vector<Atlas> DrawPreviewPlaceholders();
 // The aircraft picker's background behind the preview: "modelloader_background" (menu/<name>.png).
 std::vector<Atlas> DrawPickerBackgrounds();
+// The multiplayer window's talk icon, "menu/talkicon.png", 32 x 32 with alpha.
+std::vector<Atlas> DrawTalkIcon();
 
 // The settings window's compass rose ("windrose": ticks and N, E, S, W, no blue) and wind arrow
 // ("windrose_arrow": blue, pointing up), 256 pixels square.

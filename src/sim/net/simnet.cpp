@@ -19,6 +19,7 @@
 #include "sim/gui/qzsimgui_menurefresh.h"
 #include "sim/gui/qzsimview.h"
 #include "sim/net/qzguiviewwindow_chat.h"
+#include "sim/net/qzguiviewwindow_multiplayerinfo.h"
 #include "sim/net/qzwindowmultiplayerhost.h"
 #include "sim/net/qzwindowmultiplayerjoin.h"
 #include "sim/net/simnet_players.h"
@@ -616,6 +617,7 @@ void simnet_Install()
     gui.create_multiplayer_host_window = &qzwindowmultiplayerhost::Create;
     gui.create_multiplayer_join_window = &qzwindowmultiplayerjoin::Create;
     qzsimview::SetFactory(qzsimview::kChat, &qzguiviewwindow_chat::Create);
+    qzguiviewwindow_multiplayerinfo::Install();
     qzsim_programframehost::SetNetworkStep(&simnet_FrameStep);
     qzsim_commandhost::SetMultiplayerHandler(&RunMultiplayerCommand);
     qzsimgui::menubar_hooks& bar = qzsimgui::GetMenuBarHooks();
