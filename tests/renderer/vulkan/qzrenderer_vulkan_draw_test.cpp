@@ -18,6 +18,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
 #include "renderer/vulkan/qzvk_api_pipelines.h"
 #include "support/qztest_vulkan.h"
+#include "support/qztest_vulkanrenderpass.h"
 #include "xgl/qzxglshader.h"
 #include "xgl/qzxglshader_description.h"
 #include "xgl/qzxglshader_programref.h"
@@ -69,27 +70,8 @@ struct drawworld
         // The driver keeps a little of what drawing needs until the process ends; kept loaded, its name stays on
         // those allocations and the leak check's list of system libraries covers them.
         dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NOLOAD);
-        VkAttachmentDescription attachment = {};
-        attachment.format = VkFormat(37); // R8G8B8A8_UNORM
-        attachment.samples = VK_SAMPLE_COUNT_1_BIT;
-        attachment.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
-        attachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-        attachment.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-        attachment.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        attachment.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-        attachment.finalLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
-        VkAttachmentReference reference = {0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
-        VkSubpassDescription subpass = {};
-        subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
-        subpass.colorAttachmentCount = 1;
-        subpass.pColorAttachments = &reference;
-        VkRenderPassCreateInfo create = {};
-        create.sType = VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO;
-        create.attachmentCount = 1;
-        create.pAttachments = &attachment;
-        create.subpassCount = 1;
-        create.pSubpasses = &subpass;
-        ok = qzvk.vkCreateRenderPass(renderer.device, &create, nullptr, &pass) == VK_SUCCESS;
+        pass = qztest_ColourRenderPass(renderer.device);
+        ok = pass != nullptr;
     }
 
     ~drawworld()
