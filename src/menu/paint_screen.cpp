@@ -80,14 +80,14 @@ void paint_screen::WireGestures()
     for (const auto& [event, operation] : pointerEvents)
     {
         m_Tracker.SetCallback(event, qzpointer_tracker::pointer_callback(
-                                         [this, operation](int64_t&, qzpointer_tracker_pointer& pointer, int64_t)
-                                         { (m_Tree.*operation)(RecordOf(pointer)); }));
+                                         [this, op = operation](int64_t&, qzpointer_tracker_pointer& pointer, int64_t)
+                                         { (m_Tree.*op)(RecordOf(pointer)); }));
     }
     for (const auto& [event, operation] : pairEvents)
     {
-        m_Tracker.SetCallback(
-            event, qzpointer_tracker::pair_callback([this, operation](int64_t&, qzpointer_tracker_pair& pair, int64_t)
-                                                    { (m_Tree.*operation)(RecordOf(pair, m_Tracker)); }));
+        m_Tracker.SetCallback(event, qzpointer_tracker::pair_callback(
+                                         [this, op = operation](int64_t&, qzpointer_tracker_pair& pair, int64_t)
+                                         { (m_Tree.*op)(RecordOf(pair, m_Tracker)); }));
     }
     // Only the pair offer reports back: the tracker follows the pairs a control took.
     m_Tracker.SetCallback(

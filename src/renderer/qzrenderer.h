@@ -13,7 +13,7 @@ class qzrenderer_framebuffer;
 class qzrenderer_mesh;
 class qzrenderer_resource;
 class qzrenderer_state;
-class qzrenderer_storagebufferset;
+struct qzrenderer_storagebufferset;
 class qzrenderer_texturebuffer;
 class qzxglvertexformat;
 class qztexture;
