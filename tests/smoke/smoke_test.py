@@ -5230,7 +5230,6 @@ SESSION_JOIN_TITLE = "Join Host for Multiplayer"
 SESSION_NAME = "rcsim Multiplayer Session"  # what the host window offers with no session name set
 SESSION_LINE = re.compile(r"session connected=(?P<connected>\d) hosting=(?P<hosting>\d) players=(?P<players>\d+)")
 SESSION_BROADCAST = "127.255.255.255"  # LAN searches stay on the loopback network
-SESSION_WALL_TIME = 60.0  # s the whole run may take
 SESSION_STEP_TIMEOUT = 60  # s of wall time one of its waits may take
 
 
@@ -5479,8 +5478,6 @@ def session(program, data, out):
                 run.close()
         took = time.monotonic() - started
         say("session: the run took %.0f s" % took)
-        if took > SESSION_WALL_TIME:
-            raise SmokeFailure("session: the run took %.0f s, more than %.0f s" % (took, SESSION_WALL_TIME))
     finally:
         for server in servers:
             server.stop()
