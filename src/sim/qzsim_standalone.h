@@ -41,6 +41,9 @@ public:
 
     qzsim_renderhost& GetRenderHost() { return *m_RenderHost; }
 
+    // The front end, whose screen framebuffer holds the last frame's picture.
+    iorvinel_frontend& GetFrontend() { return *m_Frontend; }
+
 private:
     qzsim_librarywiring m_Wiring;
     std::unique_ptr<module_config> m_Config;

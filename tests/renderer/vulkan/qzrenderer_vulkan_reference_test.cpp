@@ -93,8 +93,8 @@ void RefMakeMeshes(qzrenderer& renderer, refscene& scene)
     renderer.gl_MeshCreateNonIndexed(shared, RefText("ref_triangle"), scene.triangle, bytes, vcolorFormat, 1);
 
     // Clip-space corners and texture coordinates of the right half, as a strip.
-    const float quad[4][4] = {{0.1f, -0.8f, 0.0f, 0.0f}, {0.9f, -0.8f, 1.0f, 0.0f}, {0.1f, 0.8f, 0.0f, 1.0f},
-                              {0.9f, 0.8f, 1.0f, 1.0f}};
+    const float quad[4][4] = {
+        {0.1f, -0.8f, 0.0f, 0.0f}, {0.9f, -0.8f, 1.0f, 0.0f}, {0.1f, 0.8f, 0.0f, 1.0f}, {0.9f, 0.8f, 1.0f, 1.0f}};
     bytes.Resize(sizeof(quad));
     std::memcpy(bytes.data, quad, sizeof(quad));
     qzxglvertexformat screenFormat;
@@ -255,7 +255,8 @@ TEST(qzrenderer_vulkan, TheTriangleAndTexturedQuadMatchTheOpenGLBackEnd)
     ASSERT_EQ(picture.size(), reference.size());
 
     // The reference itself shows what is compared: the triangle's blended colours and the checker's texels.
-    const auto at = [](const std::vector<uint8_t>& rgba, int32_t x, int32_t y) { return &rgba[(y * kRefSize + x) * 4]; };
+    const auto at = [](const std::vector<uint8_t>& rgba, int32_t x, int32_t y)
+    { return &rgba[(y * kRefSize + x) * 4]; };
     EXPECT_GT(int(at(reference, 16, 32)[0]) + at(reference, 16, 32)[1] + at(reference, 16, 32)[2], 200);
     EXPECT_EQ(at(reference, 2, 62)[0], 0);
     int32_t compared = 0;
