@@ -101,6 +101,7 @@ bench-check: build-bench
 # The whole frame of the program at each graphics quality level, on a private X server with software OpenGL.
 bench-frame: build-bench
 	sh tests/support/qztest_display.sh ./build/release/bench/sim/qzsim_framerender_gl_bench
+	sh tests/support/qztest_display.sh ./build/release/bench/sim/qzsim_framerender_vk_bench
 
 # Remakes the committed textures under data/texture, data/clouds, data/objects/pointlight and data/objects/radio, the
 # plant textures under data/plants, and the sample aircraft's skins (data/texture and the trainer's red paint scheme),

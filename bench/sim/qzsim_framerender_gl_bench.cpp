@@ -18,13 +18,10 @@
 #include "core/qzsystimer.h"
 #include "graphics/smokegraphics.h"
 #include "input/qzcontroller_rc.h"
-#include "platform/qzplatform_video.h"
-#include "platform/qzplatform_window.h"
-#include "platform/qzsyswin_handover.h"
+#include "qzsim_framebench.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "shell/module_config.h"
 #include "shell/qzsettings_sim.h"
-#include "sim/qzsim_configrenderhost.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_standalone.h"
@@ -33,14 +30,11 @@
 #include "sim/settings/qzsim_settings.h"
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,8 +42,6 @@
 
 namespace
 {
-constexpr int32_t kWidth = 1280;
-constexpr int32_t kHeight = 720;
 constexpr int32_t kWarmUpFrames = 20; // the cube-map countdown, first uploads and shader builds settle
 constexpr int32_t kTimedFrames = 60;
 constexpr int32_t kPassFrames = 30;
@@ -222,29 +214,6 @@ private:
     std::array<double, kPassCount> m_Times{};
 };
 
-// The program's render host over the configuration, for a window of the benchmark's size (the program asks its
-// application object, which the benchmark has none of).
-class bench_renderhost : public qzsim_configrenderhost
-{
-public:
-    using qzsim_configrenderhost::qzsim_configrenderhost;
-
-    void GetWindowSize(int32_t& width, int32_t& height) const override
-    {
-        width = kWidth;
-        height = kHeight;
-    }
-};
-
-// Processor time of the whole process (every driver thread included), s: on a shared machine a steadier figure of
-// the work a frame costs than its wall time.
-double ProcessTime()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
-}
-
 struct frame_figures
 {
     double processor = 0.0;                   // s, over the timed frames
@@ -254,18 +223,6 @@ struct frame_figures
     std::array<double, kPassCount> passes{};  // s, summed over the pass frames
     std::string error;
 };
-
-// Runs body on a render thread while this thread answers the renderer's requests for a new window, as the window
-// thread does.
-void RunAsRenderThread(const std::function<void()>& body)
-{
-    qzsyswin_handover::RunAsRenderThread(body,
-                                         []
-                                         {
-                                             qzplatform_window::Destroy();
-                                             qzplatform_window::Create("rcsim bench", 0, 0, kWidth, kHeight, false);
-                                         });
-}
 
 // As the first click and a held W: the simulation runs and pilot 0's throttle climbs to full.
 bool StartJet(frame_figures& out)
@@ -296,7 +253,7 @@ void DrawFrames(int32_t level, bool trees, const std::string& userFolder, frame_
     qzrenderer::SetCurrent(&renderer);
     {
         qzsim_standalone program(
-            userFolder, kWidth, kHeight,
+            userFolder, kFrameBenchWidth, kFrameBenchHeight,
             [level, trees, jet, scenery](module_config& config)
             {
                 config.Write(
@@ -317,7 +274,7 @@ void DrawFrames(int32_t level, bool trees, const std::string& userFolder, frame_
                     aircraft.model_config = qzstring("jettrainer");
                 }
             },
-            [](module_config* config) { return std::make_unique<bench_renderhost>(config); });
+            [](module_config* config) { return std::make_unique<qzsim_framebench_renderhost>(config); });
 
         double previous = qzsystimer::GetTime();
         const auto frame = [&]
@@ -336,7 +293,7 @@ void DrawFrames(int32_t level, bool trees, const std::string& userFolder, frame_
             }
         }
         renderer.gl_Finish();
-        const double processorStart = ProcessTime();
+        const double processorStart = qzsim_FrameBenchProcessTime();
         for (int32_t i = 0; i < Frames(kTimedFrames) * (jet ? 2 : 1); ++i)
         {
             // The jet's frames alternate between the smoke shown and hidden, so that the aircraft's way down the
@@ -367,7 +324,7 @@ void DrawFrames(int32_t level, bool trees, const std::string& userFolder, frame_
                 out.smoke_particles = std::max(out.smoke_particles, drawn);
             }
         }
-        out.processor = ProcessTime() - processorStart;
+        out.processor = qzsim_FrameBenchProcessTime() - processorStart;
         smokegraphics_ShowAll();
         renderer.StartTiming();
         for (int32_t i = 0; i < Frames(kPassFrames); ++i)
@@ -378,21 +335,6 @@ void DrawFrames(int32_t level, bool trees, const std::string& userFolder, frame_
         out.passes = renderer.GetTimes();
     }
     qzrenderer::SetCurrent(nullptr);
-}
-
-bool OpenWindow()
-{
-    static const bool open = []
-    {
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || display[0] == 0)
-        {
-            return false;
-        }
-        setenv("RCSIM_HEADLESS", "1", 1);
-        return qzplatform_video::Start() && qzplatform_window::Create("rcsim bench", 0, 0, kWidth, kHeight, false);
-    }();
-    return open;
 }
 
 double MeanOf(const std::vector<double>& values)
@@ -409,33 +351,17 @@ double MeanOf(const std::vector<double>& values)
 void RunFrameBenchmark(benchmark::State& state, bool jet, bool trees = true, const char* scenery = nullptr)
 {
     frame_figures figures;
-    if (!OpenWindow())
+    if (!qzsim_FrameBenchOpenWindow(false))
     {
         state.SkipWithError("no X display with OpenGL (run it through make bench-frame)");
         return;
     }
-    const std::filesystem::path user =
-        std::filesystem::temp_directory_path() / ("rcsim_framebench_" + std::to_string(getpid()));
-    std::error_code ignored;
-    std::filesystem::create_directories(user, ignored);
-    char start[4096];
-    const std::string cwd = getcwd(start, sizeof(start)) != nullptr ? start : ".";
-    // As the program: RCSIM_DATA names another data folder, so that two trees' content can be compared.
-    const char* data = std::getenv("RCSIM_DATA");
-    if (chdir(data != nullptr && data[0] != 0 ? data : QZ_DATA_DIR) != 0)
+    const std::string error =
+        qzsim_FrameBenchRunInDataFolder(false, [&](const std::string& user)
+                                        { DrawFrames(int32_t(state.range(0)), trees, user, figures, jet, scenery); });
+    if (!error.empty())
     {
-        state.SkipWithError("data folder not found");
-        return;
-    }
-    RunAsRenderThread(
-        [&] { DrawFrames(int32_t(state.range(0)), trees, (user / "rcsim").string(), figures, jet, scenery); });
-    if (std::getenv("RCSIM_BENCH_KEEP") == nullptr)
-    {
-        std::filesystem::remove_all(user, ignored);
-    }
-    if (chdir(cwd.c_str()) != 0)
-    {
-        figures.error = "cannot return to the working folder";
+        figures.error = error;
     }
     if (!figures.error.empty() || figures.frames.empty())
     {

@@ -1,0 +1,98 @@
+#pragma once
+#include "platform/qzplatform_video.h"
+#include "platform/qzplatform_window.h"
+#include "platform/qzsyswin_handover.h"
+#include "sim/qzsim_configrenderhost.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <system_error>
+
+// What the whole-frame benchmarks of both back ends share: the window of the benchmark's size, the render thread
+// with the window thread's part of the start-up, the processor clock and the run from the data folder over a fresh
+// user folder. Benchmarks only; main thread unless said.
+
+constexpr int32_t kFrameBenchWidth = 1280;
+constexpr int32_t kFrameBenchHeight = 720;
+
+// The program's render host over the configuration, for a window of the benchmark's size (the program asks its
+// application object, which the benchmark has none of).
+class qzsim_framebench_renderhost : public qzsim_configrenderhost
+{
+public:
+    using qzsim_configrenderhost::qzsim_configrenderhost;
+
+    void GetWindowSize(int32_t& width, int32_t& height) const override
+    {
+        width = kFrameBenchWidth;
+        height = kFrameBenchHeight;
+    }
+};
+
+// Processor time of the whole process (every driver thread included), s: on a shared machine a steadier figure of
+// the work a frame costs than its wall time.
+inline double qzsim_FrameBenchProcessTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+inline bool qzsim_FrameBenchCreateWindow(bool vulkan)
+{
+    qzplatform_window::Destroy();
+    return qzplatform_window::Create("rcsim bench", 0, 0, kFrameBenchWidth, kFrameBenchHeight, vulkan);
+}
+
+// The video system and a window of the back end's kind; false without an X display.
+inline bool qzsim_FrameBenchOpenWindow(bool vulkan)
+{
+    static const bool video = []
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || display[0] == 0)
+        {
+            return false;
+        }
+        setenv("RCSIM_HEADLESS", "1", 1);
+        return qzplatform_video::Start();
+    }();
+    return video && qzsim_FrameBenchCreateWindow(vulkan);
+}
+
+// Runs body on a render thread while this thread answers the renderer's requests for a new window, as the window
+// thread does.
+inline void qzsim_FrameBenchRunAsRenderThread(const std::function<void()>& body, bool vulkan)
+{
+    qzsyswin_handover::RunAsRenderThread(body, [vulkan] { qzsim_FrameBenchCreateWindow(vulkan); });
+}
+
+// Runs draw(user folder) on a render thread from the data folder (RCSIM_DATA names another, so that two trees'
+// content can be compared) over a fresh user folder, removed after unless RCSIM_BENCH_KEEP is set. The error text,
+// empty on success.
+inline std::string qzsim_FrameBenchRunInDataFolder(bool vulkan, const std::function<void(const std::string&)>& draw)
+{
+    const std::filesystem::path user =
+        std::filesystem::temp_directory_path() / ("rcsim_framebench_" + std::to_string(getpid()));
+    std::error_code ignored;
+    std::filesystem::create_directories(user, ignored);
+    char start[4096];
+    const std::string cwd = getcwd(start, sizeof(start)) != nullptr ? start : ".";
+    const char* data = std::getenv("RCSIM_DATA");
+    if (chdir(data != nullptr && data[0] != 0 ? data : QZ_DATA_DIR) != 0)
+    {
+        return "data folder not found";
+    }
+    qzsim_FrameBenchRunAsRenderThread([&] { draw((user / "rcsim").string()); }, vulkan);
+    if (std::getenv("RCSIM_BENCH_KEEP") == nullptr)
+    {
+        std::filesystem::remove_all(user, ignored);
+    }
+    return chdir(cwd.c_str()) != 0 ? "cannot return to the working folder" : "";
+}

@@ -1,0 +1,120 @@
+// The whole frame as the program draws it through the Vulkan back end: the default field with the trainer at
+// 1280 × 720, the aircraft at rest before the first click, through the front end's screen and present passes onto a
+// real window, as qzsim_framerender_gl_bench does through OpenGL. Run it on an X server with a Vulkan driver (make
+// bench-frame starts a private Xvfb; Mesa's lavapipe draws). Without one every benchmark reports an error.
+//
+// Each benchmark is one graphics quality level. Its time is the frame on the render thread, from the front end's
+// frame to a finished swap with the device idle. No per-pass split: the passes are recorded into command buffers
+// and run together at the submission, so there is no boundary to time between them.
+#include "core/qzstring.h"
+#include "core/qzsystimer.h"
+#include "qzsim_framebench.h"
+#include "renderer/qzrenderer.h"
+#include "renderer/vulkan/qzrenderer_vulkan.h"
+#include "shell/module_config.h"
+#include "shell/qzsettings_sim.h"
+#include "sim/qzsim_standalone.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int32_t kVkWarmUpFrames = 20; // the cube-map countdown, first uploads and pipeline builds settle
+constexpr int32_t kVkTimedFrames = 60;
+
+// A brief run (run-benchmarks --brief: does it start, draw and end) draws two frames a stage.
+int32_t VkFrames(int32_t full)
+{
+    static const bool brief = std::getenv("QZ_BENCH_BRIEF") != nullptr;
+    return brief ? 2 : full;
+}
+
+struct vk_frame_figures
+{
+    double processor = 0.0;     // s, over the timed frames
+    std::vector<double> frames; // s each
+    std::string error;
+};
+
+// Starts the simulator at the quality level over a fresh user folder and draws its frames. Render thread.
+void DrawVkFrames(int32_t level, const std::string& userFolder, vk_frame_figures& out)
+{
+    qzrenderer_vulkan renderer;
+    if (!renderer.Init(qzstring::ConstructFromChars(4096, QZ_SHADER_VULKAN_DIR "/"), qzstring(), false, false))
+    {
+        out.error = "no Vulkan device";
+        return;
+    }
+    qzrenderer::SetCurrent(&renderer);
+    {
+        qzsim_standalone program(
+            userFolder, kFrameBenchWidth, kFrameBenchHeight,
+            [level](module_config& config)
+            { config.Write([level](qzsettings_sim& settings) { settings.graphics_quality = level; }); },
+            [](module_config* config) { return std::make_unique<qzsim_framebench_renderhost>(config); });
+        double previous = qzsystimer::GetTime();
+        const auto frame = [&]
+        {
+            const double now = qzsystimer::GetTime();
+            program.Frame(now, now - previous);
+            previous = now;
+        };
+        for (int32_t i = 0; i < VkFrames(kVkWarmUpFrames); ++i)
+        {
+            frame();
+        }
+        renderer.gl_Finish();
+        const double processorStart = qzsim_FrameBenchProcessTime();
+        for (int32_t i = 0; i < VkFrames(kVkTimedFrames); ++i)
+        {
+            const double start = qzsystimer::GetTime();
+            frame();
+            renderer.gl_Finish();
+            out.frames.push_back(qzsystimer::GetTime() - start);
+        }
+        out.processor = qzsim_FrameBenchProcessTime() - processorStart;
+        renderer.gl_Finish();
+    }
+    qzrenderer::SetCurrent(nullptr);
+}
+
+void qzsim_FrameRenderVk(benchmark::State& state)
+{
+    vk_frame_figures figures;
+    if (!qzsim_FrameBenchOpenWindow(true))
+    {
+        state.SkipWithError("no X display (run it through make bench-frame)");
+        return;
+    }
+    const std::string error = qzsim_FrameBenchRunInDataFolder(
+        true, [&](const std::string& user) { DrawVkFrames(int32_t(state.range(0)), user, figures); });
+    if (!error.empty())
+    {
+        figures.error = error;
+    }
+    if (!figures.error.empty() || figures.frames.empty())
+    {
+        state.SkipWithError(figures.error.empty() ? "no frame drawn" : figures.error.c_str());
+        return;
+    }
+    uint64_t next = 0;
+    for (auto _ : state)
+    {
+        state.SetIterationTime(figures.frames[next++ % figures.frames.size()]);
+    }
+    state.counters["cpu_ms"] = figures.processor * 1000.0 / double(figures.frames.size());
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+} // namespace
+
+BENCHMARK(qzsim_FrameRenderVk)
+    ->DenseRange(0, 3)
+    ->Iterations(kVkTimedFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
