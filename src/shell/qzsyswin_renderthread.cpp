@@ -219,14 +219,10 @@ bool StartRenderer(const std::atomic<bool>* stop)
         cache.AppendChars(13, kPipelineCacheFile);
         qzstring failure;
         const vulkan_start start = vulkanStart.load();
-        qzrenderer* vulkan = nullptr;
-        qzstring_u8 reason("vulkan renderer not complete");
-        // The setting alone must not give a pilot an empty window: only the start option reaches the back end.
-        if (vulkanOption)
-        {
-            vulkan = start != nullptr ? start(frontEnd.HasVrSystem(), verticalSync, cache, failure, stop) : nullptr;
-            reason = start != nullptr ? qzstring_u8::ConstructFromString(failure) : qzstring_u8("no vulkan back end");
-        }
+        qzrenderer* vulkan =
+            start != nullptr ? start(frontEnd.HasVrSystem(), verticalSync, cache, failure, stop) : nullptr;
+        const qzstring_u8 reason =
+            start != nullptr ? qzstring_u8::ConstructFromString(failure) : qzstring_u8("no vulkan back end");
         if (vulkan != nullptr)
         {
             qzrenderer::MakeCurrent(vulkan);

@@ -16,9 +16,8 @@ namespace qzsyswin
 // the quit request set) when no renderer started. Render thread.
 int32_t RenderThread(qzsysthread& holder);
 
-// Makes a renderer current: Vulkan when the start option "-vulkan" asks for it and it starts, else OpenGL. The
-// setting graphics_use_vulkan alone falls back at once while the Vulkan back end cannot draw a frame yet. Only the
-// final outcome reaches the window thread: 3 from the OpenGL start, or 5 with its failure message (false). A
+// Makes a renderer current: Vulkan when the start option "-vulkan" or the setting graphics_use_vulkan asks for it
+// and it starts, else OpenGL. Only the final outcome reaches the window thread: 3 from the OpenGL start, or 5 with its failure message (false). A
 // Vulkan failure is logged and never published. stop ends the wait for the window.
 bool StartRenderer(const std::atomic<bool>* stop);
 

@@ -345,11 +345,12 @@ TEST(qzsyswin, VulkanFailureFallsBackToOpenGLWithoutAStateForTheWindowThread)
         const char* reason;
     };
 
-    // The setting alone never reaches the back end while it cannot draw a frame; the start option does.
+    // The setting and the start option both reach the back end.
     const vulkan_case cases[] = {
         {false, "-vulkan", false, "'no vulkan back end'"},
         {false, "-vulkan", true, "'no device'"},
-        {true, "", true, "'vulkan renderer not complete'"},
+        {true, "", true, "'no device'"},
+        {true, "", false, "'no vulkan back end'"},
         {true, "-noconfig -vulkan", true, "'no device'"},
     };
     for (const vulkan_case& c : cases)
