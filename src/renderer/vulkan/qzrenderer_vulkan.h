@@ -223,6 +223,15 @@ public:
                     const qzxglvertexformat& format, VkBuffer vertexBuffer, uint32_t vertexCount,
                     uint32_t vertexByteOffset, VkBuffer indexBuffer, uint32_t indexCount, uint32_t firstIndex,
                     uint32_t indexType, VkBuffer indirectBuffer, uint32_t firstIndirect, uint32_t indirectCount);
+    // A streamed draw: the vertices (format: a streamed format number) and, when given, indexCount 16-bit indices
+    // from firstIndex on are copied into the draw context's thread-context rings and drawn from there. Dropped with
+    // a log line when the frame's budget is passed, refused before any copy when a ring could never hold it.
+    void DrawStreamed(qzrenderer_vulkan_drawcontext& draw, qzxglshader& shader, uint8_t primitive, uint32_t format,
+                      uint32_t vertexCount, const void* vertices, uint32_t indexCount, uint32_t firstIndex,
+                      const uint16_t* indices);
+    // Streamed 16-bit indices over a mesh's vertices.
+    void DrawStreamedIndices(qzrenderer_vulkan_drawcontext& draw, qzxglshader& shader, uint8_t primitive,
+                             qzrenderer_mesh& mesh, const uint16_t* indices, uint32_t indexCount);
     // One draw in the counters: an indexed one adds its indices to elements and primitives, another its vertices
     // and a third of them.
     void CountDraw(uint32_t indexCount, uint32_t vertexCount);
