@@ -94,7 +94,12 @@ bool qzrenderer_vulkan::gl_TextureBufferCreate(const qzstring_u8& name, uint32_t
     auto created = std::make_unique<qzrenderer_vulkan_texturebuffer>(this, name, count, format);
     const qzrenderer_vulkan_texelformat texel = qzrenderer_vulkan_GetTexelFormat(format);
     const uint64_t size = uint64_t(count) * texel.element_bytes;
-    if (size > UINT32_MAX || device == nullptr)
+    if (device == nullptr)
+    {
+        ErrorText("(texture buffer '%s' not made: no device)\n", name);
+        return false;
+    }
+    if (size > UINT32_MAX)
     {
         ErrorText("(texture buffer '%s' too large)\n", name);
         return false;

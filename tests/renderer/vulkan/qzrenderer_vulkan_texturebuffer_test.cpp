@@ -294,3 +294,13 @@ TEST(qzrenderer_vulkan_texturebuffer, MakingABufferAgainReleasesThePreviousTextu
     buffer.reset();
     EXPECT_EQ(qztexturecache::GetCount(), before);
 }
+
+TEST(qzrenderer_vulkan_texturebuffer, ARendererWithoutADeviceMakesNoBuffer)
+{
+    qzrenderer_vulkan renderer;
+    qztest_logcapture log;
+    std::unique_ptr<qzrenderer_texturebuffer> buffer;
+    EXPECT_FALSE(renderer.gl_TextureBufferCreate(texturebuffertest::TexelTestText("tb_none"), 4, 0, buffer, false));
+    EXPECT_EQ(buffer, nullptr);
+    EXPECT_TRUE(log.Contains("(texture buffer 'tb_none' not made: no device)\n"));
+}
