@@ -447,3 +447,28 @@ TEST(qzrenderer_vulkan_texture, UpdatesOutsideTheTextureAreRefusedWithALogLineOn
     start.SubmitQueuedHolders();
     EXPECT_EQ(start.renderer.stat_texture_updates.load(), before);
 }
+
+TEST(qzrenderer_vulkan_texture, AChainUpdateOfOneByteTexelsReadsBackLevelByLevelOnLavapipe)
+{
+    QZTEST_LAVAPIPE_START(start);
+    // 5 × 5, 2 × 2 and 1 × 1 of one byte each: the second level starts at byte 25, off the four-byte grid.
+    std::vector<uint8_t> bytes(25 + 4 + 1, 1);
+    std::unique_ptr<qztexture> texture = textureupdatetest::UpdateTestTexture(qztexture::kTypeR, 5, 5, 3, bytes);
+    qzrenderer_vulkan_texture* object = textureupdatetest::UpdateTestCreate(start, *texture);
+    ASSERT_NE(object, nullptr);
+    ASSERT_EQ(object->levels, 3);
+    std::vector<uint8_t> chain(bytes.size());
+    for (size_t i = 0; i < chain.size(); ++i)
+    {
+        chain[i] = uint8_t(100 + i);
+    }
+    start.renderer.gl_StagingBuffersBegin(start.main);
+    start.renderer.gl_TextureUpdateLayer(nullptr, *texture, true, chain.data());
+    start.renderer.gl_StagingBuffersEnd(start.main);
+    start.SubmitQueuedHolders();
+    EXPECT_EQ(textureupdatetest::UpdateTestReadLevel(start, *object, 0),
+              std::vector<uint8_t>(chain.begin(), chain.begin() + 25));
+    EXPECT_EQ(textureupdatetest::UpdateTestReadLevel(start, *object, 1),
+              std::vector<uint8_t>(chain.begin() + 25, chain.begin() + 29));
+    EXPECT_EQ(textureupdatetest::UpdateTestReadLevel(start, *object, 2), std::vector<uint8_t>(1, chain[29]));
+}
