@@ -3,6 +3,7 @@
 #include "core/qzstring_u8.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_commandlist.h"
+#include "renderer/vulkan/qzrenderer_vulkan_drawcontext.h"
 #include "renderer/vulkan/qzrenderer_vulkan_framecb.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "renderer/vulkan/qzrenderer_vulkan_stagingbuffer.h"
@@ -471,4 +472,26 @@ TEST(qzrenderer_vulkan_texture, AChainUpdateOfOneByteTexelsReadsBackLevelByLevel
     EXPECT_EQ(textureupdatetest::UpdateTestReadLevel(start, *object, 1),
               std::vector<uint8_t>(chain.begin() + 25, chain.begin() + 29));
     EXPECT_EQ(textureupdatetest::UpdateTestReadLevel(start, *object, 2), std::vector<uint8_t>(1, chain[29]));
+}
+
+TEST(qzrenderer_vulkan_texture, TheInterfacesMipGenerationGoesIntoTheDrawContextsListForMipmappedTexturesOnly)
+{
+    QZTEST_LAVAPIPE_START(start);
+    std::vector<uint8_t> bytes(4 * 4 * 4 + 2 * 2 * 4 + 4, 50);
+    std::unique_ptr<qztexture> mipmapped = textureupdatetest::UpdateTestTexture(qztexture::kTypeRgba, 4, 4, 3, bytes);
+    std::unique_ptr<qztexture> single = textureupdatetest::UpdateTestTexture(
+        qztexture::kTypeRgba, 4, 4, 1, std::vector<uint8_t>(bytes.begin(), bytes.begin() + 64));
+    ASSERT_NE(textureupdatetest::UpdateTestCreate(start, *mipmapped), nullptr);
+    ASSERT_NE(textureupdatetest::UpdateTestCreate(start, *single), nullptr);
+    qzrenderer_vulkan_drawcontext draw(start.renderer, start.main, textureupdatetest::UpdateTestText("cb_mips"));
+    qzrenderer_vulkan_commandlist list(textureupdatetest::UpdateTestText("dcl_mips"));
+    draw.command_list = &list;
+    start.renderer.gl_TextureGenerateMipmaps(&draw, *single);
+    EXPECT_EQ(list.GetEntryCount(), 0u);
+    start.renderer.gl_TextureGenerateMipmaps(nullptr, *mipmapped);
+    EXPECT_EQ(list.GetEntryCount(), 0u);
+    start.renderer.gl_TextureGenerateMipmaps(&draw, *mipmapped);
+    // Two barriers first, a blit and a barrier per level below the top, one barrier at the end.
+    EXPECT_EQ(list.GetEntryCount(), 2u + 2u * 2u + 1u);
+    draw.command_list = nullptr;
 }
