@@ -1,7 +1,6 @@
 #include "core/qzsysdebug.h"
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_resource.h"
-#include "renderer/qzrenderer_texturebuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 
@@ -20,65 +19,6 @@ void qzrenderer_vulkan::NotBuilt(const char* operation)
     }
     m_NotBuiltLogged.PushBack(operation);
     qzsysdebug::Debug(true, "qzrenderer_vulkan", "(vulkan: %s not built yet)\n", operation);
-}
-
-bool qzrenderer_vulkan::CreateDeviceTexture(void*, qzrenderer_state*, qztexture&, int32_t, uint32_t)
-{
-    NotBuilt("CreateDeviceTexture");
-    return false;
-}
-
-void qzrenderer_vulkan::gl_TextureGenerateMipmaps(qzrenderer_state*, qztexture&)
-{
-    NotBuilt("gl_TextureGenerateMipmaps");
-}
-
-void qzrenderer_vulkan::gl_TextureUpdateRegion(qzrenderer_state*, qztexture&, const void*, int32_t, int32_t, int32_t,
-                                               int32_t)
-{
-    NotBuilt("gl_TextureUpdateRegion");
-}
-
-void qzrenderer_vulkan::gl_TextureUpdateRegion2(qzrenderer_state*, qztexture&, const void*, int32_t, int32_t, int32_t,
-                                                int32_t)
-{
-    NotBuilt("gl_TextureUpdateRegion2");
-}
-
-void qzrenderer_vulkan::gl_TextureUpdateRegionLayered(qzrenderer_state*, qztexture&, const void*, int32_t, int32_t,
-                                                      int32_t, int32_t)
-{
-    NotBuilt("gl_TextureUpdateRegionLayered");
-}
-
-void qzrenderer_vulkan::gl_TextureUpdateLayer(qzrenderer_state*, qztexture&, bool, const void*)
-{
-    NotBuilt("gl_TextureUpdateLayer");
-}
-
-void qzrenderer_vulkan::gl_TextureUpdateWithMipmaps(qzrenderer_state*, qztexture&, const void*, int32_t)
-{
-    NotBuilt("gl_TextureUpdateWithMipmaps");
-}
-
-bool qzrenderer_vulkan::gl_TextureBufferCreate(const qzstring_u8&, uint32_t, int32_t,
-                                               std::unique_ptr<qzrenderer_texturebuffer>& buffer, bool)
-{
-    NotBuilt("gl_TextureBufferCreate");
-    buffer.reset();
-    return false;
-}
-
-void qzrenderer_vulkan::gl_TextureBufferUpdate(qzrenderer_state*, qzrenderer_texturebuffer&, const float*, uint32_t,
-                                               uint32_t)
-{
-    NotBuilt("gl_TextureBufferUpdate");
-}
-
-void qzrenderer_vulkan::gl_TextureBufferUpdate16(qzrenderer_state*, qzrenderer_texturebuffer&, const uint16_t*,
-                                                 uint32_t, uint32_t)
-{
-    NotBuilt("gl_TextureBufferUpdate16");
 }
 
 void qzrenderer_vulkan::gl_FramebufferBlit(qzrenderer_framebuffer&, int32_t, qzrenderer_framebuffer&, int32_t,

@@ -130,12 +130,10 @@ TEST(qzrenderer_vulkan, OperationsNotBuiltYetSayItOnceAndFail)
 {
     qzrenderer_vulkan renderer;
     qztest_logcapture log;
-    std::unique_ptr<qzrenderer_texturebuffer> buffer;
-    EXPECT_FALSE(renderer.gl_TextureBufferCreate(qzstring_u8("tb"), 4, 0, buffer, false));
-    EXPECT_FALSE(renderer.gl_TextureBufferCreate(qzstring_u8("tb"), 4, 0, buffer, false));
-    EXPECT_EQ(buffer, nullptr);
+    renderer.gl_ScissorDisable(nullptr);
+    renderer.gl_ScissorDisable(nullptr);
     EXPECT_EQ(renderer.GetSharedObject(), nullptr);
-    EXPECT_EQ(log.Count("ERROR:  (vulkan: gl_TextureBufferCreate not built yet)\n"), 1);
+    EXPECT_EQ(log.Count("ERROR:  (vulkan: gl_ScissorDisable not built yet)\n"), 1);
 }
 
 TEST(qzrenderer_vulkan, LogFunctionsCarryTheModuleTheFlagAndTheirArguments)
