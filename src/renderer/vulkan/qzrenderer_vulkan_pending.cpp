@@ -32,29 +32,3 @@ void* qzrenderer_vulkan::GetSharedObject()
     // The main thread context comes with the start-up resources; null before.
     return main_context;
 }
-
-void qzrenderer_vulkan::gl_DebugMarkerBegin(const char*)
-{
-}
-
-void qzrenderer_vulkan::gl_DebugMarkerEnd(const char*)
-{
-}
-
-void qzrenderer_vulkan::gl_Finish()
-{
-    if (device != nullptr)
-    {
-        qzvk.vkDeviceWaitIdle(device);
-    }
-}
-
-void qzrenderer_vulkan::gl_FrameBegin()
-{
-    frame_begun = 1;
-}
-
-void qzrenderer_vulkan::gl_FrameEnd()
-{
-    frame_begun = 0;
-}
