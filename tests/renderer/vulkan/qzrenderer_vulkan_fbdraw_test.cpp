@@ -154,11 +154,12 @@ std::vector<uint8_t> FbLayerColour(uint32_t layer)
     return {255, 128, uint8_t(32 * layer), 255};
 }
 
-// Per layer six vertices: the triangle in both windings (culling keeps one whatever the front face) at depth z, in
-// the layer's colour.
-bool FbFillTriangles(qzrenderer_vulkan& renderer, qzrenderer_vulkan_buffer& vertices, uint32_t layers, float z)
+// Per layer six vertices: the triangle in both windings (culling keeps one whatever the front face) at depth z,
+// and with a stride of kFbVertexBytes in the layer's colour (a stride of 12: positions alone).
+bool FbFillTriangles(qzrenderer_vulkan& renderer, qzrenderer_vulkan_buffer& vertices, uint32_t layers, float z,
+                     uint32_t stride = kFbVertexBytes)
 {
-    if (!renderer.CreateBuffer(vertices, layers * 6 * kFbVertexBytes, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
+    if (!renderer.CreateBuffer(vertices, layers * 6 * stride, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
                                VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
                                FbDrawText("vb_fbdraw")))
     {
@@ -176,9 +177,12 @@ bool FbFillTriangles(qzrenderer_vulkan& renderer, qzrenderer_vulkan_buffer& vert
         }
         for (uint32_t i = 0; i < 6; ++i)
         {
-            auto* vertex = static_cast<uint8_t*>(vertices.memory.mapped) + (layer * 6 + i) * kFbVertexBytes;
+            auto* vertex = static_cast<uint8_t*>(vertices.memory.mapped) + (layer * 6 + i) * stride;
             std::memcpy(vertex, corners[i], 12);
-            std::memcpy(vertex + 12, colour, 16);
+            if (stride >= kFbVertexBytes)
+            {
+                std::memcpy(vertex + 12, colour, 16);
+            }
         }
     }
     return true;
@@ -374,4 +378,269 @@ TEST(qzrenderer_vulkan_framebuffer, EveryLayerOrFaceClearsToOpaqueBlackAndTakesI
         framebuffer.reset();
     }
     vertices.Release();
+}
+
+namespace fbdrawtest
+{
+// The probe module's words; empty when it cannot be read.
+std::vector<uint32_t> FbProbeModule()
+{
+    std::ifstream in(QZ_FB_SHADOW_PROBE, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint32_t> words(bytes.size() / 4);
+    std::memcpy(words.data(), bytes.data(), words.size() * 4);
+    return words;
+}
+
+// The layer's messages (each a line at the left margin and its indented lines) less those whose first line
+// names the message identifier.
+std::string FbLayerLogWithout(const std::string& log, const std::string& identifier)
+{
+    std::string kept;
+    bool keeping = true;
+    size_t start = 0;
+    while (start < log.size())
+    {
+        size_t end = log.find('\n', start);
+        end = end == std::string::npos ? log.size() : end + 1;
+        const std::string line = log.substr(start, end - start);
+        if (!line.empty() && line[0] != ' ')
+        {
+            keeping = line.find(identifier) == std::string::npos;
+        }
+        if (keeping)
+        {
+            kept += line;
+        }
+        start = end;
+    }
+    return kept;
+}
+
+// One probe of a depth array: texel coordinates, layer, reference depth, and the comparison's expected outcome.
+struct shadowprobe
+{
+    float u;
+    float v;
+    float layer;
+    float reference;
+    float expected;
+};
+
+// Runs the probe module over the texture's view and comparison sampler; the outcome of each probe.
+std::vector<float> FbRunProbes(fbdrawworld& world, const qzrenderer_vulkan_texture& texture,
+                               const std::vector<shadowprobe>& probes)
+{
+    using CreateModule =
+        VkResult (*)(VkDevice, const VkShaderModuleCreateInfo*, const VkAllocationCallbacks*, VkShaderModule*);
+    using DestroyModule = void (*)(VkDevice, VkShaderModule, const VkAllocationCallbacks*);
+    qzrenderer_vulkan& renderer = world.renderer;
+    const VkDevice device = renderer.device;
+    const std::vector<uint32_t> words = FbProbeModule();
+    EXPECT_FALSE(words.empty());
+    VkShaderModuleCreateInfo moduleInfo = {};
+    moduleInfo.sType = VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO;
+    moduleInfo.codeSize = words.size() * 4;
+    moduleInfo.pCode = words.data();
+    VkShaderModule module = nullptr;
+    EXPECT_EQ(qzvk_Call<CreateModule>(qzvk.vkCreateShaderModule)(device, &moduleInfo, nullptr, &module), VK_SUCCESS);
+    const VkDescriptorSetLayoutBinding bindings[2] = {
+        {0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr},
+        {1, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr},
+    };
+    VkDescriptorSetLayoutCreateInfo setInfo = {};
+    setInfo.sType = qzvk_kTypeDescriptorSetLayoutCreateInfo;
+    setInfo.bindingCount = 2;
+    setInfo.pBindings = bindings;
+    VkDescriptorSetLayout setLayout = nullptr;
+    EXPECT_EQ(qzvk_Call<PFN_vkCreateDescriptorSetLayout>(qzvk.vkCreateDescriptorSetLayout)(device, &setInfo, nullptr,
+                                                                                           &setLayout),
+              VK_SUCCESS);
+    VkPipelineLayoutCreateInfo layoutInfo = {};
+    layoutInfo.sType = qzvk_kTypePipelineLayoutCreateInfo;
+    layoutInfo.setLayoutCount = 1;
+    layoutInfo.pSetLayouts = &setLayout;
+    VkPipelineLayout pipelineLayout = nullptr;
+    EXPECT_EQ(qzvk_Call<PFN_vkCreatePipelineLayout_qz>(qzvk.vkCreatePipelineLayout)(device, &layoutInfo, nullptr,
+                                                                                    &pipelineLayout),
+              VK_SUCCESS);
+    VkComputePipelineCreateInfo pipelineInfo = {};
+    pipelineInfo.sType = qzvk_kTypeComputePipelineCreateInfo;
+    pipelineInfo.stage.sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
+    pipelineInfo.stage.stage = VK_SHADER_STAGE_COMPUTE_BIT;
+    pipelineInfo.stage.module = module;
+    pipelineInfo.stage.pName = "main";
+    pipelineInfo.layout = pipelineLayout;
+    pipelineInfo.basePipelineIndex = -1;
+    VkPipeline pipeline = nullptr;
+    EXPECT_EQ(qzvk_Call<PFN_vkCreateComputePipelines_qz>(qzvk.vkCreateComputePipelines)(
+                  device, nullptr, 1, &pipelineInfo, nullptr, &pipeline),
+              VK_SUCCESS);
+    VkDescriptorSet set = nullptr;
+    EXPECT_EQ(renderer.AllocateDescriptorSet(set, setLayout), VK_SUCCESS);
+
+    // The probe block: eight vec4 probes, then eight float results.
+    constexpr uint32_t kProbeBytes = 8 * 16 + 8 * 4;
+    qzrenderer_vulkan_buffer block;
+    EXPECT_TRUE(renderer.CreateBuffer(block, kProbeBytes, VK_BUFFER_USAGE_STORAGE_BUFFER_BIT,
+                                      VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
+                                      FbDrawText("ssb_shadow_probes")));
+    auto* mapped = static_cast<float*>(block.memory.mapped);
+    std::memset(mapped, 0, kProbeBytes);
+    for (size_t i = 0; i < probes.size() && i < 8; ++i)
+    {
+        const float probe[4] = {probes[i].u, probes[i].v, probes[i].layer, probes[i].reference};
+        std::memcpy(mapped + i * 4, probe, 16);
+    }
+    const VkDescriptorImageInfo image = {texture.sampler, texture.view, qzvk_kLayoutShaderReadOnlyOptimal};
+    const VkDescriptorBufferInfo buffer = {block.buffer, 0, kProbeBytes};
+    VkWriteDescriptorSet writes[2] = {};
+    for (VkWriteDescriptorSet& write : writes)
+    {
+        write.sType = qzvk_kTypeWriteDescriptorSet;
+        write.dstSet = set;
+        write.descriptorCount = 1;
+    }
+    writes[0].dstBinding = 0;
+    writes[0].descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+    writes[0].pImageInfo = &image;
+    writes[1].dstBinding = 1;
+    writes[1].descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
+    writes[1].pBufferInfo = &buffer;
+    qzvk_Call<PFN_vkUpdateDescriptorSets_qz>(qzvk.vkUpdateDescriptorSets)(device, 2, writes, 0, nullptr);
+    world.Run(
+        [&](VkCommandBuffer commands)
+        {
+            qzvk_Call<PFN_vkCmdBindPipeline>(qzvk.vkCmdBindPipeline)(commands, qzvk_kBindPointCompute, pipeline);
+            qzvk_Call<PFN_vkCmdBindDescriptorSets>(qzvk.vkCmdBindDescriptorSets)(
+                commands, qzvk_kBindPointCompute, pipelineLayout, 0, 1, &set, 0, nullptr);
+            qzvk_Call<PFN_vkCmdDispatch>(qzvk.vkCmdDispatch)(commands, uint32_t(probes.size()), 1, 1);
+            VkMemoryBarrier barrier = {};
+            barrier.sType = qzvk_kTypeMemoryBarrier;
+            barrier.srcAccessMask = VK_ACCESS_SHADER_WRITE_BIT;
+            barrier.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
+            qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(
+                commands, VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 1, &barrier, 0, nullptr,
+                0, nullptr);
+        });
+    const std::vector<float> results(mapped + 32, mapped + 32 + probes.size());
+    renderer.FreeDescriptorSet(set);
+    block.Release();
+    qzvk_Call<PFN_vkDestroyPipeline_qz>(qzvk.vkDestroyPipeline)(device, pipeline, nullptr);
+    qzvk_Call<PFN_vkDestroyPipelineLayout_qz>(qzvk.vkDestroyPipelineLayout)(device, pipelineLayout, nullptr);
+    qzvk_Call<PFN_vkDestroyDescriptorSetLayout>(qzvk.vkDestroyDescriptorSetLayout)(device, setLayout, nullptr);
+    qzvk_Call<DestroyModule>(qzvk.vkDestroyShaderModule)(device, module, nullptr);
+    return results;
+}
+} // namespace fbdrawtest
+
+TEST(qzrenderer_vulkan_framebuffer, AShadowMapComparesReversedDepthThroughItsSamplerOnLavapipe)
+{
+    if (std::string(QZ_FB_SHADOW_PROBE).empty())
+    {
+        GTEST_SKIP() << "no probe module (glslangValidator missing at configuration)";
+    }
+    QZTEST_FBDRAW_WORLD(world);
+    qzrenderer_vulkan& renderer = world.renderer;
+    // The shadow casters' shader: depth alone, no colour.
+    qzxglshader* shader = world.Preloaded("depth_onlynotex");
+    ASSERT_NE(shader, nullptr);
+    const qzxglvertexformat format = fbdrawtest::FbDrawFormat(*shader);
+    ASSERT_EQ(format.stride, 12u);
+    qzrenderer_vulkan_buffer vertices;
+    // The caster at depth 0.5 (identity matrices: clip z is the stored depth).
+    ASSERT_TRUE(fbdrawtest::FbFillTriangles(renderer, vertices, 1, 0.5f, format.stride));
+    const qzstring_u8 name = fbdrawtest::FbDrawText("fb_shadow");
+    auto framebuffer = std::make_unique<qzrenderer_vulkan_framebuffer>(&renderer, name);
+    ASSERT_TRUE(framebuffer->BuildDepthArray(32, 32, 2, name));
+    world.CarryOutFirstClears();
+    fbdrawtest::FbDrawLayer(world, *framebuffer, *shader, format, vertices.buffer, 0);
+    const auto* texture =
+        dynamic_cast<const qzrenderer_vulkan_texture*>(framebuffer->main_texture->renderer_object.get());
+    ASSERT_NE(texture, nullptr);
+
+    // Reversed depth: nearer is greater, the clear (0) is the far plane, and a point is lit (1) where its depth is
+    // greater than the map's.
+    const float centre = 16.5f / 32.0f;
+    const float corner = 1.5f / 32.0f;
+    const std::vector<fbdrawtest::shadowprobe> probes = {
+        {centre, centre, 0.0f, 0.51f, 1.0f}, // in front of the caster
+        {centre, centre, 0.0f, 0.49f, 0.0f}, // behind it: in shadow
+        {corner, corner, 0.0f, 0.49f, 1.0f}, // beside it: nothing cast
+        {centre, centre, 1.0f, 0.49f, 1.0f}, // the layer drawn into by nobody: cleared to the far plane
+        {centre, centre, 1.0f, 0.0f, 0.0f},  // exactly at the far plane: not greater
+        {corner, corner, 1.0f, 0.001f, 1.0f},
+    };
+    const std::vector<float> results = fbdrawtest::FbRunProbes(world, *texture, probes);
+    ASSERT_EQ(results.size(), probes.size());
+    for (size_t i = 0; i < probes.size(); ++i)
+    {
+        EXPECT_EQ(results[i], probes[i].expected) << "probe " << i;
+    }
+    framebuffer.reset();
+    vertices.Release();
+    // The shader completion declares a colour output in every pixel stage, the depth-only ones included, and the
+    // layer warns of it for a pass without colour; only that warning is let through here.
+    EXPECT_EQ(fbdrawtest::FbLayerLogWithout(qztest_vulkan::TakeLayerLog(),
+                                            "UNASSIGNED-CoreValidation-Shader-OutputNotConsumed"),
+              "");
+}
+
+TEST(qzrenderer_vulkan_framebuffer, TheRecordSlotsBuildThroughTheBuildersAndRefuseWhatTheDeviceCannotTake)
+{
+    QZTEST_LAVAPIPE_START(start);
+    qzrenderer::SetCurrent(&start.renderer);
+
+    struct noCurrentAfter
+    {
+        ~noCurrentAfter() { qzrenderer::SetCurrent(nullptr); }
+    } restore;
+
+    qztest_logcapture log;
+    const auto text = [](const char* chars) { return qzstring_u8::ConstructFromCString(chars); };
+    {
+        qzrenderer_framebuffer shadow;
+        ASSERT_TRUE(shadow.Create(nullptr, text("fbs_shadow"), 64, 64, 3, qzrenderer_framebuffer::kDepthAttachment, 23,
+                                  3, false, false, false, false));
+        const auto* object = dynamic_cast<const qzrenderer_vulkan_framebuffer*>(shadow.GetObject());
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->entries.GetCount(), 3u);
+        EXPECT_EQ(shadow.GetDepthTexture(),
+                  qztexturecache::Find(qzstring_path::ConstructFromView("fbs_shadow_attachment_depth")).Get());
+
+        qzrenderer_framebuffer scene;
+        ASSERT_TRUE(scene.Create(nullptr, text("fbs_scene"), 64, 32, 2, qzrenderer_framebuffer::kColorAttachment, 9, 0,
+                                 true, false, false, false));
+        object = dynamic_cast<const qzrenderer_vulkan_framebuffer*>(scene.GetObject());
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->color_format, VkFormat(97));
+        EXPECT_EQ(object->entries.GetCount(), 2u);
+        EXPECT_EQ(object->level_count, 1u); // built without the texture flag: no mipmaps
+        EXPECT_FALSE(object->depth_texture.IsEmpty());
+
+        qzrenderer_framebuffer plain;
+        ASSERT_TRUE(plain.Create(nullptr, text("fbs_plain"), 16, 16, 1, qzrenderer_framebuffer::kColorAttachment, 2, 0,
+                                 false, false, false, true));
+        object = dynamic_cast<const qzrenderer_vulkan_framebuffer*>(plain.GetObject());
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->level_count, 5u);
+        EXPECT_TRUE(object->depth_texture.IsEmpty());
+
+        qzrenderer_framebuffer cube;
+        ASSERT_TRUE(cube.CreateCubemap(nullptr, text("fbs_cube"), 32, 32));
+        object = dynamic_cast<const qzrenderer_vulkan_framebuffer*>(cube.GetObject());
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->entries.GetCount(), 6u);
+        EXPECT_EQ(object->level_count, 6u); // cube maps are made with mipmaps
+
+        EXPECT_EQ(start.renderer.attachment_clears.GetCount(), 4u);
+
+        qzrenderer_framebuffer huge;
+        EXPECT_FALSE(huge.Create(nullptr, text("fbs_huge"), 1 << 20, 64, 1, qzrenderer_framebuffer::kColorAttachment, 2,
+                                 0, true, false, false, false));
+        EXPECT_EQ(huge.GetObject(), nullptr);
+        EXPECT_TRUE(log.Contains("(framebuffer 'fbs_huge' of 1048576x64 with 1 layers refused")) << log.GetText();
+    }
+    EXPECT_TRUE(start.renderer.attachment_clears.IsEmpty());
+    EXPECT_FALSE(log.Contains("not built yet")) << log.GetText();
 }
