@@ -566,7 +566,6 @@ private:
     void DestroySwapChain();
     bool RecreateSwapChain();
     void RecordClear(frame_image& frame);
-    void NotBuilt(const char* operation);
 
     bool m_Surfaceless = false;
     int32_t m_WindowWidth = 0; // pixels the swap chain asks for
@@ -583,6 +582,4 @@ private:
     qzlist<VkFlags> m_SubmitStages;
     VkCommandBuffer m_PresentFallback = nullptr; // this frame's clear of an undrawn image
     bool m_SwapChainStale = false;               // reported out of date or suboptimal: the next resize makes it again
-    std::mutex m_NotBuiltMutex;
-    qzlist<const char*> m_NotBuiltLogged;
 };

@@ -71,6 +71,11 @@ bool qzrenderer_vulkan::Submit(bool present)
                         entry.framebuffer->BeginRenderPass(nullptr, commands, uint32_t(layer), black);
                         qzvk.vkCmdEndRenderPass(commands);
                     }
+                    // The passes leave level 0 readable; the levels below it are made from it.
+                    if (entry.mipmapped && entry.texture != nullptr)
+                    {
+                        entry.texture->GenerateMipmaps(commands, nullptr);
+                    }
                 }
                 if (clears.End())
                 {

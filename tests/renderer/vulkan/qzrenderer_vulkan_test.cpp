@@ -1,6 +1,5 @@
 #include "core/qzstring_u8.h"
 #include "platform/qzsyswin_handover.h"
-#include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/qzrenderer_resource.h"
 #include "renderer/qzrenderer_texturebuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
@@ -125,17 +124,6 @@ TEST(qzrenderer_vulkan, CapabilitiesAnswerTrueButPackedNormalsFollowTheProbe)
     EXPECT_FALSE(renderer.gl_HasPackedVertexFormat());
     renderer.packed_normal_support = 1;
     EXPECT_TRUE(renderer.gl_HasPackedVertexFormat());
-}
-
-TEST(qzrenderer_vulkan, OperationsNotBuiltYetSayItOnceAndFail)
-{
-    qzrenderer_vulkan renderer;
-    qztest_logcapture log;
-    qzrenderer_framebuffer framebuffer;
-    EXPECT_FALSE(renderer.gl_FramebufferCreate(nullptr, framebuffer, 0, false, false));
-    EXPECT_FALSE(renderer.gl_FramebufferCreateCubemap(nullptr, framebuffer, 0, false, false));
-    EXPECT_EQ(renderer.GetSharedObject(), nullptr);
-    EXPECT_EQ(log.Count("ERROR:  (vulkan: framebuffer builders not built yet)\n"), 1);
 }
 
 TEST(qzrenderer_vulkan, LogFunctionsCarryTheModuleTheFlagAndTheirArguments)
