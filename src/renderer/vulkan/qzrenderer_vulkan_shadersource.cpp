@@ -171,7 +171,9 @@ void VkAddBlocks(qzstring_u8& text, int32_t stage, const qzxglshader_description
     }
 }
 
-void VkAddStageBlock(qzstring_u8& text, int32_t stage)
+// writesColour: whether a pixel stage writes a colour; one that does not (depth passes) declares no output, which a
+// pass without colour attachment would otherwise be handed.
+void VkAddStageBlock(qzstring_u8& text, int32_t stage, bool writesColour)
 {
     if (stage == vksection::kStageVertex)
     {
@@ -191,8 +193,11 @@ void VkAddStageBlock(qzstring_u8& text, int32_t stage)
                     "#define PS_COLOR(v) qz_fragcolor = v;\n"
                     "#define PS_COLOR_ALPHA(v) qz_fragcolor.a = v;\n"
                     "#define PS_BEGIN void main() {\n"
-                    "#define PS_END   }\n"
-                    "layout(location = 0) out vec4 qz_fragcolor;\n");
+                    "#define PS_END   }\n");
+        if (writesColour)
+        {
+            VkAdd(text, "layout(location = 0) out vec4 qz_fragcolor;\n");
+        }
     }
     else
     {
@@ -265,7 +270,14 @@ void VkCompleteSection(int32_t stage, std::string_view body, const qzxglshader_d
         }
     }
     VkAddBlocks(text, stage, description);
-    VkAddStageBlock(text, stage);
+    qzstring_u8 raw;
+    VkAdd(raw, body);
+    qzstring_u8 expanded;
+    qzxglshader_ExpandIncludes(raw, expanded);
+    const std::string_view whole(expanded.GetData(), expanded.GetLength());
+    VkAddStageBlock(text, stage,
+                    whole.find("PS_COLOR") != std::string_view::npos ||
+                        whole.find("qz_fragcolor") != std::string_view::npos);
     for (uint32_t m = 0; m < 2; ++m)
     {
         if ((handed & (1u << m)) == 0 || stage == vksection::kStageCompute)
@@ -305,9 +317,7 @@ void VkCompleteSection(int32_t stage, std::string_view body, const qzxglshader_d
         }
     }
     VkAdd(text, "#define QZ_MODELVIEW_PROJECTION(v)  qz_ProjectionModelviewMatrix * ( v )\n");
-    qzstring_u8 raw;
-    VkAdd(raw, body);
-    qzxglshader_ExpandIncludes(raw, text);
+    text.Append(expanded);
 }
 
 bool VkIsQualifier(std::string_view word)
