@@ -221,7 +221,7 @@ bool StartRenderer(const std::atomic<bool>* stop)
         const vulkan_start start = vulkanStart.load();
         qzrenderer* vulkan =
             start != nullptr ? start(frontEnd.HasVrSystem(), verticalSync, cache, failure, stop) : nullptr;
-        const qzstring_u8 reason =
+        qzstring_u8 reason =
             start != nullptr ? qzstring_u8::ConstructFromString(failure) : qzstring_u8("no vulkan back end");
         if (vulkan != nullptr)
         {

@@ -7,6 +7,9 @@
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_framebuffer.h"
+#include "renderer/qzrenderer_records.h"
+#include "renderer/qzrenderer_mesh.h"
+#include "xgl/qzxglshader.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "shell/iorvinel_frontend.h"
 #include "shell/module_config.h"
@@ -25,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +47,30 @@ constexpr int32_t kFrameVkHeight = 240;
 constexpr int32_t kFrameVkFrames = 24; // past the cube-map countdown and the first uploads
 constexpr int32_t kFrameVkChannelTolerance = 8;
 constexpr double kFrameVkWrongShare = 0.02; // edges of the aircraft, the horizon and the trees
+
+class dbg_vk : public qzrenderer_vulkan
+{
+public:
+    bool gl_RenderPassBegin(qzrenderer_state* ctx, qzrenderer_framebuffer* framebuffer, int32_t layer,
+                            bool clearColorFlag, bool clearDepth, bool clearStencil, const float clearColor[4],
+                            const qzrenderer_rect& viewport, const char* passName) override
+    {
+        const bool ok = qzrenderer_vulkan::gl_RenderPassBegin(ctx, framebuffer, layer, clearColorFlag, clearDepth, clearStencil, clearColor, viewport, passName);
+        std::printf("DBG pass %s fb %s %ux%u layer %d vp %d %d %d %d ok %d obj %p\n", passName, framebuffer ? framebuffer->name.GetTerminatedData() : "-", framebuffer ? framebuffer->width : 0, framebuffer ? framebuffer->height : 0, layer, viewport.x, viewport.y, viewport.width, viewport.height, ok, framebuffer ? (void*)framebuffer->GetObject() : nullptr);
+        if (framebuffer) seen[framebuffer->name.GetTerminatedData()] = framebuffer;
+        return ok;
+    }
+    void gl_DrawMesh(qzrenderer_state* ctx, qzxglshader& shader, qzrenderer_mesh& mesh, uint32_t count, uint32_t first) override
+    {
+        qzrenderer_statistics before;
+        const int32_t drawsBefore = int32_t(stat_draw_calls.load());
+        qzrenderer_vulkan::gl_DrawMesh(ctx, shader, mesh, count, first);
+        std::printf("DBG drawmesh %s verts %u idx %u obj %p prog %p recorded %d\n", qzstring_u8(shader.GetName()).GetTerminatedData(), mesh.vertex_count, mesh.index_count, (void*)mesh.renderer_object.get(), (void*)shader.GetProgram().GetRecord(), int32_t(stat_draw_calls.load()) - drawsBefore);
+        (void)before;
+    }
+    std::map<std::string, qzrenderer_framebuffer*> seen;
+};
+dbg_vk* g_dbg = nullptr;
 
 class framevk_renderhost : public qzsim_configrenderhost
 {
@@ -73,8 +101,27 @@ std::vector<uint8_t> FrameVkDrawProgram(const std::string& userFolder)
     for (int32_t i = 0; i < kFrameVkFrames; ++i)
     {
         program.Frame(1.0 + i / 30.0, 1.0 / 30.0);
+        qzrenderer_statistics dbg;
+        qzrenderer::GetCurrent()->gl_GetStatistics(dbg);
+        std::printf("DBG frame %d draws %d elements %llu commands %d pipelines %d\n", i, dbg.draw_calls, (unsigned long long)dbg.elements, dbg.render_commands, dbg.pipelines);
     }
     qzrenderer::GetCurrent()->gl_Finish();
+    if (g_dbg)
+    {
+        for (auto& [name, fb] : g_dbg->seen)
+        {
+            int32_t w = 4096, h = 4096;
+            qzlist<uint8_t> px;
+            if (fb->GetObject() && fb->GetObject()->ReadPixelsRGBA(w, h, px))
+            {
+                uint64_t sum[4] = {};
+                for (uint64_t i = 0; i < px.GetCount(); ++i) sum[i % 4] += px[i];
+                const double n = double(px.GetCount() / 4);
+                std::printf("DBG fb %s %dx%d mean %.1f %.1f %.1f %.1f\n", name.c_str(), w, h, sum[0] / n, sum[1] / n, sum[2] / n, sum[3] / n);
+            }
+            else std::printf("DBG fb %s unreadable\n", name.c_str());
+        }
+    }
     qzrenderer_framebuffer& screen = program.GetFrontend().GetScreenFramebuffer();
     int32_t width = kFrameVkWidth;
     int32_t height = kFrameVkHeight;
@@ -104,7 +151,8 @@ std::vector<uint8_t> FrameVkPicture(bool vulkan, const std::string& userFolder)
             std::unique_ptr<qzrenderer> renderer;
             if (vulkan)
             {
-                auto made = std::make_unique<qzrenderer_vulkan>();
+                auto made = std::make_unique<dbg_vk>();
+                g_dbg = made.get();
                 if (!made->Init(qzstring::ConstructFromChars(4096, QZ_SHADER_VULKAN_DIR "/"), qzstring(), false, true))
                 {
                     ADD_FAILURE() << "lavapipe did not start";
@@ -171,7 +219,7 @@ TEST(qzrenderer_vulkan, TheProgramsFrameMatchesTheOpenGLBackEnd)
     const std::string cwd = getcwd(start, sizeof(start)) != nullptr ? start : ".";
     ASSERT_EQ(chdir(QZ_DATA_DIR), 0);
     const std::vector<uint8_t> reference = FrameVkPicture(false, folder.File("opengl"));
-    const std::vector<uint8_t> picture = FrameVkPicture(true, folder.File("vulkan"));
+    const std::vector<uint8_t> picture = FrameVkPicture(true, "/tmp/framevk-debug");
     qzplatform_window::Destroy();
     ASSERT_EQ(chdir(cwd.c_str()), 0);
     FrameVkWritePicture(reference, "frame_opengl.ppm");
