@@ -250,6 +250,11 @@ void qzrenderer_vulkan::RecordDraw(qzrenderer_vulkan_drawcontext& draw, qzxglsha
                                    VkBuffer indirectBuffer, uint32_t firstIndirect, uint32_t indirectCount)
 {
     qzrenderer_vulkan_threadcontext* context = draw.GetThreadContext();
+    // A shader first drawn before anyone loaded it gets its program now, as on the OpenGL back end.
+    if (shader.GetProgram().GetRecord() == nullptr)
+    {
+        shader.Load();
+    }
     // Without a program or outside a render pass no graphics pipeline can exist: the draw is dropped.
     if (context == nullptr || shader.GetProgram().GetRecord() == nullptr || draw.pipeline_key.render_pass == nullptr)
     {
@@ -269,9 +274,17 @@ void qzrenderer_vulkan::RecordDraw(qzrenderer_vulkan_drawcontext& draw, qzxglsha
 
     qzrenderer_vulkan_setlist sets;
     context->GatherDescriptorSets(draw, shader, storage, storageCount, sets);
+    // A depth-only shader writes no colour: its pipeline masks the colour attachment off, as the OpenGL back end
+    // suppresses colour writes for it; the context's own mask stays for the next draw.
+    const uint8_t colourMask = draw.pipeline_key.color_mask;
+    if (shader.IsDepthOnly())
+    {
+        draw.pipeline_key.color_mask = 0;
+    }
     const VkPipeline pipeline = draw.pipeline_key.pipeline_layout != nullptr && context->pipelines != nullptr
                                     ? context->pipelines->GetGraphicsPipeline(draw.pipeline_key)
                                     : nullptr;
+    draw.pipeline_key.color_mask = colourMask;
     if (pipeline == nullptr)
     {
         return;
@@ -353,6 +366,10 @@ void qzrenderer_vulkan::gl_Dispatch(qzrenderer_state* ctx, qzxglshader& shader, 
 {
     auto* draw = dynamic_cast<qzrenderer_vulkan_drawcontext*>(ctx);
     qzrenderer_vulkan_threadcontext* context = draw != nullptr ? draw->GetThreadContext() : nullptr;
+    if (shader.GetProgram().GetRecord() == nullptr)
+    {
+        shader.Load();
+    }
     if (context == nullptr || shader.GetProgram().GetRecord() == nullptr)
     {
         return;

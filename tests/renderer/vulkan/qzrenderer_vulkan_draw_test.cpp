@@ -282,7 +282,7 @@ TEST(qzrenderer_vulkan, ADrawWithoutAPipelineRecordsNothing)
     qzxglshader* shader = world.Preloaded("simple_vcolor");
     ASSERT_NE(shader, nullptr);
     const qzxglvertexformat format = DrawTestFormat(*shader);
-    drawtestshader unbuilt("simple_vcolor");
+    drawtestshader unbuilt("no_such_program"); // no module of that name: its load fails
 
     struct nopipelinecase
     {
@@ -309,6 +309,27 @@ TEST(qzrenderer_vulkan, ADrawWithoutAPipelineRecordsNothing)
         EXPECT_EQ(statistics.draw_calls, 0);
         draw.command_list = nullptr;
     }
+}
+
+TEST(qzrenderer_vulkan, AShaderFirstDrawnBeforeItsLoadGetsItsProgramAndDraws)
+{
+    QZTEST_DRAW_WORLD(world);
+    qzrenderer_vulkan& renderer = world.renderer;
+    qzxglshader* loaded = world.Preloaded("simple_vcolor");
+    ASSERT_NE(loaded, nullptr);
+    const qzxglvertexformat format = DrawTestFormat(*loaded);
+    qzrenderer::SetCurrent(&renderer);
+    drawtestshader fresh("simple_vcolor");
+    ASSERT_EQ(fresh.GetProgram().GetRecord(), nullptr);
+    qzrenderer_vulkan_drawcontext draw(renderer, renderer.main_context, DrawTestText("cb_lazyload"));
+    qzrenderer_vulkan_commandlist list(DrawTestText("dcl_lazyload"));
+    draw.command_list = &list;
+    draw.pipeline_key.render_pass = world.pass;
+    renderer.RecordDraw(draw, fresh, 1, 0, format, nullptr, 3, 0, nullptr, 0, 0, 0, nullptr, 0, 0);
+    EXPECT_NE(fresh.GetProgram().GetRecord(), nullptr);
+    EXPECT_GT(list.GetEntryCount(), 0u);
+    draw.command_list = nullptr;
+    qzrenderer::SetCurrent(nullptr);
 }
 
 TEST(qzrenderer_vulkan, AnIndirectDrawBindsBothMeshesBuffersAndDrawsTheCommandsInTwentyByteSteps)
