@@ -40,8 +40,12 @@ class frametestsyncvalidation
 {
 public:
     frametestsyncvalidation()
-        : m_Path(qztest_vulkan::Folder() + "/vk_layer_settings.txt")
+        : m_Path(qztest_vulkan::Folder().empty() ? "" : qztest_vulkan::Folder() + "/vk_layer_settings.txt")
     {
+        if (m_Path.empty())
+        {
+            return; // a program without the layer's environment (the ThreadSanitizer run)
+        }
         std::ifstream in(m_Path);
         std::stringstream text;
         text << in.rdbuf();
@@ -53,6 +57,10 @@ public:
 
     ~frametestsyncvalidation()
     {
+        if (m_Path.empty())
+        {
+            return;
+        }
         unsetenv("VK_LAYER_ENABLES");
         std::ofstream out(m_Path, std::ios::trunc);
         out << m_Saved;
@@ -258,5 +266,8 @@ TEST(qzrenderer_vulkan, ThreeHundredStreamedFramesWhileFourThreadsUploadUnderSyn
     EXPECT_EQ(after.device_local_used_bytes, before.device_local_used_bytes);
     EXPECT_EQ(after.dedicated_allocations, before.dedicated_allocations);
     EXPECT_EQ(after.dedicated_bytes, before.dedicated_bytes);
-    EXPECT_EQ(qztest_vulkan::TakeLayerLog(), "");
+    if (!qztest_vulkan::LayerLog().empty())
+    {
+        EXPECT_EQ(qztest_vulkan::TakeLayerLog(), "");
+    }
 }
