@@ -71,7 +71,7 @@ test: build-asan build-tsan
 	TSAN_OPTIONS=halt_on_error=1 QZ_TEST=1 ./build/tsan/tests/scene/qzscene_tsan_tests --gtest_brief=1 --gtest_filter='$(TSAN_SCENE_SUITES)'
 	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/net/qznet_tsan_tests --gtest_brief=1
 	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/net/qznet_scenario_tests --gtest_brief=1 --gtest_filter='$(TSAN_NET_SCENARIOS)'
-	TSAN_OPTIONS=halt_on_error=1 sh tests/support/qztest_display.sh ./build/tsan/tests/renderer/vulkan/qzrenderer_vulkan_tsan_tests --gtest_brief=1 --gtest_filter='$(TSAN_VULKAN_SUITES)'
+	TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/support/qztest_tsan_system.supp" sh tests/support/qztest_display.sh ./build/tsan/tests/renderer/vulkan/qzrenderer_vulkan_tsan_tests --gtest_brief=1 --gtest_filter='$(TSAN_VULKAN_SUITES)'
 	cd build/asan && ctest --output-on-failure --no-label-summary -j $(JOBS) --timeout 600
 
 # Each fuzz target runs FUZZ_SECONDS on its committed seeds; what it finds new stays in build/fuzz/corpus,
