@@ -2,17 +2,22 @@
 #include "renderer/qzrenderer_commandbuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_drawcontext.h"
+#include "renderer/vulkan/qzrenderer_vulkan_framebuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan_framecb.h"
+#include "renderer/vulkan/qzrenderer_vulkan_functions.h"
+#include "renderer/vulkan/qzrenderer_vulkan_image.h"
 #include "renderer/vulkan/qzrenderer_vulkan_sbch.h"
 #include "renderer/vulkan/qzrenderer_vulkan_texture.h"
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
 #include "support/qztest_lavapiperenderer.h"
 #include "support/qztest_logcapture.h"
+#include "support/qztest_vulkanrenderpass.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -179,4 +184,66 @@ TEST(qzrenderer_vulkan, DebugOutputWritesTheFrameAndGroupLinesOnlyWhenOn)
         EXPECT_EQ(log.Count("gldebug -> gl_SwapBuffer\n"), expected);
     }
     renderer.gl_DebugOutputEnable(false);
+}
+
+TEST(qzrenderer_vulkan, AFramebuffersFirstClearGoesAheadOfEveryCommandBuffer)
+{
+    QZTEST_LAVAPIPE_START(start);
+    qzrenderer_vulkan& renderer = start.renderer;
+    qzrenderer_vulkan_image image;
+    VkImageCreateInfo info = {};
+    info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+    info.imageType = 1;
+    info.format = VK_FORMAT_R8G8B8A8_UNORM;
+    info.extent = {4, 4, 1};
+    info.mipLevels = 1;
+    info.arrayLayers = 1;
+    info.samples = VK_SAMPLE_COUNT_1_BIT;
+    info.usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    ASSERT_TRUE(renderer.CreateImage(image, info, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, SubmitTestText("fb_clear")));
+    {
+        // A one-layer colour framebuffer, made by hand: it owns the pass, the view and the framebuffer.
+        qzrenderer_vulkan_framebuffer target(&renderer, SubmitTestText("fb_clear"));
+        target.render_pass = qztest_ColourRenderPass(renderer.device);
+        ASSERT_NE(target.render_pass, nullptr);
+        target.width = 4;
+        target.height = 4;
+        target.layer_count = 1;
+        target.attachment_kinds.PushBack(qzrenderer_vulkan_framebuffer::kAttachmentColor);
+        qzrenderer_vulkan_framebufferentry* entry = target.entries.PushBack(qzrenderer_vulkan_framebufferentry());
+        entry->image = image.image;
+        VkImageViewCreateInfo view = {};
+        view.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
+        view.image = image.image;
+        view.viewType = VK_IMAGE_VIEW_TYPE_2D;
+        view.format = VK_FORMAT_R8G8B8A8_UNORM;
+        view.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        ASSERT_EQ(qzvk.vkCreateImageView(renderer.device, &view, nullptr, &entry->view), VK_SUCCESS);
+        VkFramebufferCreateInfo framebuffer = {};
+        framebuffer.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
+        framebuffer.renderPass = target.render_pass;
+        framebuffer.attachmentCount = 1;
+        framebuffer.pAttachments = &entry->view;
+        framebuffer.width = 4;
+        framebuffer.height = 4;
+        framebuffer.layers = 1;
+        ASSERT_EQ(qzvk.vkCreateFramebuffer(renderer.device, &framebuffer, nullptr, &entry->framebuffer), VK_SUCCESS);
+        {
+            std::lock_guard lock(renderer.attachment_clear_mutex);
+            renderer.attachment_clears.PushBack({&target, nullptr, 1, false});
+        }
+        qzrenderer_commandbuffer record(SubmitTestText("frame"));
+        const VkCommandBuffer frame = SubmitTestFrame(renderer, record, 3, false);
+        const uint64_t index = renderer.attach_clear_index;
+        const VkCommandBuffer clears = renderer.attach_clear_buffers[index]->command_buffer;
+        renderer.gl_CommandBuffersSubmit();
+        const qzlist<VkCommandBuffer>& batch = renderer.GetLastSubmitBatch();
+        EXPECT_EQ(std::vector<VkCommandBuffer>(batch.begin(), batch.end()),
+                  (std::vector<VkCommandBuffer>{clears, frame}));
+        EXPECT_TRUE(renderer.attachment_clears.IsEmpty());
+        EXPECT_EQ(renderer.attach_clear_index, (index + 1) % 4);
+        renderer.gl_Finish();
+    }
+    image.Release();
 }
