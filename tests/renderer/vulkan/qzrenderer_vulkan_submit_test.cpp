@@ -6,6 +6,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_framecb.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "renderer/vulkan/qzrenderer_vulkan_image.h"
+#include "renderer/vulkan/qzrenderer_vulkan_result.h"
 #include "renderer/vulkan/qzrenderer_vulkan_sbch.h"
 #include "renderer/vulkan/qzrenderer_vulkan_texture.h"
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
@@ -246,4 +247,58 @@ TEST(qzrenderer_vulkan, AFramebuffersFirstClearGoesAheadOfEveryCommandBuffer)
         renderer.gl_Finish();
     }
     image.Release();
+}
+
+namespace
+{
+int& SubmitTestQuitRequests()
+{
+    static int requests = 0;
+    return requests;
+}
+
+VkResult SubmitTestFailingSubmit(VkQueue, uint32_t, const VkSubmitInfo*, VkFence)
+{
+    return VK_ERROR_DEVICE_LOST;
+}
+} // namespace
+
+TEST(qzrenderer_vulkan, AFailedSubmissionWritesTheCrashReportAsksToQuitAndKeepsTheHolders)
+{
+    QZTEST_LAVAPIPE_START(start);
+    qzrenderer_vulkan& renderer = start.renderer;
+    qzrenderer_vulkan_SetQuitRequest([] { ++SubmitTestQuitRequests(); });
+    SubmitTestQuitRequests() = 0;
+
+    struct failcase
+    {
+        bool holder;
+        const char* text;
+    };
+
+    for (const failcase& c : {failcase{true, "failed to submit staging commandbuffers"},
+                              failcase{false, "failed to submit draw commandbuffers"}})
+    {
+        SCOPED_TRACE(c.text);
+        if (c.holder)
+        {
+            start.main->GetStagingHolder();
+        }
+        qzrenderer_commandbuffer record(SubmitTestText("frame"));
+        SubmitTestFrame(renderer, record, 0, false);
+        const auto saved = qzvk.vkQueueSubmit;
+        qzvk.vkQueueSubmit = &SubmitTestFailingSubmit;
+        qztest_logcapture log;
+        EXPECT_FALSE(renderer.Submit(false));
+        qzvk.vkQueueSubmit = saved;
+        EXPECT_EQ(log.Count(std::string("FATAL ERROR: vulkan crash message '") + c.text + "'"), 1) << log.GetText();
+        EXPECT_EQ(renderer.staging_submits.GetCount(), c.holder ? 1u : 0u);
+        // What stayed queued goes with the next submission that works.
+        SubmitTestFrame(renderer, record, 0, false);
+        EXPECT_TRUE(renderer.Submit(false));
+        EXPECT_TRUE(renderer.staging_submits.IsEmpty());
+        renderer.gl_Finish();
+    }
+    EXPECT_EQ(SubmitTestQuitRequests(), 2);
+    qzrenderer_vulkan_SetQuitRequest(nullptr);
 }

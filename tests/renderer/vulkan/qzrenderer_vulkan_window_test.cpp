@@ -398,6 +398,14 @@ TEST(qzrenderer_vulkan, APresentAnsweringOutOfDateStillRunsTheChecksAndTheReleas
     ring.used_this_frame = ring.size / renderer.swapchain_image_count + 1;
     const uint64_t counter = renderer.frame_counter;
     const uint64_t generation = renderer.swapchain_generation;
+    {
+        // The window's current size, and no size at all, change nothing.
+        qztest_logcapture log;
+        renderer.gl_Resize(false, kVulkanWindowWidth, kVulkanWindowHeight);
+        renderer.gl_Resize(false, 0, 0);
+        EXPECT_EQ(log.Count("gl_Resize"), 0);
+        EXPECT_EQ(renderer.swapchain_generation, generation);
+    }
     qzrenderer_commandbuffer record(qzstring_u8("present"));
     {
         vulkanwindow_spy spy;
