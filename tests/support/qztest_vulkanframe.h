@@ -14,6 +14,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_texture.h"
 #include "xgl/qzxglshader.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -58,6 +59,10 @@ public:
         {
             return;
         }
+        // The driver keeps a little of what drawing needs until the process ends; kept loaded, its name stays on
+        // those allocations and the leak check's list of system libraries covers them.
+        dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NOLOAD);
+        dlopen("libVkLayer_khronos_validation.so", RTLD_NOW | RTLD_NOLOAD);
         for (const auto& shader : made->preloaded_shaders)
         {
             if (shader->GetName() == qzstring_u8::ConstructFromCString("simple_vcolor"))

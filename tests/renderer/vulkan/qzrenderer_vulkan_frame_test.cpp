@@ -27,6 +27,16 @@
 
 namespace
 {
+#ifdef QZ_FRAME_TEST_LAYER
+// Lavapipe with the validation layer, whose every message fails the test (the ThreadSanitizer program runs without).
+::testing::Environment* const frameTestEnvironment = ::testing::AddGlobalTestEnvironment(new qztest_vulkan);
+const bool frameTestLayerCheck = []
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append(new qztest_vulkan_layercheck);
+    return true;
+}();
+#endif
+
 constexpr uint32_t kFrameTestThreads = 4;
 constexpr uint32_t kFrameTestImages = 100;
 constexpr uint32_t kFrameTestSide = 8;
