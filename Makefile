@@ -53,7 +53,7 @@ TSAN_SIM_SUITES := qzsim_framerender.RecordsFramesWhile*:qzsimgui_windows.UsesAl
 TSAN_SCENE_SUITES := qzscene_phototileloader.Parallel*:qzscene_photosphere.TileTextures*
 # Process-level sessions whose server and client threads run under load; the 64-player one is too slow there.
 TSAN_NET_SCENARIOS := rcsim_server.Reliable*:rcsim_server.Malformed*:rcsim_server.Forged*:rcsim_server.ThePassword*
-TSAN_VULKAN_SUITES := qzrenderer_vulkan_allocator.EightThreads*:qzrenderer_vulkan_threadcontext.EightThreads*
+TSAN_VULKAN_SUITES := qzrenderer_vulkan_allocator.EightThreads*:qzrenderer_vulkan_threadcontext.EightThreads*:qzrenderer_vulkan.ThreeHundredStreamedFrames*
 
 build-tsan: deps
 	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE_THREAD=ON -DQZ_WERROR=$(WERROR) -DQZ_BUILD_BENCH=OFF -DQZ_LINE_TABLES=ON -DQZ_UNITY_TESTS=ON -DQZ_UNITY_LIBS=ON
@@ -71,7 +71,7 @@ test: build-asan build-tsan
 	TSAN_OPTIONS=halt_on_error=1 QZ_TEST=1 ./build/tsan/tests/scene/qzscene_tsan_tests --gtest_brief=1 --gtest_filter='$(TSAN_SCENE_SUITES)'
 	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/net/qznet_tsan_tests --gtest_brief=1
 	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/net/qznet_scenario_tests --gtest_brief=1 --gtest_filter='$(TSAN_NET_SCENARIOS)'
-	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/renderer/vulkan/qzrenderer_vulkan_tsan_tests --gtest_brief=1 --gtest_filter='$(TSAN_VULKAN_SUITES)'
+	TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/support/qztest_tsan_system.supp" sh tests/support/qztest_display.sh ./build/tsan/tests/renderer/vulkan/qzrenderer_vulkan_tsan_tests --gtest_brief=1 --gtest_filter='$(TSAN_VULKAN_SUITES)'
 	cd build/asan && ctest --output-on-failure --no-label-summary -j $(JOBS) --timeout 600
 
 # Each fuzz target runs FUZZ_SECONDS on its committed seeds; what it finds new stays in build/fuzz/corpus,

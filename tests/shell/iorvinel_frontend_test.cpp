@@ -1,4 +1,6 @@
 #include "core/qzlocalizedtext.h"
+#include "platform/qzplatform_video.h"
+#include "platform/qzplatform_window.h"
 #include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/qzrenderer_mesh.h"
 #include "shell/iorvinel_frontend.h"
@@ -24,6 +26,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -97,7 +100,12 @@ public:
     int32_t gl_SwapBuffer() override
     {
         m_Log.push_back("SwapBuffer");
-        return 0;
+        return swap_answer;
+    }
+
+    void gl_Resize(bool, int32_t width, int32_t height) override
+    {
+        m_Log.push_back("Resize " + std::to_string(width) + " " + std::to_string(height));
     }
 
     void gl_PipelineStateSetParts(qzrenderer_state*, const qzrenderer_blendstate&, uint8_t cullMode, bool, bool,
@@ -107,6 +115,7 @@ public:
     }
 
     bool accept_framebuffers = true;
+    int32_t swap_answer = 0; // 1: the back end asks for a new swap chain
     std::vector<int> cull_modes;
     bool open_passes = true;
     std::vector<qzrenderer_rect> viewports;
@@ -392,6 +401,31 @@ TEST(iorvinel_frontend, LoadScreenPresentUsesItsOwnCommandBuffer)
     fixture menu("menu_main");
     menu.frontend.Present(nullptr);
     EXPECT_EQ(menu.log, Concat({"CommandBufferBegin cb_screen"}, kPresent));
+}
+
+TEST(iorvinel_frontend, ASwapAskingForANewSwapChainGoesThroughTheResizeWithTheWindowsSize)
+{
+    setenv("RCSIM_HEADLESS", "1", 1);
+    if (std::getenv("DISPLAY") == nullptr || !qzplatform_video::Start())
+    {
+        GTEST_SKIP() << "no display";
+    }
+    ASSERT_TRUE(qzplatform_window::Create("rcsim resize test", 0, 0, 640, 480, true));
+    {
+        fixture menu("menu_main");
+        for (const int32_t answer : {1, 0})
+        {
+            SCOPED_TRACE(answer);
+            menu.renderer.swap_answer = answer;
+            menu.log.clear();
+            qztest_logcapture capture;
+            menu.frontend.Frame(1.0, 0.016);
+            EXPECT_EQ(std::count(menu.log.begin(), menu.log.end(), "Resize 640 480"), answer);
+            EXPECT_EQ(capture.Count("-> 640 480\n"), answer) << capture.GetText();
+        }
+    }
+    qzplatform_window::Destroy();
+    qzplatform_video::Stop();
 }
 
 TEST(iorvinel_frontend, WithoutAScreenFramebufferTheFrameStillPresentsAClearedWindow)

@@ -23,7 +23,8 @@ public:
     qzrenderer_vulkan* renderer = nullptr;
     VkCommandBuffer command_buffer = nullptr;
     VkCommandPool command_pool = nullptr;
-    bool recording = false;
+    // Written by the recording thread; read by the present's poll of every context too.
+    std::atomic<bool> recording{false};
     std::atomic<bool> active{false};
     qzstring_u8 name;
 };

@@ -136,7 +136,6 @@ bool qzrenderer_vulkan::Submit(bool present)
             SubmitGrow(m_SubmitStages);
             m_SubmitWaits.PushBack(entry.holder->semaphore);
             m_SubmitStages.PushBack(entry.wait_stage);
-            entry.holder->in_flight.store(true);
             VkSubmitInfo submit = {};
             submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
             submit.commandBufferCount = 1;
@@ -150,12 +149,13 @@ bool qzrenderer_vulkan::Submit(bool present)
             }
             if (submitted != VK_SUCCESS)
             {
-                entry.holder->in_flight.store(false);
                 qzrenderer_vulkan_CheckResult(submitted, 906);
                 qzrenderer_vulkan_CrashReport(
                     qzstring::ConstructFromChars(64, "failed to submit staging commandbuffers"));
                 return false;
             }
+            // Only now: the owner's thread polls in-flight holders' fences, which the submission itself uses.
+            entry.holder->in_flight.store(true);
         }
         if (present)
         {

@@ -8,6 +8,9 @@
 #include "renderer/vulkan/qzrenderer_vulkan_drawcontext.h"
 #include "renderer/vulkan/qzrenderer_vulkan_framecb.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
+#include "renderer/vulkan/qzrenderer_vulkan_texture.h"
+#include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
+#include "renderer/vulkan/qzrenderer_vulkan_uniformring.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_vulkan.h"
 
@@ -19,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -149,6 +153,7 @@ public:
     vulkanwindow_spy& operator=(const vulkanwindow_spy&) = delete;
 
     VkResult acquire_result = VK_SUCCESS;
+    VkResult present_result = VK_SUCCESS; // anything else: answered after the real present
     uint32_t submits = 0;
     uint32_t semaphore_waits = 0;
     uint32_t presents = 0;
@@ -188,7 +193,8 @@ private:
     static VkResult Present(VkQueue queue, const VkPresentInfoKHR* info)
     {
         ++Current()->presents;
-        return Current()->m_Saved.vkQueuePresentKHR(queue, info);
+        const VkResult presented = Current()->m_Saved.vkQueuePresentKHR(queue, info);
+        return Current()->present_result != VK_SUCCESS ? Current()->present_result : presented;
     }
 
     static VkResult WaitForFences(VkDevice device, uint32_t count, const VkFence* fences, VkBool32 all,
@@ -371,4 +377,51 @@ TEST(qzrenderer_vulkan, ThePresentingContextRecordsIntoTheRingEntryOfTheAcquired
         EXPECT_EQ(window.renderer->gl_SwapBuffer(), 0);
     }
     EXPECT_GT(reusedEntries, 0u); // eight frames on three images come back to a used entry
+}
+
+TEST(qzrenderer_vulkan, APresentAnsweringOutOfDateStillRunsTheChecksAndTheReleases)
+{
+    vulkanwindow_setup window;
+    if (window.renderer == nullptr)
+    {
+        GTEST_SKIP() << "no lavapipe or no display";
+    }
+    qzrenderer_vulkan& renderer = *window.renderer;
+    auto texture = std::make_unique<qzrenderer_vulkan_texturerelease>();
+    texture->renderer = &renderer;
+    texture->frame = renderer.frame_counter + 5; // five frames away
+    {
+        std::lock_guard lock(renderer.texture_release_mutex);
+        renderer.texture_releases.PushBack(std::move(texture));
+    }
+    qzrenderer_vulkan_uniformring& ring = renderer.main_context->common_uniform_ring;
+    ring.used_this_frame = ring.size / renderer.swapchain_image_count + 1;
+    const uint64_t counter = renderer.frame_counter;
+    const uint64_t generation = renderer.swapchain_generation;
+    {
+        // The window's current size, and no size at all, change nothing.
+        qztest_logcapture log;
+        renderer.gl_Resize(false, kVulkanWindowWidth, kVulkanWindowHeight);
+        renderer.gl_Resize(false, 0, 0);
+        EXPECT_EQ(log.Count("gl_Resize"), 0);
+        EXPECT_EQ(renderer.swapchain_generation, generation);
+    }
+    qzrenderer_commandbuffer record(qzstring_u8("present"));
+    {
+        vulkanwindow_spy spy;
+        spy.present_result = VK_ERROR_OUT_OF_DATE_KHR;
+        EXPECT_TRUE(window.PresentPass(record));
+        qztest_logcapture log;
+        EXPECT_EQ(renderer.gl_SwapBuffer(), 1);
+        EXPECT_EQ(spy.presents, 1u);
+        EXPECT_EQ(log.Count("ub_common buffer overflow"), 1);
+    }
+    EXPECT_TRUE(renderer.texture_releases.IsEmpty());
+    EXPECT_EQ(ring.used_this_frame, 0u);
+    EXPECT_EQ(renderer.frame_counter, counter + 1);
+    // The caller's resize to the same size makes the reported swap chain again.
+    renderer.gl_Resize(false, kVulkanWindowWidth, kVulkanWindowHeight);
+    EXPECT_NE(renderer.swapchain_generation, generation);
+    EXPECT_TRUE(window.PresentPass(record));
+    EXPECT_EQ(renderer.gl_SwapBuffer(), 0);
 }
