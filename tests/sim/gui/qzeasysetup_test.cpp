@@ -22,6 +22,7 @@
 #include "support/qztest_inputdevice.h"
 #include "support/qztest_logcapture.h"
 #include "system/qzsysinputdevice.h"
+#include "xgl/qztexture_ref.h"
 
 #include <gtest/gtest.h>
 
