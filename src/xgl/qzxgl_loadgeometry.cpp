@@ -126,6 +126,20 @@ void DropExcludedChannels(qzxglmaterial& material, const qzlist<qzstring_u8>* ex
     }
 }
 
+// A list's storage cut to what it holds: the reader's head room (some 1.3 MB a file) would otherwise stay with
+// every loaded model for as long as it lives.
+template <typename List> void FitGeometryListStorage(List& list)
+{
+    if (list.IsEmpty())
+    {
+        list.FreeAll();
+    }
+    else
+    {
+        list.Reserve(list.count);
+    }
+}
+
 // Reads the file into scene (empty before); false when the property reader failed.
 bool ReadSceneFile(const qzstring_path& path, const qzlist<qzstring_path>& folders, bool loadTextures,
                    const qzlist<qzstring_u8>* excluded, qzxglscene& scene)
@@ -198,6 +212,10 @@ bool ReadSceneFile(const qzstring_path& path, const qzlist<qzstring_path>& folde
             geometry->mesh_collision.Clear();
         }
     }
+    FitGeometryListStorage(scene.geometries);
+    FitGeometryListStorage(scene.material_list);
+    FitGeometryListStorage(scene.reference_geometry_list);
+    FitGeometryListStorage(scene.virtual_geometry_list);
     return true;
 }
 } // namespace

@@ -33,7 +33,7 @@ protected:
         gui = std::make_unique<qztest_gui>();
         host = std::make_unique<qztest_controllerhost>();
         qzeasysetup_CreateWindows();
-        wizard = qzeasysetup_wizard;
+        wizard = qzeasysetup_GetWizard();
         ASSERT_NE(wizard, nullptr);
     }
 

@@ -30,7 +30,7 @@ protected:
         qzeasysetup_ClearWindows();
         qzeasysetup_Release();
         qzeasysetup_CreateWindows();
-        wizard = qzeasysetup_wizard;
+        wizard = qzeasysetup_GetWizard();
         ASSERT_NE(wizard, nullptr);
     }
 

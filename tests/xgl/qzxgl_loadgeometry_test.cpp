@@ -354,6 +354,25 @@ TEST(qzxgl_LoadGeometry, LoadingTwiceDoublesMaterialsAndPointsAtTheOwnCopies)
     EXPECT_EQ(scene.reference_geometry_list[1].geometry, second);
 }
 
+TEST(qzxgl_LoadGeometry, ALoadedSceneKeepsNoSpareStorage)
+{
+    // The reader's head room goes: a model's lists hold what the file gave, and no more, while the model lives.
+    qztest_tempfolder folder("qzxgl_loadgeometry_test");
+    qzxglscene original;
+    FillScene(original);
+    ASSERT_TRUE(SaveText(folder.File("fit.qzb"), original));
+    qzxglscene scene;
+    ASSERT_EQ(qzxgl_LoadGeometry(ToPath(folder.File("fit.qzb")), nullptr, false, nullptr, scene), 1);
+    ASSERT_FALSE(scene.material_list.IsEmpty());
+    EXPECT_EQ(scene.geometries.GetCapacity(), scene.geometries.count);
+    EXPECT_EQ(scene.material_list.GetCapacity(), scene.material_list.count);
+    EXPECT_EQ(scene.reference_geometry_list.GetCapacity(), scene.reference_geometry_list.count);
+    EXPECT_EQ(scene.virtual_geometry_list.GetCapacity(), scene.virtual_geometry_list.count);
+    auto* geometry = static_cast<qzxglgeometry*>(scene.geometries[0]);
+    ASSERT_FALSE(geometry->patch_list.IsEmpty());
+    EXPECT_EQ(geometry->patch_list[0].material, &scene.material_list[0]);
+}
+
 TEST(qzxgl_LoadGeometry, TexturesComeFromTheFoldersInOrderAndMissingOnesAreRemoved)
 {
     qztest_tempfolder folder("qzxgl_loadgeometry_test");

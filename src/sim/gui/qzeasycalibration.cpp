@@ -320,8 +320,12 @@ void qzeasycalibration::PreviousStep()
 
 void qzeasysetup_StartFullSetup(qzcontroller_rc* controller)
 {
-    qzeasycalibration* wizard = qzeasysetup_wizard;
-    if (controller == nullptr || wizard == nullptr)
+    if (controller == nullptr)
+    {
+        return;
+    }
+    qzeasycalibration* wizard = qzeasysetup_GetWizard();
+    if (wizard == nullptr)
     {
         return;
     }
@@ -370,7 +374,7 @@ namespace
 // (null then, as for no controller or no wizard).
 qzeasycalibration* WizardForCalibrated(qzcontroller_rc* controller)
 {
-    if (controller == nullptr || qzeasysetup_wizard == nullptr)
+    if (controller == nullptr || qzeasysetup_GetWizard() == nullptr)
     {
         return nullptr;
     }

@@ -81,17 +81,15 @@ void ReleasePictures()
     s_SelectPicture = qztexture_ref();
 }
 
-void LoadPictures()
+// A picture is loaded when a window first asks for it: a pilot who never opens the set-up holds none. Only while
+// the windows exist (the notifier marks them), so that none outlives the GUI.
+const qztexture_ref& LoadedPicture(qztexture_ref& picture, const char* name)
 {
-    for (int32_t table = 0; table < 3; ++table)
+    if (picture.IsEmpty() && qzeasysetup_notifier != nullptr)
     {
-        for (int32_t layout = 0; layout < 3; ++layout)
-        {
-            s_Pictures[table][layout] =
-                qzgui_LoadMenuTexture(qzstring::ConstructFromChars(~0ull, kPictureNames[table][layout]), 0);
-        }
+        picture = qzgui_LoadMenuTexture(qzstring::ConstructFromChars(~0ull, name), 0);
     }
-    s_SelectPicture = qzgui_LoadMenuTexture(qzstring("menu/easy_selectdevice.png"), 0);
+    return picture;
 }
 
 void MakePlaceholder()
@@ -167,17 +165,13 @@ void qzeasysetup_CreateWindows()
         MakeWarning(qzeasysetup_TextUncalibratedWarningTitle, qzeasysetup_TextUncalibratedWarning,
                     qzeasysetup_TextUncalibratedAccept, qzeasysetup_TextUncalibratedCorrect, 46, 47);
 
-    LoadPictures();
-
     // The advanced set-up (a line of 128 channel buttons for each function, some 20 MB) is built when a pilot
     // first asks for it: qzeasysetup_GetAdvancedSetup.
     qzeasysetup_advancedsetup = nullptr;
 
-    qzeasysetup_wizard = new qzeasycalibration;
-    s_WarningInTree = qzeasysetup_uncalibratedwarning->GetParent() != nullptr;
-    qzeasysetup_wizard->SetModal(true);
-    qzeasysetup_wizard->SetExclusive(true);
-    AddToRoot(qzeasysetup_wizard);
+    // The wizard (its seven steps with their pictures and channel bars, some 14 MB) is built when it is first
+    // needed: qzeasysetup_GetWizard.
+    qzeasysetup_wizard = nullptr;
 
     qzeasysetup_selector = new qzeasyconfigselector;
     AddToRoot(qzeasysetup_selector);
@@ -217,6 +211,22 @@ void qzeasysetup_CreateWindows()
     info->AddAction(store);
 
     qzcontrollers_SetDestroyHook(&qzeasysetup_ForgetControllers);
+}
+
+qzeasycalibration* qzeasysetup_GetWizard()
+{
+    // Like the advanced set-up: only while the other windows exist, from CreateWindows to ClearWindows.
+    if (qzeasysetup_wizard == nullptr && qzeasysetup_notifier != nullptr)
+    {
+        qzeasysetup_wizard = new qzeasycalibration;
+        // The wizard takes the uncalibrated warning into the tree when it binds it.
+        s_WarningInTree =
+            qzeasysetup_uncalibratedwarning != nullptr && qzeasysetup_uncalibratedwarning->GetParent() != nullptr;
+        qzeasysetup_wizard->SetModal(true);
+        qzeasysetup_wizard->SetExclusive(true);
+        AddToRoot(qzeasysetup_wizard);
+    }
+    return qzeasysetup_wizard;
 }
 
 qzadvancedsetup* qzeasysetup_GetAdvancedSetup()
@@ -289,13 +299,14 @@ const qztexture_ref& qzeasysetup_GetPicture(int32_t table, int32_t layout)
 {
     if (table == kEasyPictureSelect)
     {
-        return layout == 0 ? s_SelectPicture : s_NoPicture;
+        return layout == 0 ? LoadedPicture(s_SelectPicture, "menu/easy_selectdevice.png") : s_NoPicture;
     }
-    if (table < 0 || table >= 3 || layout < 0 || layout >= kLayouts)
+    // The keyboard-and-mouse layout has no picture.
+    if (table < 0 || table >= 3 || layout < 0 || layout >= 3)
     {
         return s_NoPicture;
     }
-    return s_Pictures[table][layout];
+    return LoadedPicture(s_Pictures[table][layout], kPictureNames[table][layout]);
 }
 
 void qzeasysetup_ConfigureForPlayer(int32_t player)

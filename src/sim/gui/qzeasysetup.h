@@ -32,7 +32,7 @@ extern qzcontroller_rc* qzeasysetup_placeholder;              // shown until a r
 extern qzeasyassignprompt* qzeasysetup_assignprompt;          // the assignment prompt
 extern qzguiwindow* qzeasysetup_uncalibratedwarning;          // the wizard adds it to the root when it binds it
 extern qzadvancedsetup* qzeasysetup_advancedsetup;            // the advanced channel set-up, once asked for
-extern qzeasycalibration* qzeasysetup_wizard;                 // the set-up wizard
+extern qzeasycalibration* qzeasysetup_wizard;                 // the set-up wizard, once asked for
 extern qzeasyconfigselector* qzeasysetup_selector;            // the controller selector
 extern qzguiwindow* qzeasysetup_nointerfacewarning;           // 46 Search, 47 Quit
 extern qzeasycalibrateprompt* qzeasysetup_calibrateprompt[2]; // first and second player
@@ -46,10 +46,13 @@ constexpr int32_t kEasyPictureMove = 1;
 constexpr int32_t kEasyPictureCenter = 2;
 constexpr int32_t kEasyPictureSelect = 3;
 
-// Builds every set-up window but the advanced set-up, the placeholder controller (the previous one is deleted first), the notifier, the
-// atlas and the ten device pictures. Needs the GUI root (qzgui_Init). Running it again makes new windows; the
-// old ones stay closed children of the root, which deletes them with itself.
+// Builds every set-up window but the wizard and the advanced set-up, the placeholder controller (the previous one
+// is deleted first), the notifier and the atlas. Needs the GUI root (qzgui_Init). Running it again makes new windows;
+// the old ones stay closed children of the root, which deletes them with itself.
 void qzeasysetup_CreateWindows();
+// The set-up wizard, built on the first call after qzeasysetup_CreateWindows; null without the windows. Whoever
+// opens or drives the wizard asks here; a look at whether it is shown reads qzeasysetup_wizard.
+qzeasycalibration* qzeasysetup_GetWizard();
 // The advanced channel set-up, built on the first call after qzeasysetup_CreateWindows; null without the windows.
 qzadvancedsetup* qzeasysetup_GetAdvancedSetup();
 // The GUI is going: forgets the windows (the root deletes them), deletes the notifier and the warning the root
@@ -60,7 +63,8 @@ void qzeasysetup_Release();
 // The controller registry deletes its controllers: every window forgets the one it was handed.
 void qzeasysetup_ForgetControllers();
 
-// A device picture; an empty reference for an index outside its table.
+// A device picture, loaded on the first ask while the windows exist; an empty reference for an index outside its
+// table, for the keyboard-and-mouse layout and without the windows.
 const qztexture_ref& qzeasysetup_GetPicture(int32_t table, int32_t layout);
 
 // The per-player entries of the Controller menu (player 0 or 1); nothing without a pilot or a controller.

@@ -244,6 +244,14 @@ double qzmodelentry::GetFlightTime(const qzflighttimes* times) const
     return 0.0;
 }
 
+void qzmodelentry::ReleasePreviews()
+{
+    for (qztexture_ref& preview : previews)
+    {
+        preview = qztexture_ref();
+    }
+}
+
 const qztexture_ref& qzmodelentry::GetSelectedPreview() const
 {
     if (selected_paint_scheme >= paint_scheme_names.GetCount() || selected_paint_scheme >= previews.GetCount())

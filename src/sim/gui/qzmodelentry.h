@@ -31,6 +31,9 @@ public:
     void AppendConfiguration(const qzstring& file, std::unique_ptr<modelinformation> info);
     // The standard scheme and every sub-folder with a preview or a .tps, with previews and display names.
     void LoadPaintSchemes();
+    // Lets the previews' textures go, the list staying parallel with every reference empty, until LoadPaintSchemes
+    // loads them again: the picker holds none while it is closed.
+    void ReleasePreviews();
 
     // The primary info's category value plus the extra bits; 0 without primary info.
     int32_t GetCategoryBits() const;

@@ -211,6 +211,8 @@ void qzmodelloaderwindow::Build(int32_t minWidth, int32_t minHeight)
     AddAction(cancel);
 
     qzmodelloader_ScanModels(*m_Loader);
+    // Open loads the previews again: until then the scan's need not be held.
+    ReleasePreviews();
     if (qzsim_testswitch::Get().GetMode() != qzsim_testswitch::mode::off)
     {
         AddTimer(qzguitimer::kPeriodic, 0.25, kModelLayoutLogEvent, 0.0, -1);
@@ -523,6 +525,22 @@ void qzmodelloaderwindow::Close()
 {
     m_Popup->Close();
     qzguiwindow::Close();
+    ReleasePreviews();
+}
+
+void qzmodelloaderwindow::ReleasePreviews()
+{
+    // The list's rows keep their thumbnails until the next Open rebuilds them: a row may be the sender of the
+    // event that closes the window.
+    m_Preview->SetTexture(qztexture_ref(), m_PreviewSize, m_PreviewSize);
+    for (qzguipicture* picture : m_PaintPictures)
+    {
+        picture->SetTexture(qztexture_ref(), 64, 64);
+    }
+    for (qzmodelentry* entry : m_Loader->models)
+    {
+        entry->ReleasePreviews();
+    }
 }
 
 void qzmodelloaderwindow::OnCancel()

@@ -58,7 +58,7 @@ public:
     // Fits itself to the screen unless maximised, reads every model's configurations and schemes again, selects the
     // pilot's aircraft, refills never-flown and shows the current folder sorted.
     void Open() override;
-    // The favourites pop-up closes with the window.
+    // The favourites pop-up closes with the window, and the previews go until the next Open.
     void Close() override;
     // The changes of the root (screen size), the lists, sliders, display mode, pop-up entries and folder entries.
     void OnChildEvent(qzguiobject* sender) override;
@@ -195,6 +195,8 @@ private:
     void ShowPreview();
     void SyncConfiguration();
     void SyncPaintScheme();
+    // Lets the models' previews go, with the large preview's and the scheme pictures' textures.
+    void ReleasePreviews();
     // Under the test switch, four times a second: the shown rows (or thumbnails) with their models' display names and
     // the Load button, in window pixels, logged when they changed, so that a smoke test knows where to click.
     void LogLayout();

@@ -43,11 +43,8 @@ qzsceneryentry::qzsceneryentry(const qzstring& sceneryName, const qzstring& scen
         ReadInfo(root, language);
         const qzstring_path texture = qzstring_path::ConstructFromString(folder.Concat(name));
         qzstring_path found;
-        preview.Release();
-        preview = qztexture_ResolveFileName(texture, found)
-                      ? qztexturecache::LoadTexture(texture, qzguipicture::GetPreviewLoadOptions())
-                      : qztexturecache::LoadTexture(qzstring_path("menu/noscenerypreview.png"),
-                                                    qzguipicture::GetPreviewLoadOptions());
+        preview_file = qztexture_ResolveFileName(texture, found) ? texture : qzstring_path("menu/noscenerypreview.png");
+        LoadPreview();
     }
     if (flightTimes != nullptr)
     {
@@ -65,6 +62,19 @@ qzsceneryentry::qzsceneryentry(const qzstring& sceneryName, const qzstring& scen
     {
         scenery_kind |= kUserScenery;
     }
+}
+
+void qzsceneryentry::LoadPreview()
+{
+    if (preview.IsEmpty() && !preview_file.IsEmpty())
+    {
+        preview = qztexturecache::LoadTexture(preview_file, qzguipicture::GetPreviewLoadOptions());
+    }
+}
+
+void qzsceneryentry::ReleasePreview()
+{
+    preview.Release();
 }
 
 void qzsceneryentry::ReadInfo(const qzfile_chunkref& root, const qzstring& language)

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/qzstring.h"
+#include "core/qzstring_path.h"
 #include "xgl/qztexture_ref.h"
 
 #include <cstdint>
@@ -34,7 +35,13 @@ public:
     // Display texts (in exactly that language, else the name alone), kind and contests from the chunk tree.
     void ReadInfo(const qzfile_chunkref& root, const qzstring& language);
 
+    // The preview from preview_file, unless it is held already or there is none to load.
+    void LoadPreview();
+    // Lets the preview's texture go until LoadPreview: the picker holds none while it is closed.
+    void ReleasePreview();
+
     qztexture_ref preview;
+    qzstring_path preview_file; // the picture the preview loads; empty without a readable definition
     uint32_t scenery_kind = 0;
     qzstring name; // the .tsc file name without extension
     qzstring folder;

@@ -26,6 +26,7 @@
 #include "gui/qzguitext.h"
 #include "gui/qzguitimer.h"
 #include "gui/qzguiwhitebox.h"
+#include "renderer/qzrenderer.h"
 #include "sim/gui/qzeasysceneryfolder.h"
 #include "sim/gui/qzguifilebox.h"
 #include "sim/gui/qzpicker_context.h"
@@ -308,6 +309,8 @@ qzsceneryloaderwindow::qzsceneryloaderwindow(int32_t minWidth, int32_t minHeight
     qzgui_LoadComplexTexture(kFolderAtlas, 0);
     qzsceneryloader_ScanSceneries(m_Data);
     qzsceneryloader_LoadFolders(m_Data);
+    // Open loads the previews again: until then the scan's need not be held.
+    ReleasePreviews();
     if (qzgui_Root != nullptr)
     {
         qzguiobject_ConnectWith(qzgui_Root, 36, this, 36, qzgui_Root);
@@ -408,6 +411,16 @@ void qzsceneryloaderwindow::FitToScreen()
 
 void qzsceneryloaderwindow::Open()
 {
+    for (qzsceneryentry& entry : m_Data.entries)
+    {
+        entry.LoadPreview();
+    }
+    // Created now, before the list's pictures first draw them: a texture the renderer has not made yet would show
+    // whatever the painter bound last.
+    if (qzrenderer* renderer = qzrenderer::GetCurrent())
+    {
+        renderer->ProcessPendingTextures(renderer->GetSharedObject(), nullptr);
+    }
     if (!IsMaximized())
     {
         FitToScreen();
@@ -422,6 +435,18 @@ void qzsceneryloaderwindow::Close()
 {
     m_Popup->Close();
     qzguiwindow::Close();
+    ReleasePreviews();
+}
+
+void qzsceneryloaderwindow::ReleasePreviews()
+{
+    // The list's rows keep their pictures until the next Open rebuilds them: a row may be the sender of the event
+    // that closes the window.
+    m_Preview->SetTexture(qztexture_ref(), m_PreviewSize, m_PreviewSize);
+    for (qzsceneryentry& entry : m_Data.entries)
+    {
+        entry.ReleasePreview();
+    }
 }
 
 void qzsceneryloaderwindow::Sort(int column, int direction)

@@ -32,7 +32,7 @@ public:
     qzsceneryloaderwindow(int32_t minWidth, int32_t minHeight, qzsceneryloader&& data);
     ~qzsceneryloaderwindow() override;
 
-    // The window keeps the toolkit window's type name.
+    // The window keeps the toolkit window's type name. Opening loads the sceneries' previews; closing lets them go.
     void Open() override;
     void Close() override;
     void OnChildEvent(qzguiobject* sender) override;
@@ -46,6 +46,8 @@ public:
     // Sorts the current folder (never the recent one) by column 0-4 and direction, then rebuilds the views.
     void Sort(int column, int direction);
     void RebuildList();
+    // Lets the sceneries' previews go, with the large preview's texture.
+    void ReleasePreviews();
     void RestoreSelection();
     void ShowSelected();
     // What the info box shows: the description, or without one the scenery's name and location.
@@ -79,6 +81,8 @@ public:
     qzguipulldownselector* GetAddFavorite() const { return m_AddFavorite; }
 
     qzguipulldownselector* GetRemoveFavorite() const { return m_RemoveFavorite; }
+
+    qzguipicture* GetPreviewPicture() const { return m_Preview; }
 
     qzguipicture* GetContestIcon(int slot) const { return m_ContestIcons[slot]; }
 

@@ -195,7 +195,7 @@ qzsimgui_layouttour::stop WizardStop(int32_t step)
             prompt->OnOK();
             prompt->Close();
         }
-        qzeasycalibration* wizard = qzeasysetup_wizard;
+        qzeasycalibration* wizard = qzeasysetup_GetWizard();
         if (wizard == nullptr)
         {
             return;

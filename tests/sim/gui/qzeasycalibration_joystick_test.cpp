@@ -157,7 +157,7 @@ void qzeasycalibration_joystick::RunToStickStep(bool accept)
     qzcontrollers_rebuild();
     controller = StickController();
     ASSERT_NE(controller, nullptr) << "the rebuild finds the virtual stick";
-    wizard = qzeasysetup_wizard;
+    wizard = qzeasysetup_GetWizard();
     qzeasysetup_StartFullSetup(controller);
     ASSERT_EQ(wizard->GetCurrentStep(), wizard->GetStep(0)); // a plain joystick: the layout question first
     auto* type = static_cast<qzeasystep_typeselect*>(wizard->GetStep(0));

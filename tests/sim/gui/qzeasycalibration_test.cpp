@@ -64,7 +64,7 @@ protected:
     void SetUp() override
     {
         qzeasysetup_CreateWindows();
-        wizard = qzeasysetup_wizard;
+        wizard = qzeasysetup_GetWizard();
         ASSERT_NE(wizard, nullptr);
         qzguiobject_Connect(qzeasysetup_notifier, 46, &recorder, 46);
         qzguiobject_Connect(qzeasysetup_notifier, 47, &recorder, 47);
@@ -437,7 +437,7 @@ TEST_F(qzeasycalibration_registry, ARebuildWhileTheWizardIsHiddenLeavesItOnThePl
     qzcontroller_rc* controller = PlayerController(2);
     ASSERT_NE(controller, nullptr);
     qzeasysetup_ConfigureForPlayer(0);
-    qzeasycalibration* wizard = qzeasysetup_wizard;
+    qzeasycalibration* wizard = qzeasysetup_GetWizard();
     ASSERT_TRUE(wizard->IsShown());
     EXPECT_EQ(wizard->GetController(), controller);
     Tick(2);

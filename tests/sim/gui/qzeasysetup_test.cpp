@@ -22,6 +22,7 @@
 #include "support/qztest_inputdevice.h"
 #include "support/qztest_logcapture.h"
 #include "system/qzsysinputdevice.h"
+#include "xgl/qztexture_ref.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ TEST_F(qzeasysetup_windows, CreateWindowsBuildsNotifierPlaceholderAndClosedRootW
     EXPECT_EQ(qzeasysetup_placeholder->GetDevice().kind, 2);
     EXPECT_FALSE(qzcontrollers_IsRegistered(qzeasysetup_placeholder));
 
-    const qzguiwindow* windows[] = {qzeasysetup_assignprompt, qzeasysetup_wizard, qzeasysetup_nointerfacewarning};
+    const qzguiwindow* windows[] = {qzeasysetup_assignprompt, qzeasysetup_GetWizard(), qzeasysetup_nointerfacewarning};
     for (const qzguiwindow* window : windows)
     {
         ASSERT_NE(window, nullptr);
@@ -78,7 +79,35 @@ TEST_F(qzeasysetup_windows, CreateWindowsTwiceReplacesPlaceholderWithoutLeaks)
     ASSERT_NE(qzeasysetup_placeholder, nullptr);
     EXPECT_EQ(qzeasysetup_placeholder->GetDeviceType(), qzcontroller_rc::kLayoutJoystick);
     EXPECT_GT(qztest_gui::Root().GetChildren().GetCount(), children);
+    EXPECT_TRUE(IsRootChild(qzeasysetup_GetWizard()));
+}
+
+TEST_F(qzeasysetup_windows, WizardIsBuiltOnFirstUseAndAgainAfterTheWindowsAreRemade)
+{
+    // A pilot who never opens the set-up holds no wizard (nor its pictures).
+    EXPECT_EQ(qzeasysetup_wizard, nullptr);
+    EXPECT_FALSE(IsRootChild(qzeasysetup_uncalibratedwarning));
+    qzeasycalibration* wizard = qzeasysetup_GetWizard();
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_EQ(qzeasysetup_GetWizard(), wizard);
+    EXPECT_TRUE(IsRootChild(wizard));
+    EXPECT_TRUE(IsRootChild(qzeasysetup_uncalibratedwarning));
+    EXPECT_FALSE(wizard->IsShown());
+
+    qzeasysetup_ClearWindows();
+    EXPECT_EQ(qzeasysetup_GetWizard(), nullptr);
+    EXPECT_TRUE(qzeasysetup_GetPicture(kEasyPictureDevice, 0).IsEmpty());
+    qzeasysetup_CreateWindows();
+    EXPECT_EQ(qzeasysetup_wizard, nullptr);
+    // The menu entry builds the new wizard and opens it on the pilot's controller, as the first one did.
+    qzcontroller_rc* controller = PlayerController();
+    qzeasysetup_ConfigureForPlayer(0);
+    ASSERT_NE(qzeasysetup_wizard, nullptr);
     EXPECT_TRUE(IsRootChild(qzeasysetup_wizard));
+    EXPECT_TRUE(qzeasysetup_wizard->IsShown());
+    EXPECT_EQ(qzeasysetup_wizard->GetController(), controller);
+    qzeasysetup_wizard->SendEvent(47, nullptr);
+    EXPECT_FALSE(qzeasysetup_wizard->IsShown());
 }
 
 TEST_F(qzeasysetup_windows, NoInterfaceWarningSearchClosesAndQuitCancels)
@@ -113,9 +142,9 @@ TEST_F(qzeasysetup_windows, MenuEntriesWithoutPilotOrControllerDoNothing)
         qzeasysetup_AssignFunctionsForPlayer(player);
         qzeasysetup_AdvancedSetupForPlayer(player);
     }
-    // Nothing reached the advanced set-up: it was not even built.
+    // Nothing reached the advanced set-up or the wizard: neither was even built.
     EXPECT_EQ(qzeasysetup_advancedsetup, nullptr);
-    EXPECT_FALSE(qzeasysetup_wizard->IsShown());
+    EXPECT_EQ(qzeasysetup_wizard, nullptr);
 }
 
 TEST_F(qzeasysetup_windows, MenuEntriesReachTheWizardOrTheAdvancedSetup)
@@ -150,7 +179,7 @@ TEST_F(qzeasysetup_windows, MenuEntriesIgnoreAControllerDeletedByARebuild)
     qzeasysetup_ConfigureForPlayer(0);
     qzeasysetup_AdvancedSetupForPlayer(0);
     EXPECT_EQ(qzeasysetup_advancedsetup, nullptr);
-    EXPECT_FALSE(qzeasysetup_wizard->IsShown());
+    EXPECT_TRUE(qzeasysetup_wizard == nullptr || !qzeasysetup_wizard->IsShown());
 }
 
 TEST_F(qzeasysetup_windows, AdvancedSetupIsBuiltOnceOnFirstUseAndForgottenWithTheWindows)

@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         qzeasysetup_CreateWindows();
-        wizard = qzeasysetup_wizard;
+        wizard = qzeasysetup_GetWizard();
         ASSERT_NE(wizard, nullptr);
         step = static_cast<qzeasystep4*>(wizard->GetStep(4));
         ASSERT_EQ(step->GetTypeName(), "qzeasystep4");

@@ -46,7 +46,7 @@ protected:
     void SetUp() override
     {
         qzeasysetup_CreateWindows();
-        wizard = qzeasysetup_wizard;
+        wizard = qzeasysetup_GetWizard();
         ASSERT_NE(wizard, nullptr);
         step = static_cast<qzeasystep5*>(wizard->GetStep(5));
         ASSERT_EQ(step->GetTypeName(), "qzeasystep5");

@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         qzeasysetup_CreateWindows();
-        wizard = qzeasysetup_wizard;
+        wizard = qzeasysetup_GetWizard();
         ASSERT_NE(wizard, nullptr);
         step = static_cast<qzeasystep_typeselect*>(wizard->GetStep(0));
     }

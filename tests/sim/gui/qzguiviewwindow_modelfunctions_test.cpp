@@ -238,7 +238,7 @@ TEST_F(qztest_simgui, AssignControlsOpensTheFunctionAssignmentForThePilotsSlot)
     qzsimgui::InstallProgramHooks();
     AddSecondPilot();
     Build();
-    ASSERT_NE(qzeasysetup_wizard, nullptr);
+    ASSERT_NE(qzeasysetup_GetWizard(), nullptr);
     GiveMouseController(1);
     qzcontroller_rc* controller = pilots[1]->GetController();
     ASSERT_NE(controller, nullptr);

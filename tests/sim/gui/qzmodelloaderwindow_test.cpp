@@ -323,6 +323,39 @@ TEST_F(qzmodelloaderwindow_picker, OpeningForPilotOneSelectsItsAircraftConfigura
     EXPECT_FALSE(window->IsShown());
 }
 
+TEST_F(qzmodelloaderwindow_picker, PreviewsAreHeldOnlyWhileThePickerIsOpenAndComeBackOnEveryOpening)
+{
+    Choose(0, "trainer40");
+    qzsim::GetSettings().model_settings0.model_paint = qzmodelloaderwindow_testing::LoaderWindowText("red");
+    const auto held = [this]
+    {
+        uint64_t count = 0;
+        for (const qzmodelentry* entry : window->GetLoader().models)
+        {
+            for (const qztexture_ref& preview : entry->previews)
+            {
+                count += preview ? 1u : 0u;
+            }
+        }
+        return count;
+    };
+    // The start-up's scan holds none: a pilot who never opens the picker keeps no preview.
+    EXPECT_EQ(held(), 0u);
+    for (int opening = 1; opening <= 2; ++opening)
+    {
+        SCOPED_TRACE(opening);
+        OpenFor(0);
+        ASSERT_NE(window->GetSelected(), nullptr);
+        EXPECT_GT(held(), 0u);
+        EXPECT_NE(window->GetPreview()->GetTexture().Get(), nullptr);
+        EXPECT_EQ(window->GetPreview()->GetTexture().Get(), window->GetSelected()->GetSelectedPreview().Get());
+        window->SendEvent(47, nullptr);
+        ASSERT_FALSE(window->IsShown());
+        EXPECT_EQ(held(), 0u);
+        EXPECT_EQ(window->GetPreview()->GetTexture().Get(), nullptr);
+    }
+}
+
 TEST_F(qzmodelloaderwindow_picker, PilotTwoWithoutAListedAircraftSelectsNothingUntilAModelIsPicked)
 {
     Choose(1, "nosuchmodel");

@@ -236,6 +236,39 @@ TEST(qzsceneryloaderwindow, OpeningSelectsTheRememberedSceneryAndSortingFollowsT
     EXPECT_EQ(f.Shown(), (std::vector<std::string>{"charlie", "bravo", "alpha"}));
 }
 
+TEST(qzsceneryloaderwindow, PreviewsAreHeldOnlyWhileThePickerIsOpenAndComeBackOnEveryOpening)
+{
+    picker_fixture f;
+    f.Add("alpha", "Alpha");
+    f.Add("bravo", "Bravo");
+    qzsceneryloaderwindow& window = f.Build();
+    const auto held = [&window]
+    {
+        uint64_t count = 0;
+        for (const qzsceneryentry& entry : window.GetData().entries)
+        {
+            count += entry.preview ? 1u : 0u;
+        }
+        return count;
+    };
+    // The start-up's scan holds none: a pilot who never opens the picker keeps no preview.
+    EXPECT_EQ(held(), 0u);
+    for (int opening = 1; opening <= 2; ++opening)
+    {
+        SCOPED_TRACE(opening);
+        window.SetRememberedName(PickerText("bravo"));
+        window.Open();
+        ASSERT_NE(window.GetSelected(), nullptr);
+        EXPECT_EQ(held(), 2u);
+        EXPECT_NE(window.GetPreviewPicture()->GetTexture().Get(), nullptr);
+        EXPECT_EQ(window.GetPreviewPicture()->GetTexture().Get(), window.GetSelected()->preview.Get());
+        window.OnCancel();
+        ASSERT_FALSE(window.IsShown());
+        EXPECT_EQ(held(), 0u);
+        EXPECT_EQ(window.GetPreviewPicture()->GetTexture().Get(), nullptr);
+    }
+}
+
 TEST(qzsceneryloaderwindow, TheRecentFolderKeepsItsOrderAndFolderSwitchesFollowTheView)
 {
     picker_fixture f;

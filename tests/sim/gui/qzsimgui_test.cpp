@@ -209,7 +209,7 @@ TEST_F(qzsimgui_build, WithoutHooksOnlyTheOwnWindowsExist)
     const qzsimgui::slots& s = qzsimgui::GetSlots();
     EXPECT_NE(s.message_window, nullptr);
     EXPECT_NE(qzguitips_Window, nullptr);
-    EXPECT_NE(qzeasysetup_wizard, nullptr);
+    EXPECT_NE(qzeasysetup_GetWizard(), nullptr);
     EXPECT_EQ(s.aircraft_window, nullptr);
     EXPECT_EQ(s.menu_bar, nullptr);
     EXPECT_EQ(s.recording_window, nullptr);
