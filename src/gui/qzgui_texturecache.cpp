@@ -6,7 +6,10 @@
 #include "gui/qzgui_log.h"
 #include "gui/qzguitexturematrix.h"
 #include "renderer/qzrenderer.h"
+#include "xgl/qztexture.h"
 #include "xgl/qztexturecache.h"
+
+#include <mutex>
 
 namespace
 {
@@ -79,6 +82,16 @@ qztexture_ref qzgui_LoadMenuTexture(const qzstring& name, int32_t /*loaderFlag*/
     {
         renderer->ProcessPendingTextures(renderer->GetSharedObject(), nullptr);
     }
+    // The hit tests read the alpha alone: kept apart, it lets the pixels go once the renderer holds the texture
+    // (without a renderer they stay, for its creation).
+    qzguitexturematrix_KeepAlphaPlane(texture);
+    {
+        std::lock_guard<std::mutex> lock(texture->lock);
+        if (texture->renderer_object)
+        {
+            texture->pixel_data.FreeAll();
+        }
+    }
     Cache().PushBack(texture);
     return texture;
 }
@@ -103,5 +116,6 @@ void qzgui_LoadComplexTexture(const qzstring& name, int32_t loaderFlag)
 
 void qzgui_ReleaseTextureCache()
 {
+    qzguitexturematrix_ForgetAlphaPlanes();
     Cache().FreeAll();
 }

@@ -99,8 +99,8 @@ std::shared_ptr<const qzguialphaplane> SharedAlphaPlane(const qztexture_ref& tex
         return nullptr;
     }
     const int32_t components = qztexture_GetComponentCount(format);
-    const uint64_t texels = static_cast<uint64_t>(std::max(texture->width, 0)) *
-                            static_cast<uint64_t>(std::max(texture->height, 0));
+    const uint64_t texels =
+        static_cast<uint64_t>(std::max(texture->width, 0)) * static_cast<uint64_t>(std::max(texture->height, 0));
     qzlist<uint8_t> copy;
     qzrenderer::CopyPixels(texture->pixel_data, texels * static_cast<uint64_t>(components), copy);
     auto plane = std::make_shared<qzguialphaplane>();
@@ -120,6 +120,38 @@ std::shared_ptr<const qzguialphaplane> SharedAlphaPlane(const qztexture_ref& tex
 const qzlist<qzguitexturematrix*>& qzguitexturematrix_Registry()
 {
     return Registry();
+}
+
+namespace
+{
+std::map<const qztexture*, std::shared_ptr<const qzguialphaplane>>& KeptAlphaPlanes()
+{
+    static std::map<const qztexture*, std::shared_ptr<const qzguialphaplane>> kept;
+    return kept;
+}
+} // namespace
+
+void qzguitexturematrix_KeepAlphaPlane(const qztexture_ref& texture)
+{
+    if (texture)
+    {
+        KeptAlphaPlanes()[texture.Get()] = SharedAlphaPlane(texture);
+    }
+}
+
+void qzguitexturematrix_ForgetAlphaPlanes()
+{
+    KeptAlphaPlanes().clear();
+}
+
+uint64_t qzguitexturematrix_GetKeptAlphaBytes()
+{
+    uint64_t bytes = 0;
+    for (const auto& [texture, plane] : KeptAlphaPlanes())
+    {
+        bytes += plane ? plane->alpha.size() : 0u;
+    }
+    return bytes;
 }
 
 qzguitexturematrix::qzguitexturematrix(const qzstring* names, uint64_t count, const int32_t* alphaThreshold)

@@ -93,7 +93,7 @@ private:
     void FillMissingStates();
     void ComputeOpaqueBorder();
 
-    qztexture_ref m_Texture;  // atlas of the last filled region
+    qztexture_ref m_Texture;                        // atlas of the last filled region
     std::shared_ptr<const qzguialphaplane> m_Alpha; // its top level's alpha, rows from the top; may be null
     int32_t m_PixelWidth = 0;
     int32_t m_PixelHeight = 0;
@@ -117,3 +117,11 @@ private:
 
 // The registered matrices, in registration order.
 const qzlist<qzguitexturematrix*>& qzguitexturematrix_Registry();
+
+// The GUI's texture cache keeps the alpha of each atlas it loads, so that the atlas's pixels need not stay in
+// memory once the renderer holds the texture: every matrix on the atlas, made then or later, tests this plane.
+// Forget lets the kept planes (and the textures they hold) go, with the cache.
+void qzguitexturematrix_KeepAlphaPlane(const qztexture_ref& texture);
+void qzguitexturematrix_ForgetAlphaPlanes();
+// Bytes of the planes kept, for the memory report.
+uint64_t qzguitexturematrix_GetKeptAlphaBytes();

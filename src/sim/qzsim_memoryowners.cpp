@@ -4,6 +4,7 @@
 #include "core/qzstring_u8.h"
 #include "gui/qzgui_texturecache.h"
 #include "gui/qzguiobject.h"
+#include "gui/qzguitexturematrix.h"
 #include "gui/qzguitips.h"
 #include "physics/model/qzuniverse_state.h"
 #include "renderer/qzrenderer_memory.h"
@@ -104,6 +105,7 @@ qzsim_memoryowners qzsim_memoryowners::Read()
             owners.gui_atlases += qztexturecache::GetTextureBytes(*texture.Get()) + texture->pixel_data.GetCount();
         }
     }
+    owners.gui_atlases += qzguitexturematrix_GetKeptAlphaBytes();
     owners.fonts = qztexturecache::GetLiveBytes(&IsFontAtlas);
     owners.device_buffers = qzrenderer_memory::Get(qzrenderer_memory::kind::device_buffers);
     for (int32_t slot = 0; slot < 2; ++slot)

@@ -11,7 +11,7 @@ class qztexture;
 struct qzsim_memoryowners
 {
     uint64_t render_targets = 0; // framebuffer textures and their multisample, depth and stencil buffers
-    uint64_t gui_atlases = 0;    // the GUI's atlas textures with the pixels kept for alpha tests, the painters' atlases
+    uint64_t gui_atlases = 0;    // the GUI's atlas textures with the alpha kept for hit tests, the painters' atlases
     uint64_t fonts = 0;          // the bitmap fonts' glyph atlases
     uint64_t device_buffers = 0; // meshes, streaming rings, indirect and storage buffers
     uint64_t recordings = 0;     // the pilots' recorders: snapshot rings, recording and frame buffers

@@ -1,6 +1,8 @@
 #include "core/qzstring.h"
 #include "gui/qzgui_root.h"
+#include "gui/qzgui_testatlas.h"
 #include "gui/qzgui_texturecache.h"
+#include "gui/qzguitexturematrix.h"
 #include "support/qztest_glrenderer.h"
 #include "support/qztest_shippedshaders.h"
 #include "xgl/qztexture.h"
@@ -8,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -49,5 +53,43 @@ TEST(qzgui_texturecache, LoadsTheSetupDevicePictures)
                 EXPECT_EQ(picture->width, 256);
             }
             qzgui_Shutdown();
+        });
+}
+
+// Once the renderer holds an atlas, its pixels go: the alpha stays for the hit tests of every matrix on it, those
+// resolved at the load and those made later (a window built afterwards), and goes with the cache.
+TEST(qzgui_texturecache, AnAtlasLetsItsPixelsGoOnceCreatedAndKeepsItsAlphaForHitTests)
+{
+    qztest_WithOpenGLRenderer(
+        [](qzrenderer_opengl&)
+        {
+            const qztest_shippedshaders shippedShaders;
+            // 16 x 16 with a transparent rim of 3 pixels.
+            const auto texel = [](int32_t x, int32_t y) -> std::array<uint8_t, 4>
+            {
+                const bool rim = x < 3 || x >= 13 || y < 3 || y >= 13;
+                return {200, 100, 50, uint8_t(rim ? 0 : 255)};
+            };
+            qzgui_testatlas atlas(16, 16, texel);
+            const std::vector<qzguitextureinfo> rows = {atlas.Row("rim", 0, 0, 0, 0, 16, 16)};
+            const qzstring names[] = {qzgui_testatlas::Text("rim")};
+            qzguitexturematrix atLoad(names, 1, nullptr);
+            ASSERT_TRUE(atlas.Load(rows));
+            const qztexture_ref texture = qzgui_FindCachedTexture(atlas.name);
+            ASSERT_TRUE(texture);
+            EXPECT_TRUE(texture->renderer_object);
+            EXPECT_EQ(texture->pixel_data.GetCount(), 0u);
+            EXPECT_EQ(qzguitexturematrix_GetKeptAlphaBytes(), 16u * 16u);
+
+            qzguitexturematrix later(names[0]);
+            later.ResolveRegions(atlas.name);
+            for (const qzguitexturematrix* matrix : {&atLoad, &later})
+            {
+                ASSERT_TRUE(matrix->IsResolved());
+                EXPECT_EQ(matrix->AlphaAt(0, 0), 0);
+                EXPECT_EQ(matrix->AlphaAt(8, 8), 255);
+            }
+            qzgui_ReleaseTextureCache();
+            EXPECT_EQ(qzguitexturematrix_GetKeptAlphaBytes(), 0u);
         });
 }
