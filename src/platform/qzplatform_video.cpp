@@ -223,11 +223,29 @@ bool qzplatform_video::Start()
     {
         return true;
     }
-    // Joysticks are started with the window so that their arrival and removal reach the window's events.
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_JOYSTICK) != 0)
+    // Joysticks are started with the window so that their arrival and removal reach the window's events. A busy X
+    // server can refuse the connection of a start that follows a stop at once (a restart within the process): a
+    // few tries a tenth of a second apart ride that out.
+    constexpr int32_t kStartTries = 5;
+    // With a display named, a refused connection must fail the start rather than let SDL fall back to its
+    // off-screen driver, on which no window can show.
+    const char* display = std::getenv("DISPLAY");
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr && display != nullptr && display[0] != 0)
     {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    }
+    for (int32_t attempt = 1;; ++attempt)
+    {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_JOYSTICK) == 0)
+        {
+            break;
+        }
         qzsysdebug::Debug(true, "qzplatform_video", "(video system failed to start: %s)\n", SDL_GetError());
-        return false;
+        if (attempt == kStartTries)
+        {
+            return false;
+        }
+        SDL_Delay(100);
     }
     // A restart reuses the types registered by the first start: SDL never hands registered types back.
     if (wakeType.load() == kNoType)

@@ -22,6 +22,12 @@ bool qzplatform_vulkan::LoadLibrary(const char* path)
 bool qzplatform_vulkan::GetInstanceExtensions(qzlist<qzstring_u8>& names)
 {
     SDL_Window* window = static_cast<SDL_Window*>(qzplatform_window::GetHandle());
+    // Without a Vulkan window SDL may hold no Vulkan functions at all and call through a null pointer.
+    if (window == nullptr || (SDL_GetWindowFlags(window) & SDL_WINDOW_VULKAN) == 0)
+    {
+        qzsysdebug::Debug(true, "qzplatform_vulkan", "(no vulkan window to ask for instance extensions)\n");
+        return false;
+    }
     unsigned int count = 0;
     if (!SDL_Vulkan_GetInstanceExtensions(window, &count, nullptr))
     {
