@@ -31,6 +31,10 @@ void XrTurnAboutX(double (&rows)[3][3], double angle)
 constexpr float kXrCopyQuad[16] = {-1.0f, 1.0f, 0.0f, 1.0f, -1.0f, -1.0f, 0.0f, 0.0f,
                                    1.0f,  1.0f, 1.0f, 1.0f, 1.0f,  -1.0f, 1.0f, 0.0f};
 
+// The back end whose Start succeeded last, while it lives; the renderer's start-up asks it for extensions.
+std::mutex g_XrStartedMutex;
+qzsysvr_openxr* g_XrStarted = nullptr;
+
 bool XrIsFinite(const double* values, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i)
@@ -59,6 +63,13 @@ qzsysvr_openxr::qzsysvr_openxr(int32_t kind, std::unique_ptr<qzplatform_xr> plat
 
 qzsysvr_openxr::~qzsysvr_openxr()
 {
+    {
+        std::lock_guard lock(g_XrStartedMutex);
+        if (g_XrStarted == this)
+        {
+            g_XrStarted = nullptr;
+        }
+    }
     if (m_SessionRunning && m_Platform != nullptr)
     {
         m_Platform->EndSession();
@@ -293,6 +304,8 @@ bool qzsysvr_openxr::Start()
     qzsysdebug::Debug(false, "qzsysvr_openxr", "openxr:  name='%s'  serial='%s'  recommendedrendertargetsize=%ux%u\n",
                       name, "", m_RecommendedWidth, m_RecommendedHeight);
     m_Started = true;
+    std::lock_guard lock(g_XrStartedMutex);
+    g_XrStarted = this;
     return true;
 }
 
@@ -808,4 +821,16 @@ qzlist<qzstring_u8> qzsysvr_openxr::GetVulkanDeviceExtensions()
         SplitExtensions("openxr required device extensions:", text.GetData(), names);
     }
     return names;
+}
+
+void qzsysvr_openxr::GetStartedVulkanInstanceExtensions(qzlist<qzstring_u8>& names)
+{
+    std::lock_guard lock(g_XrStartedMutex);
+    names = g_XrStarted != nullptr ? g_XrStarted->GetVulkanInstanceExtensions() : qzlist<qzstring_u8>();
+}
+
+void qzsysvr_openxr::GetStartedVulkanDeviceExtensions(qzlist<qzstring_u8>& names)
+{
+    std::lock_guard lock(g_XrStartedMutex);
+    names = g_XrStarted != nullptr ? g_XrStarted->GetVulkanDeviceExtensions() : qzlist<qzstring_u8>();
 }

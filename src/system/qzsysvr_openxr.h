@@ -47,6 +47,10 @@ public:
     // The Vulkan renderer's start-up asks these; empty and silent before Start.
     qzlist<qzstring_u8> GetVulkanInstanceExtensions();
     qzlist<qzstring_u8> GetVulkanDeviceExtensions();
+    // The same of the back end started last and still alive, for the renderer's VR extension source (a plain
+    // function); names is left empty when there is none. Any thread.
+    static void GetStartedVulkanInstanceExtensions(qzlist<qzstring_u8>& names);
+    static void GetStartedVulkanDeviceExtensions(qzlist<qzstring_u8>& names);
 
     // Registers this back end on the loader of that name for kinds 0 and 1, with its presence test. A runtime that
     // is not installed is not looked for again: the menus ask at every visit.
