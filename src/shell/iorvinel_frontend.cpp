@@ -9,6 +9,7 @@
 #include "core/qzversion.h"
 #include "file/qzstring_loader.h"
 #include "platform/qzplatform_serialport.h"
+#include "platform/qzplatform_window.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_mesh.h"
 #include "renderer/qzrenderer_state.h"
@@ -868,7 +869,19 @@ void iorvinel_frontend::PresentWith(qzrenderer_state* ctx)
     }
     renderer->gl_CommandBufferEnd(ctx, 0);
     renderer->gl_FrameEnd();
-    renderer->gl_SwapBuffer();
+    if (renderer->gl_SwapBuffer() != 0)
+    {
+        // The back end needs a new swap chain (the window changed under it): the resize path with the window's size.
+        int32_t width = 0;
+        int32_t height = 0;
+        int32_t x = 0;
+        int32_t y = 0;
+        if (qzplatform_window::GetClientSize(width, height) && width > 0 && height > 0)
+        {
+            qzplatform_window::GetPosition(x, y);
+            HandleWindowResize(x, y, x + width, y + height, width, height);
+        }
+    }
 }
 
 void iorvinel_frontend::SetDebugSwitches(bool developerStatistics, bool showLog)

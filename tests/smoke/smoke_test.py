@@ -4839,12 +4839,29 @@ def vulkan_start(program, data, out, display):
         text = run.keep_log()
     check_errors_besides("vulkan-start", text, VULKAN_PENDING_ERRORS)
     vulkan_start_resources(text, cache)
+    vulkan_textures_built(text)
     if "vulkan renderer failed" in text:
         raise SmokeFailure("vulkan-start: the Vulkan renderer did not start")
     layer = open(layer_log).read() if os.path.exists(layer_log) else ""
     if layer.strip():
         raise SmokeFailure("vulkan-start: validation layer messages:\n" + layer[:4000])
     say("vulkan-start: no validation layer message")
+
+
+# The texture operations of the Vulkan renderer: the queued textures are made on the device at each staging
+# bracket's end, so none of these may say it is not built.
+VULKAN_TEXTURE_OPERATIONS = ("CreateDeviceTexture", "gl_TextureGenerateMipmaps", "gl_TextureUpdateRegion",
+                             "gl_TextureUpdateRegion2", "gl_TextureUpdateRegionLayered", "gl_TextureUpdateLayer",
+                             "gl_TextureUpdateWithMipmaps", "gl_TextureBufferCreate", "gl_TextureBufferUpdate",
+                             "gl_TextureBufferUpdate16")
+
+
+def vulkan_textures_built(text):
+    """No texture operation of the Vulkan run says it is not built yet."""
+    pending = [name for name in VULKAN_TEXTURE_OPERATIONS if "(vulkan: %s not built yet)" % name in text]
+    if pending:
+        raise SmokeFailure("vulkan-start: texture operations not built: %s" % ", ".join(pending))
+    say("vulkan-start: every texture operation ran on the device")
 
 
 def vulkan_pipeline_cache(home):

@@ -223,6 +223,15 @@ public:
                     const qzxglvertexformat& format, VkBuffer vertexBuffer, uint32_t vertexCount,
                     uint32_t vertexByteOffset, VkBuffer indexBuffer, uint32_t indexCount, uint32_t firstIndex,
                     uint32_t indexType, VkBuffer indirectBuffer, uint32_t firstIndirect, uint32_t indirectCount);
+    // A streamed draw: the vertices (format: a streamed format number) and, when given, indexCount 16-bit indices
+    // from firstIndex on are copied into the draw context's thread-context rings and drawn from there. Dropped with
+    // a log line when the frame's budget is passed, refused before any copy when a ring could never hold it.
+    void DrawStreamed(qzrenderer_vulkan_drawcontext& draw, qzxglshader& shader, uint8_t primitive, uint32_t format,
+                      uint32_t vertexCount, const void* vertices, uint32_t indexCount, uint32_t firstIndex,
+                      const uint16_t* indices);
+    // Streamed 16-bit indices over a mesh's vertices.
+    void DrawStreamedIndices(qzrenderer_vulkan_drawcontext& draw, qzxglshader& shader, uint8_t primitive,
+                             qzrenderer_mesh& mesh, const uint16_t* indices, uint32_t indexCount);
     // One draw in the counters: an indexed one adds its indices to elements and primitives, another its vertices
     // and a third of them.
     void CountDraw(uint32_t indexCount, uint32_t vertexCount);
@@ -424,6 +433,11 @@ public:
 
     bool gl_DebugOutputIsEnabled() const override { return debug_output != 0; }
 
+    // Submits everything pending without presenting.
+    void gl_CommandBuffersSubmit() override;
+    // The allocator's block report, under its mutex.
+    void gl_MemoryStatisticsLog() override;
+    // With debug output on, the text to the log; no Vulkan marker is written.
     void gl_DebugMarkerBegin(const char* text) override;
     void gl_DebugMarkerEnd(const char* text) override;
     void gl_Finish() override;
@@ -433,8 +447,22 @@ public:
 
     int32_t gl_GetFrameIndex() override { return GetFrameIndexValue(); }
 
-    // Submits the frame's ended command buffers and presents; 1 when the swap chain had to be made anew.
+    // Submits the frame (first clears, the pending command buffers largest order first, the staging holders with
+    // their semaphores), presents the acquired image, then runs the frame's checks and releases what was let go of
+    // 5 frames ago. 1 when the window needs a new swap chain (out of date, suboptimal or another size): the caller
+    // resizes. Without an acquired image (surfaceless, failed acquisition) the work is submitted without a present.
     int32_t gl_SwapBuffer() override;
+
+    // The frame's submission: false after a failed vkQueueSubmit (crash report written). present: the batch waits
+    // for the acquired image and signals the present's semaphore.
+    bool Submit(bool present);
+    // Per thread context: poll, the streamed and uniform rings' frame checks, the pipeline-layout total.
+    void EndFrameChecks();
+    // Destroys released textures and buffers whose stamp is 5 or more frames from the frame counter.
+    void ReleaseDueObjects();
+
+    // The command buffers of the last submission's batch, in submission order (tests).
+    const qzlist<VkCommandBuffer>& GetLastSubmitBatch() const { return m_SubmitBuffers; }
 
     void gl_Reserved() override {}
 
@@ -472,6 +500,7 @@ public:
     uint8_t debug_output = 0;
     uint64_t frame_counter = 0;
     uint64_t swapchain_generation = 0; // counts the swap chains made; swap-chain framebuffers follow it
+    uint64_t pipeline_layout_total = 0; // of all thread contexts, summed at every present
     // clang-format on
 
     qzrenderer_vulkan_memoryfigures memory_figures;
@@ -520,8 +549,8 @@ public:
     qzlist<std::unique_ptr<qzrenderer_vulkan_texturerelease>> texture_releases;
 
 private:
-    // The first picture until frame submission exists: per swap-chain image a view, framebuffer, command buffer
-    // and fence, and one clear-only render pass.
+    // For an acquired image that no pass drew into: per swap-chain image a view, framebuffer, command buffer and
+    // fence, and one clear-only render pass.
     struct frame_image
     {
         VkImage image = nullptr;
@@ -536,20 +565,12 @@ private:
     bool AcquireFrameImage();
     // Render pass and one entry per image of the current swap chain; what the target had before goes.
     void BuildSwapChainTarget(qzrenderer_vulkan_framebuffer& target);
-    // Submits the command buffers in order, then last (when given); toImage: the first waits for the acquired
-    // image and the last signals the presentation.
-    // Until the frame submission: the queued staging holders (the main context's open one ended first) go to the
-    // queue ahead of the frame's draws.
-    void SubmitStagingHolders();
-    bool SubmitDraws(const qzlist<qzrenderer_vulkan_pendingdraw>& draws, VkCommandBuffer last, VkFence lastFence,
-                     bool toImage);
-    // The frame without recorded window work: acquire, clear pass, present.
-    int32_t PresentClearFrame();
+    // The clear pass recorded for an acquired image no pass drew into; null without frame resources.
+    VkCommandBuffer RecordFallbackClear(uint32_t index);
     void DestroyFrameResources();
     void DestroySwapChain();
     bool RecreateSwapChain();
     void RecordClear(frame_image& frame);
-    void NotBuilt(const char* operation);
 
     bool m_Surfaceless = false;
     int32_t m_WindowWidth = 0; // pixels the swap chain asks for
@@ -560,6 +581,10 @@ private:
     VkCommandPool m_FramePool = nullptr;
     qzlist<frame_image> m_Frames;
     VkFence m_LastFence = nullptr; // of the last submission; waited for before the next acquire
-    std::mutex m_NotBuiltMutex;
-    qzlist<const char*> m_NotBuiltLogged;
+    // The submission's arrays, kept between frames so the steady state allocates nothing.
+    qzlist<VkCommandBuffer> m_SubmitBuffers;
+    qzlist<VkSemaphore> m_SubmitWaits;
+    qzlist<VkFlags> m_SubmitStages;
+    VkCommandBuffer m_PresentFallback = nullptr; // this frame's clear of an undrawn image
+    bool m_SwapChainStale = false;               // reported out of date or suboptimal: the next resize makes it again
 };

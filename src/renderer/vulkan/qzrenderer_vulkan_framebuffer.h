@@ -11,6 +11,7 @@
 class qzrenderer_vulkan;
 class qzrenderer_vulkan_commandlist;
 class qzrenderer_vulkan_texture;
+struct qzrenderer_vulkan_attachmentclear;
 
 // One image a framebuffer draws into: its Vulkan framebuffer and single-layer view; the image only for the swap
 // chain's entries.
@@ -58,6 +59,31 @@ public:
     // an object without a colour texture or with a colour format of other than 4 bytes per pixel.
     bool ReadPixelsRGBA(int32_t& width, int32_t& height, qzlist<uint8_t>& pixels) override;
     bool ReadPixelsRGB(int32_t& width, int32_t& height, qzlist<uint8_t>& pixels) override;
+
+    // The builders of framebuffers with textures of their own, each called once on a freshly constructed object:
+    // they make the textures (registered in the texture cache as "<name>_attachment_..."), their images, views
+    // and samplers, the multisample targets when the MSAA kind asks for more than one sample, the render pass and
+    // one entry per layer or cube face, and queue the object's one first clear. False, with nothing made, for a
+    // size of 0 or above the device's limits, a layer count of 0 or above its array limit and a cube map whose
+    // faces are not square (logged); false too when an image, a depth format or the multisample targets cannot
+    // be had. On false the caller deletes the object.
+    // One colour texture of R8G8B8A8_UNORM.
+    bool BuildColor(uint32_t targetWidth, uint32_t targetHeight, uint8_t msaaKind, bool mipmapped,
+                    const qzstring_u8& targetName);
+    // A colour texture of layers layers (format kind 6: four 32-bit floats, 9: four 16-bit floats, else
+    // R8G8B8A8_UNORM) with a depth texture beside it; one entry per layer.
+    bool BuildColorDepth(uint32_t targetWidth, uint32_t targetHeight, uint32_t layers, bool stencil, uint8_t msaaKind,
+                         int32_t colorFormatKind, bool mipmapped, const qzstring_u8& targetName);
+    // A colour cube map with a depth cube map; one entry per face.
+    bool BuildCubemap(uint32_t faceWidth, uint32_t faceHeight, bool stencil, uint8_t msaaKind, bool mipmapped,
+                      const qzstring_u8& targetName);
+    // A depth texture array for shadow maps, sampled through a comparison sampler that follows the renderer's
+    // depth direction; one entry per layer. Its failures are not logged.
+    bool BuildDepthArray(uint32_t targetWidth, uint32_t targetHeight, uint32_t layers, const qzstring_u8& targetName);
+    // The first clear of a queued record into commands: per layer a begin of the render pass, which clears every
+    // attachment (colour to 0, 0, 0, 1, depth to 0) and leaves it in its final layout, and an end. Mip chains are
+    // the caller's to make afterwards.
+    static void RecordFirstClear(const qzrenderer_vulkan_attachmentclear& record, VkCommandBuffer commands);
 
     // Transient multisample colour (and, with a depth format other than 0, depth) target with its view. False
     // on a failure; what was made stays for the destructor.

@@ -12,14 +12,13 @@
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
 #include "renderer/vulkan/qzvk_api_commands.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
 namespace
 {
 constexpr qzstring_view kRecordingLogModule = "qzrenderer_vulkan";
-// One text for both slots, so the line comes once whichever asks first.
-constexpr const char* kRecordingBuilders = "framebuffer builders";
 
 // What a begin and an end forget: the next draw binds everything again.
 void RecordingForgetBindings(qzrenderer_vulkan_drawcontext& context)
@@ -152,17 +151,44 @@ void qzrenderer_vulkan::BuildSwapChainTarget(qzrenderer_vulkan_framebuffer& targ
     }
 }
 
-bool qzrenderer_vulkan::gl_FramebufferCreate(void*, qzrenderer_framebuffer&, int32_t, bool, bool)
+bool qzrenderer_vulkan::gl_FramebufferCreate(void*, qzrenderer_framebuffer& record, int32_t attachmentKind, bool depth,
+                                             bool stencil)
 {
-    // The builders that give a framebuffer its own textures are not there yet: the record stays without object.
-    NotBuilt(kRecordingBuilders);
-    return false;
+    auto object = std::make_unique<qzrenderer_vulkan_framebuffer>(this, record.name);
+    const bool mipmapped = record.texture_option == 0;
+    const uint32_t layers = uint32_t(std::max(record.layer_count, 0));
+    bool built = false;
+    if (attachmentKind == qzrenderer_framebuffer::kDepthAttachment)
+    {
+        built = object->BuildDepthArray(record.width, record.height, layers, record.name);
+    }
+    else if (depth)
+    {
+        built = object->BuildColorDepth(record.width, record.height, std::max(layers, 1u), stencil, record.multisample,
+                                        record.texture_type, mipmapped, record.name);
+    }
+    else
+    {
+        built = object->BuildColor(record.width, record.height, record.multisample, mipmapped, record.name);
+    }
+    if (!built)
+    {
+        return false;
+    }
+    record.fbo = std::move(object);
+    return true;
 }
 
-bool qzrenderer_vulkan::gl_FramebufferCreateCubemap(void*, qzrenderer_framebuffer&, int32_t, bool, bool)
+bool qzrenderer_vulkan::gl_FramebufferCreateCubemap(void*, qzrenderer_framebuffer& record, int32_t, bool, bool stencil)
 {
-    NotBuilt(kRecordingBuilders);
-    return false;
+    auto object = std::make_unique<qzrenderer_vulkan_framebuffer>(this, record.name);
+    if (!object->BuildCubemap(record.width, record.height, stencil, record.multisample, record.texture_option == 0,
+                              record.name))
+    {
+        return false;
+    }
+    record.fbo = std::move(object);
+    return true;
 }
 
 bool qzrenderer_vulkan::gl_FramebufferCreateForOutsideTexture(qzrenderer_framebuffer& framebuffer, uint64_t texture,

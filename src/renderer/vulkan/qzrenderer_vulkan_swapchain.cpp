@@ -10,6 +10,8 @@
 #include "renderer/vulkan/qzrenderer_vulkan_sbch.h"
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
 
+#include <mutex>
+
 namespace
 {
 constexpr qzstring_view kVkSwapModule = "qzrenderer_vulkan";
@@ -399,12 +401,36 @@ bool qzrenderer_vulkan::RecreateSwapChain()
 
 void qzrenderer_vulkan::gl_Resize(bool, int32_t width, int32_t height)
 {
-    SetWindowSize(width, height);
-    if (swapchain == nullptr || swapchain_extent.width != uint32_t(width) ||
-        swapchain_extent.height != uint32_t(height))
+    // A minimised or not yet mapped window has no size: the swap chain waits until it has one.
+    if (width <= 0 || height <= 0 || device == nullptr)
     {
-        RecreateSwapChain();
+        return;
     }
+    // Kept even when nothing else happens: it is the size the window was last known to have.
+    SetWindowSize(width, height);
+    if (swapchain != nullptr && !m_SwapChainStale && swapchain_extent.width == uint32_t(width) &&
+        swapchain_extent.height == uint32_t(height))
+    {
+        return;
+    }
+    if (surface == nullptr)
+    {
+        return;
+    }
+    qzsysdebug::Debug(false, kVkSwapModule, "gl_Resize begin -> %u %u\n", uint32_t(width), uint32_t(height));
+    {
+        std::lock_guard lock(queue_mutex);
+        qzvk.vkQueueWaitIdle(graphics_queue);
+        qzvk.vkDeviceWaitIdle(device);
+    }
+    DestroyFrameResources();
+    DestroySwapChain();
+    m_SwapChainStale = false;
+    if (CreateSwapChain(vsync != 0))
+    {
+        CreateFrameResources();
+    }
+    qzsysdebug::Debug(false, kVkSwapModule, "gl_Resize end -> %u %u\n", uint32_t(width), uint32_t(height));
 }
 
 void qzrenderer_vulkan::RecordClear(frame_image& frame)
@@ -431,255 +457,14 @@ void qzrenderer_vulkan::RecordClear(frame_image& frame)
     qzrenderer_vulkan_CheckResult(qzvk.vkEndCommandBuffer(frame.commands), 902);
 }
 
-void qzrenderer_vulkan::SubmitStagingHolders()
+VkCommandBuffer qzrenderer_vulkan::RecordFallbackClear(uint32_t index)
 {
-    if (main_context != nullptr)
+    if (index >= m_Frames.GetCount() || m_Frames[index].commands == nullptr)
     {
-        // The last frame's uploads are done (the swap waits for the queue): their holders may be used again.
-        main_context->PollStaging();
-        // Uploads made outside a staging bracket leave the holder open; it goes with this frame.
-        if (main_context->current_holder != nullptr)
-        {
-            main_context->EndStagingCommandBuffer();
-        }
+        return nullptr;
     }
-    std::lock_guard submitLock(staging_submit_mutex);
-    std::lock_guard queueLock(queue_mutex);
-    for (const qzrenderer_vulkan_stagingsubmit& entry : staging_submits)
-    {
-        VkSubmitInfo submit = {};
-        submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-        submit.commandBufferCount = 1;
-        submit.pCommandBuffers = &entry.holder->commands.command_buffer;
-        const VkResult submitted = qzvk.vkQueueSubmit(graphics_queue, 1, &submit, entry.holder->fence);
-        if (submitted != VK_SUCCESS)
-        {
-            qzrenderer_vulkan_CheckResult(submitted, 906);
-            continue;
-        }
-        entry.holder->in_flight.store(true);
-    }
-    staging_submits.Clear();
-}
-
-int32_t qzrenderer_vulkan::gl_SwapBuffer()
-{
-    if (device == nullptr)
-    {
-        return 0;
-    }
-    // The uploads first, on the same queue: the frame's draws read what they wrote.
-    SubmitStagingHolders();
-    qzlist<qzrenderer_vulkan_pendingdraw> draws;
-    {
-        std::lock_guard lock(pending_draw_mutex);
-        draws.Swap(pending_draws);
-    }
-    // Higher orders first; the presenting context (order -1) last, so the image is finished by its pass.
-    draws.Sort([](const qzrenderer_vulkan_pendingdraw& a, const qzrenderer_vulkan_pendingdraw& b)
-               { return a.order > b.order ? -1 : (a.order < b.order ? 1 : 0); });
-    const bool acquired = frame_image_acquired;
-    const bool presentable = frame_image_presentable;
-    const bool rendered = frame_image_rendered;
-    const VkResult acquireResult = frame_acquire_result;
-    frame_image_acquired = false;
-    frame_image_presentable = false;
-    frame_image_rendered = false;
-    frame_acquire_result = VK_SUCCESS;
-    presenting_context = nullptr;
-    if (surface == nullptr || !acquired)
-    {
-        // Nothing acquired this frame: the recorded work runs on its own, and the window gets the plain clear.
-        SubmitDraws(draws, nullptr, nullptr, false);
-        return surface != nullptr ? PresentClearFrame() : 0;
-    }
-    if (!presentable)
-    {
-        SubmitDraws(draws, nullptr, nullptr, false);
-        RecreateSwapChain();
-        return 1; // the window needs a new swap chain
-    }
-    const uint32_t index = swapchain_image_index;
-    VkFence fallbackFence = nullptr;
-    VkCommandBuffer fallback = nullptr;
-    if (!rendered && index < m_Frames.GetCount())
-    {
-        // No pass drew into the acquired image: the clear pass fills it and leaves it ready to present.
-        frame_image& frame = m_Frames[index];
-        qzvk.vkWaitForFences(device, 1, &frame.fence, 1, ~0ull);
-        qzvk.vkResetFences(device, 1, &frame.fence);
-        RecordClear(frame);
-        fallback = frame.commands;
-        fallbackFence = frame.fence;
-    }
-    if (!SubmitDraws(draws, fallback, fallbackFence, true))
-    {
-        return 0;
-    }
-    m_LastFence = fallbackFence;
-    int32_t result = acquireResult == VK_SUBOPTIMAL_KHR ? 1 : 0;
-    {
-        std::lock_guard lock(queue_mutex);
-        VkPresentInfoKHR present = {};
-        present.sType = VK_STRUCTURE_TYPE_PRESENT_INFO_KHR;
-        present.waitSemaphoreCount = 1;
-        present.pWaitSemaphores = &render_finished_semaphore;
-        present.swapchainCount = 1;
-        present.pSwapchains = &swapchain;
-        present.pImageIndices = &index;
-        qzplatform_window::ShowIfHidden();
-        const VkResult presented = qzvk.vkQueuePresentKHR(present_queue, &present);
-        // One frame at a time until frame submission keeps several in flight.
-        qzvk.vkQueueWaitIdle(present_queue);
-        qzvk.vkQueueWaitIdle(graphics_queue);
-        if (presented == VK_ERROR_OUT_OF_DATE_KHR || presented == VK_SUBOPTIMAL_KHR)
-        {
-            result = 1;
-        }
-        else if (presented != VK_SUCCESS)
-        {
-            qzrenderer_vulkan_CheckResult(presented, 905);
-        }
-    }
-    // The window may have changed size without telling the renderer.
-    int32_t width = 0;
-    int32_t height = 0;
-    if (qzplatform_vulkan::GetDrawableSize(width, height) &&
-        (uint32_t(width) != swapchain_extent.width || uint32_t(height) != swapchain_extent.height))
-    {
-        SetWindowSize(width, height);
-        result = 1;
-    }
-    if (result != 0)
-    {
-        RecreateSwapChain();
-    }
-    ++frame_counter;
-    AdvanceFrameIndex();
-    return result;
-}
-
-bool qzrenderer_vulkan::SubmitDraws(const qzlist<qzrenderer_vulkan_pendingdraw>& draws, VkCommandBuffer last,
-                                    VkFence lastFence, bool toImage)
-{
-    const uint64_t count = draws.GetCount() + (last != nullptr ? 1 : 0);
-    const VkFlags waitStage = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
-    std::lock_guard lock(queue_mutex);
-    for (uint64_t i = 0; i < count; ++i)
-    {
-        const bool ownBuffer = i < draws.GetCount();
-        VkSubmitInfo submit = {};
-        submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-        // The first submission waits for the image, the last tells the presentation it is done.
-        if (toImage && i == 0)
-        {
-            submit.waitSemaphoreCount = 1;
-            submit.pWaitSemaphores = &image_available_semaphore;
-            submit.pWaitDstStageMask = &waitStage;
-        }
-        if (toImage && i + 1 == count)
-        {
-            submit.signalSemaphoreCount = 1;
-            submit.pSignalSemaphores = &render_finished_semaphore;
-        }
-        submit.commandBufferCount = 1;
-        submit.pCommandBuffers = ownBuffer ? &draws[i].entry->command_buffer : &last;
-        const VkFence fence = ownBuffer ? draws[i].entry->fence : lastFence;
-        const VkResult submitted = qzvk.vkQueueSubmit(graphics_queue, 1, &submit, fence);
-        if (submitted != VK_SUCCESS)
-        {
-            qzrenderer_vulkan_CheckResult(submitted, 904);
-            qzrenderer_vulkan_CrashReport(qzstring::ConstructFromChars(64, "vkQueueSubmit failed"));
-            return false;
-        }
-        if (ownBuffer)
-        {
-            draws[i].entry->fence_pending = true;
-        }
-    }
-    return true;
-}
-
-int32_t qzrenderer_vulkan::PresentClearFrame()
-{
-    // The window may have changed size without telling the renderer.
-    int32_t width = 0;
-    int32_t height = 0;
-    if (qzplatform_vulkan::GetDrawableSize(width, height) &&
-        (swapchain == nullptr || uint32_t(width) != swapchain_extent.width ||
-         uint32_t(height) != swapchain_extent.height))
-    {
-        SetWindowSize(width, height);
-        RecreateSwapChain();
-    }
-    if (swapchain == nullptr || m_Frames.IsEmpty())
-    {
-        return 0; // no size yet: nothing to present
-    }
-    if (m_LastFence != nullptr)
-    {
-        // One frame at a time: the single acquisition semaphore is free again once the last submission ran.
-        qzvk.vkWaitForFences(device, 1, &m_LastFence, 1, ~0ull);
-    }
-    uint32_t index = 0;
-    VkResult acquired =
-        qzvk.vkAcquireNextImageKHR(device, swapchain, ~0ull, image_available_semaphore, nullptr, &index);
-    if (acquired == VK_ERROR_OUT_OF_DATE_KHR)
-    {
-        RecreateSwapChain();
-        return 0;
-    }
-    if (acquired != VK_SUCCESS && acquired != VK_SUBOPTIMAL_KHR)
-    {
-        qzrenderer_vulkan_CheckResult(acquired, 903);
-        return 0;
-    }
-    swapchain_image_index = index;
     frame_image& frame = m_Frames[index];
-    qzvk.vkWaitForFences(device, 1, &frame.fence, 1, ~0ull);
-    qzvk.vkResetFences(device, 1, &frame.fence);
+    // The frame before ended with the queue idle, so the command buffer is free.
     RecordClear(frame);
-    const VkFlags waitStage = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
-    VkSubmitInfo submit = {};
-    submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-    submit.waitSemaphoreCount = 1;
-    submit.pWaitSemaphores = &image_available_semaphore;
-    submit.pWaitDstStageMask = &waitStage;
-    submit.commandBufferCount = 1;
-    submit.pCommandBuffers = &frame.commands;
-    submit.signalSemaphoreCount = 1;
-    submit.pSignalSemaphores = &render_finished_semaphore;
-    {
-        std::lock_guard lock(queue_mutex);
-        const VkResult submitted = qzvk.vkQueueSubmit(graphics_queue, 1, &submit, frame.fence);
-        if (submitted != VK_SUCCESS)
-        {
-            qzrenderer_vulkan_CheckResult(submitted, 904);
-            qzrenderer_vulkan_CrashReport(qzstring::ConstructFromChars(64, "vkQueueSubmit failed"));
-            return 0;
-        }
-        m_LastFence = frame.fence;
-        VkPresentInfoKHR present = {};
-        present.sType = VK_STRUCTURE_TYPE_PRESENT_INFO_KHR;
-        present.waitSemaphoreCount = 1;
-        present.pWaitSemaphores = &render_finished_semaphore;
-        present.swapchainCount = 1;
-        present.pSwapchains = &swapchain;
-        present.pImageIndices = &index;
-        qzplatform_window::ShowIfHidden();
-        const VkResult presented = qzvk.vkQueuePresentKHR(present_queue, &present);
-        // The presentation's wait on the finished semaphore ends before that semaphore is signalled again.
-        qzvk.vkQueueWaitIdle(present_queue);
-        if (presented == VK_ERROR_OUT_OF_DATE_KHR || presented == VK_SUBOPTIMAL_KHR)
-        {
-            RecreateSwapChain();
-        }
-        else if (presented != VK_SUCCESS)
-        {
-            qzrenderer_vulkan_CheckResult(presented, 905);
-        }
-    }
-    ++frame_counter;
-    AdvanceFrameIndex();
-    return 0;
+    return frame.commands;
 }

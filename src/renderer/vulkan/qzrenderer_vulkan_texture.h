@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class qzrenderer_vulkan;
+class qzrenderer_vulkan_commandlist;
 class qzrenderer_vulkan_drawcontext;
 class qzrenderer_vulkan_threadcontext;
 class qztexture;
@@ -37,6 +38,19 @@ struct qzrenderer_vulkan_textureplan
     qzlist<VkBufferImageCopy> regions;
 };
 
+// What a sub-image upload copies: at most 16 regions (one per level that fits the allocated texture), the bytes
+// they read from first_offset on, and the stage that reads the texture afterwards.
+struct qzrenderer_vulkan_regionplan
+{
+    static constexpr uint32_t kMaxRegions = 16;
+
+    VkBufferImageCopy regions[kMaxRegions] = {};
+    uint32_t region_count = 0;
+    uint64_t first_offset = 0; // of the first included level in the pixel data
+    uint64_t byte_count = 0;   // of the included levels
+    VkFlags stage = 0;
+};
+
 // The Vulkan object behind a texture: its image with memory, the view and sampler shaders read it through, and
 // for a texel buffer its buffer and buffer view. Its destructor hands the Vulkan objects to the renderer's release
 // list, since frames in flight may still read them; a record without a renderer owns nothing.
@@ -56,6 +70,17 @@ public:
     // thread context's staging holder, inside a staging bracket.
     bool Upload(qzrenderer_vulkan_threadcontext* threadContext, qzrenderer_vulkan_drawcontext* drawContext,
                 qztexture& texture);
+
+    // Pixels for a width × height rectangle at (x, y) of one layer: level 0 only, or with withMipmaps every level
+    // of the chain one after the other in data (levels larger than the allocated texture are skipped). Recorded
+    // on the draw context, else on the thread context's staging holder. False (logged) for a rectangle outside
+    // the texture; true without a copy when no level fits.
+    bool UploadRegion(qzrenderer_vulkan_threadcontext* threadContext, qzrenderer_vulkan_drawcontext* drawContext,
+                      const qztexture& texture, int32_t x, int32_t y, int32_t layer, int32_t regionWidth,
+                      int32_t regionHeight, bool withMipmaps, const void* data);
+    // Fills levels 1 and up from level 0 by linear blits, level 0 being in the shader-read layout; into list when
+    // given, else straight into commands. Leaves every level in the shader-read layout.
+    void GenerateMipmaps(VkCommandBuffer commands, qzrenderer_vulkan_commandlist* list);
 
     // What descriptor sets and their cache know the texture by: its image, or its buffer when it has none.
     uint64_t GetResourceHandle() const
@@ -108,6 +133,12 @@ struct qzrenderer_vulkan_texturerelease
     uint64_t frame = 0;
     qzstring_u8 name;
 };
+
+// The regions of a sub-image upload of the object, whose allocated size is allocatedWidth × allocatedHeight.
+void qzrenderer_vulkan_PlanRegionUpload(const qzrenderer_vulkan_texture& object, int32_t textureType,
+                                        uint32_t allocatedWidth, uint32_t allocatedHeight, int32_t x, int32_t y,
+                                        int32_t layer, int32_t regionWidth, int32_t regionHeight, bool withMipmaps,
+                                        qzrenderer_vulkan_regionplan& plan);
 
 // The Vulkan format of a texture type; VK_FORMAT_UNDEFINED for a type that cannot be uploaded.
 VkFormat qzrenderer_vulkan_TextureFormat(int32_t type);

@@ -5,6 +5,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "renderer/vulkan/qzrenderer_vulkan_sbch.h"
 #include "renderer/vulkan/qzrenderer_vulkan_stagingbuffer.h"
+#include "renderer/vulkan/qzrenderer_vulkan_streambuffers.h"
 #include "xgl/qzxglshader_commonblock.h"
 
 #include <algorithm>
@@ -109,6 +110,11 @@ qzrenderer_vulkan_threadcontext::qzrenderer_vulkan_threadcontext(qzrenderer_vulk
             common_uniform_ring.Create(owner, qzstring_u8::ConstructFromCString("ub_common"), common_uniform_bytes);
         }
     }
+    if (owner.device != nullptr && qzvk.vkCreateBuffer != nullptr && stream_vertex_bytes != 0)
+    {
+        stream_buffers =
+            std::make_unique<qzrenderer_vulkan_streambuffers>(owner, stream_vertex_bytes, stream_index_bytes);
+    }
     if (owner.device != nullptr && owner.descriptor_pool != nullptr && common_uniform_ring.buffer.buffer != nullptr &&
         common_uniform_set_layout != nullptr)
     {
@@ -188,6 +194,7 @@ qzrenderer_vulkan_threadcontext::~qzrenderer_vulkan_threadcontext()
             *layout = nullptr;
         }
     }
+    stream_buffers.reset();
     common_uniform_ring.Release();
     custom_uniform_ring.Release();
     if (custom_uniform_set_layout != nullptr)

@@ -15,6 +15,7 @@
 class qzrenderer_vulkan;
 class qzrenderer_vulkan_drawcontext;
 class qzrenderer_vulkan_sbch;
+class qzrenderer_vulkan_streambuffers;
 class qzxglshader;
 
 // The sets one draw binds: set layouts (the pipeline layout's key), sets at set numbers 0, 1, 2 ... and one dynamic
@@ -123,6 +124,8 @@ public:
     uint32_t stream_index_bytes = 0;
     uint32_t custom_uniform_bytes = 0; // the rings' sizes: at least 64 KiB and 16 common blocks
     uint32_t common_uniform_bytes = 0;
+    // The streamed-draw rings; none for a context made without a vertex size.
+    std::unique_ptr<qzrenderer_vulkan_streambuffers> stream_buffers;
     // One dynamic uniform buffer each (custom uniforms, ub_common), and ub_common with two storage buffers; for the
     // vertex, fragment and compute stages.
     VkDescriptorSetLayout custom_uniform_set_layout = nullptr;

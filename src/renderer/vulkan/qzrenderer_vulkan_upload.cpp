@@ -124,8 +124,15 @@ void qzrenderer_vulkan::UploadImage(qzrenderer_vulkan_drawcontext* drawContext,
     std::memcpy(staging->GetMapped(), static_cast<const uint8_t*>(source) + sourceOffset, byteCount);
 
     const VkImageSubresourceRange range = {VK_IMAGE_ASPECT_COLOR_BIT, 0, levelCount, 0, layerCount};
-    qzrenderer_vulkan_SetImageLayout(target, list, image, VK_IMAGE_LAYOUT_UNDEFINED, qzvk_kLayoutTransferDstOptimal,
-                                     range, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT);
+    // An image that already holds texels keeps them: a region update must not discard the rest of the image.
+    const bool holdsTexels = record.layout == qzvk_kLayoutShaderReadOnlyOptimal;
+    qzrenderer_vulkan_SetImageLayout(
+        target, list, image, holdsTexels ? qzvk_kLayoutShaderReadOnlyOptimal : VK_IMAGE_LAYOUT_UNDEFINED,
+        qzvk_kLayoutTransferDstOptimal, range,
+        holdsTexels ? VK_PIPELINE_STAGE_VERTEX_SHADER_BIT | VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT |
+                          VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT
+                    : VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
+        VK_PIPELINE_STAGE_TRANSFER_BIT);
     record.layout = qzvk_kLayoutTransferDstOptimal;
     if (list != nullptr)
     {

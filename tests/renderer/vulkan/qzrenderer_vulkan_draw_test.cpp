@@ -1,7 +1,9 @@
 #include "core/qzlist.h"
 #include "core/qzstring.h"
+#include "core/qzstring_path.h"
 #include "core/qzstring_u8.h"
 #include "platform/qzsyswin_handover.h"
+#include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_mesh.h"
 #include "renderer/qzrenderer_records.h"
 #include "renderer/qzrenderer_storagebufferset.h"
@@ -15,13 +17,17 @@
 #include "renderer/vulkan/qzrenderer_vulkan_image.h"
 #include "renderer/vulkan/qzrenderer_vulkan_mesh.h"
 #include "renderer/vulkan/qzrenderer_vulkan_pipeline.h"
+#include "renderer/vulkan/qzrenderer_vulkan_sbch.h"
+#include "renderer/vulkan/qzrenderer_vulkan_texture.h"
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
 #include "renderer/vulkan/qzvk_api_pipelines.h"
 #include "support/qztest_vulkan.h"
 #include "support/qztest_vulkanrenderpass.h"
+#include "xgl/qztexture.h"
 #include "xgl/qzxglshader.h"
 #include "xgl/qzxglshader_description.h"
 #include "xgl/qzxglshader_programref.h"
+#include "xgl/qzxglshader_screen_texture.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -630,4 +636,152 @@ TEST(qzrenderer_vulkan, ATriangleOfSimpleVcolorFillsItsPixelsAndLeavesTheRestCle
     // The same draws recorded again and replayed give the same pixels.
     EXPECT_TRUE(pictures[0] == pictures[1]);
     vertices.Release();
+}
+
+namespace
+{
+// A texture of the given pixels, point-sampled and clamped, as screen images are.
+std::unique_ptr<qztexture> DrawTestTexture(int32_t type, int32_t width, int32_t height,
+                                           const std::vector<uint8_t>& bytes)
+{
+    qzlist<uint8_t> pixels;
+    for (uint8_t value : bytes)
+    {
+        pixels.PushBack(value);
+    }
+    return std::make_unique<qztexture>(type, 0, width, height, 1, 1, 1, 1, false, 1, 0.0f,
+                                       qzstring_path::ConstructFromChars(64, "tex_screen"), pixels);
+}
+
+// The queued staging holders submitted and waited for, as the frame submission does before the frame's draws.
+void DrawTestSubmitStaging(qzrenderer_vulkan& renderer)
+{
+    std::lock_guard submitLock(renderer.staging_submit_mutex);
+    for (const qzrenderer_vulkan_stagingsubmit& entry : renderer.staging_submits)
+    {
+        VkSubmitInfo submit = {};
+        submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
+        submit.commandBufferCount = 1;
+        submit.pCommandBuffers = &entry.holder->commands.command_buffer;
+        std::lock_guard queueLock(renderer.queue_mutex);
+        EXPECT_EQ(qzvk.vkQueueSubmit(renderer.graphics_queue, 1, &submit, entry.holder->fence), VK_SUCCESS);
+        entry.holder->in_flight.store(true);
+    }
+    renderer.staging_submits.Clear();
+    std::lock_guard queueLock(renderer.queue_mutex);
+    qzvk.vkQueueWaitIdle(renderer.graphics_queue);
+}
+
+// The texture drawn by screen_texture over the whole 64 × 64 target: texture coordinate (0, 0) at clip-space
+// corner (-1, -1), which is the first row read back on either back end (Vulkan's top row; OpenGL's bottom row,
+// which glReadPixels returns first).
+std::vector<uint8_t> DrawTestScreenTexture(drawworld& world, qztexture& texture)
+{
+    qzrenderer_vulkan& renderer = world.renderer;
+    auto* shader = dynamic_cast<qzxglshader_screen_texture*>(world.Preloaded("screen_texture"));
+    EXPECT_NE(shader, nullptr);
+    if (shader == nullptr)
+    {
+        return {};
+    }
+    shader->SetTexture(&texture);
+    const qzxglvertexformat format = DrawTestFormat(*shader);
+    EXPECT_EQ(format.stride, 16u); // clip-space position, then texture coordinate
+    drawpicturetarget target(renderer);
+    EXPECT_TRUE(target.ok);
+    // Two triangles in each winding, so culling keeps one whatever the front face.
+    const float corners[12][4] = {
+        {-1, -1, 0, 0}, {1, -1, 1, 0}, {1, 1, 1, 1},  {-1, -1, 0, 0}, {1, 1, 1, 1},  {-1, 1, 0, 1},
+        {-1, -1, 0, 0}, {1, 1, 1, 1},  {1, -1, 1, 0}, {-1, -1, 0, 0}, {-1, 1, 0, 1}, {1, 1, 1, 1},
+    };
+    qzrenderer_vulkan_buffer vertices;
+    EXPECT_TRUE(renderer.CreateBuffer(vertices, sizeof corners, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
+                                      VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
+                                      DrawTestText("vb_screen")));
+    std::memcpy(vertices.memory.mapped, corners, sizeof corners);
+    std::vector<uint8_t> picture;
+    {
+        qzrenderer_vulkan_drawcontext draw(renderer, renderer.main_context, DrawTestText("cb_screen"));
+        qzrenderer_vulkan_commandlist list(DrawTestText("dcl_screen"));
+        draw.command_list = &list;
+        draw.pipeline_key.render_pass = target.framebuffer.render_pass;
+        target.Begin(list);
+        renderer.RecordDraw(draw, *shader, 1, 0, format, vertices.buffer, 12, 0, nullptr, 0, 0, 0, nullptr, 0, 0);
+        list.AddEndRenderPass();
+        picture = target.Run(list);
+        draw.command_list = nullptr;
+    }
+    shader->SetTexture(nullptr);
+    vertices.Release();
+    return picture;
+}
+} // namespace
+
+TEST(qzrenderer_vulkan, ATextureMadeByTheCreationQueueIsDrawnByScreenTextureTexelForTexel)
+{
+    QZTEST_DRAW_WORLD(world);
+    qzrenderer_vulkan& renderer = world.renderer;
+    // 4 × 4 texels, each its own colour.
+    std::vector<uint8_t> bytes;
+    for (uint8_t i = 0; i < 16; ++i)
+    {
+        bytes.insert(bytes.end(), {uint8_t(i * 16), uint8_t(255 - i * 16), uint8_t((i % 4) * 80), 255});
+    }
+    std::unique_ptr<qztexture> texture = DrawTestTexture(2, 4, 4, bytes);
+    qzrenderer::QueueTexture(texture.get(), &texture->pixel_data, -1, false);
+    renderer.gl_StagingBuffersBegin(renderer.main_context);
+    renderer.gl_StagingBuffersEnd(renderer.main_context); // creates the queued textures
+    DrawTestSubmitStaging(renderer);
+    EXPECT_FALSE(qzrenderer::IsTextureQueued(texture.get()));
+    ASSERT_NE(dynamic_cast<qzrenderer_vulkan_texture*>(texture->renderer_object.get()), nullptr);
+
+    const std::vector<uint8_t> picture = DrawTestScreenTexture(world, *texture);
+    ASSERT_EQ(picture.size(), 64u * 64u * 4u);
+    DrawTestWritePicture(picture, drawpicturetarget::kSize, "vulkan_screen_texture.ppm");
+    // Nearest sampling: pixel (x, y) shows texel (x / 16, y / 16), as the OpenGL back end draws it.
+    for (uint32_t y = 0; y < 64; ++y)
+    {
+        for (uint32_t x = 0; x < 64; ++x)
+        {
+            const uint8_t* texel = bytes.data() + ((y / 16) * 4 + x / 16) * 4;
+            const uint8_t* pixel = picture.data() + (y * 64 + x) * 4;
+            ASSERT_EQ(std::vector<uint8_t>(pixel, pixel + 4), std::vector<uint8_t>(texel, texel + 4)) << x << "," << y;
+        }
+    }
+}
+
+TEST(qzrenderer_vulkan, ABc1TextureIsSampledAsItsDecodedColours)
+{
+    QZTEST_DRAW_WORLD(world);
+    qzrenderer_vulkan& renderer = world.renderer;
+    // Four blocks of 8 × 8 texels: end points pure red and pure blue; rows pick index 0, 1, 2 and 3.
+    const uint8_t block[8] = {0x00, 0xF8, 0x1F, 0x00, 0x00, 0x55, 0xAA, 0xFF};
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 4; ++i)
+    {
+        bytes.insert(bytes.end(), block, block + 8);
+    }
+    std::unique_ptr<qztexture> texture = DrawTestTexture(qztexture::kTypeRgbS3tcDxt1, 8, 8, bytes);
+    renderer.gl_StagingBuffersBegin(renderer.main_context);
+    ASSERT_TRUE(renderer.CreateDeviceTexture(renderer.main_context, nullptr, *texture, -1, 0));
+    renderer.gl_StagingBuffersEnd(renderer.main_context);
+    DrawTestSubmitStaging(renderer);
+
+    const std::vector<uint8_t> picture = DrawTestScreenTexture(world, *texture);
+    ASSERT_EQ(picture.size(), 64u * 64u * 4u);
+    DrawTestWritePicture(picture, drawpicturetarget::kSize, "vulkan_bc1.ppm");
+    // Colour 0 > colour 1, so four colours: red, blue, two thirds red, one third red.
+    const int expected[4][3] = {{255, 0, 0}, {0, 0, 255}, {170, 0, 85}, {85, 0, 170}};
+    for (uint32_t y = 0; y < 64; y += 8)
+    {
+        for (uint32_t x = 0; x < 64; x += 8)
+        {
+            const uint8_t* pixel = picture.data() + ((y + 4) * 64 + x + 4) * 4;
+            const int* colour = expected[(y / 8) % 4];
+            EXPECT_NEAR(pixel[0], colour[0], 1) << x << "," << y;
+            EXPECT_EQ(pixel[1], colour[1]) << x << "," << y;
+            EXPECT_NEAR(pixel[2], colour[2], 1) << x << "," << y;
+            EXPECT_EQ(pixel[3], 255) << x << "," << y;
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include "core/qzlist.h"
 #include "core/qzstring_u8.h"
+#include "renderer/qzrenderer_commandbuffer.h"
 #include "renderer/qzrenderer_mesh.h"
 #include "renderer/qzrenderer_records.h"
 #include "renderer/qzxglvertexformat.h"
@@ -468,6 +469,9 @@ TEST(qzrenderer_vulkan_mesh, TheSwapSendsTheUploadsOfMeshesMadeOutsideABracketAh
     start.renderer.gl_MeshCreateNonIndexed(start.main, meshtest::MeshText("swapped"), mesh,
                                            meshtest::MeshList(vertices), meshtest::MeshFormat(4), 0);
     ASSERT_NE(start.main->current_holder, nullptr);
+    // The holder goes with the first submission that carries a command buffer: one frame's, begun and ended.
+    qzrenderer_commandbuffer frame(meshtest::MeshText("frame"));
+    start.renderer.gl_CommandBufferEnd(start.renderer.gl_CommandBufferBegin(start.main, &frame, false), 0);
     EXPECT_EQ(start.renderer.gl_SwapBuffer(), 0);
     EXPECT_EQ(start.main->current_holder, nullptr);
     EXPECT_TRUE(start.renderer.staging_submits.IsEmpty());

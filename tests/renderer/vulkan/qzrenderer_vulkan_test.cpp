@@ -126,18 +126,6 @@ TEST(qzrenderer_vulkan, CapabilitiesAnswerTrueButPackedNormalsFollowTheProbe)
     EXPECT_TRUE(renderer.gl_HasPackedVertexFormat());
 }
 
-TEST(qzrenderer_vulkan, OperationsNotBuiltYetSayItOnceAndFail)
-{
-    qzrenderer_vulkan renderer;
-    qztest_logcapture log;
-    std::unique_ptr<qzrenderer_texturebuffer> buffer;
-    EXPECT_FALSE(renderer.gl_TextureBufferCreate(qzstring_u8("tb"), 4, 0, buffer, false));
-    EXPECT_FALSE(renderer.gl_TextureBufferCreate(qzstring_u8("tb"), 4, 0, buffer, false));
-    EXPECT_EQ(buffer, nullptr);
-    EXPECT_EQ(renderer.GetSharedObject(), nullptr);
-    EXPECT_EQ(log.Count("ERROR:  (vulkan: gl_TextureBufferCreate not built yet)\n"), 1);
-}
-
 TEST(qzrenderer_vulkan, LogFunctionsCarryTheModuleTheFlagAndTheirArguments)
 {
     qztest_logcapture log;

@@ -346,6 +346,8 @@ TEST(qzrenderer_vulkan, AnUploadWithADrawContextNeverLogsTheBracketGuardAndOneWi
         draw.frame_staging[draw.ring_position].Clear();
     }
     EXPECT_FALSE(log.Contains("DONT DO THIS")) << log.GetText();
+    // That recording was never submitted: the image is still as it was made, and the next upload starts there.
+    image.record.layout = VK_IMAGE_LAYOUT_UNDEFINED;
 
     qzrenderer_vulkan_threadcontext worker(start.renderer, contexttest::Name("worker"));
     start.renderer.UploadImage(nullptr, &worker, image.record, image.pixels.data(), uint32_t(image.pixels.size()), 0, 1,

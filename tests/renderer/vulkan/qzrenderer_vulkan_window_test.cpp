@@ -260,7 +260,14 @@ TEST(qzrenderer_vulkan, ClearsTheWindowAndFollowsItsSize)
     for (int frame = 0; frame < 200 && renderer->swapchain_extent.width != 400; ++frame)
     {
         qzplatform_video::WaitEvent(1);
-        renderer->gl_SwapBuffer();
+        // As the front end answers: a swap that asks for a new swap chain gets a resize to the window's size.
+        if (renderer->gl_SwapBuffer() != 0)
+        {
+            int32_t width = 0;
+            int32_t height = 0;
+            qzplatform_window::GetClientSize(width, height);
+            renderer->gl_Resize(false, width, height);
+        }
     }
     EXPECT_EQ(renderer->swapchain_extent.width, 400u);
     EXPECT_EQ(renderer->swapchain_extent.height, 300u);
@@ -308,7 +315,8 @@ TEST(qzrenderer_vulkan, AnImageThatCannotBePresentedIsNotDrawnAndTheSwapAsksForA
         EXPECT_GE(spy.submits, 1u); // the recorded work runs either way
         EXPECT_EQ(spy.semaphore_waits, c.waits);
         EXPECT_EQ(spy.presents, c.presents);
-        // Asking for a resize means the swap chain was made again.
+        // The caller answers a request with a resize to the same size, which makes the swap chain again.
+        window.renderer->gl_Resize(false, kVulkanWindowWidth, kVulkanWindowHeight);
         EXPECT_EQ(window.renderer->swapchain_generation != generation, c.swap == 1);
     }
     ASSERT_NE(window.renderer->swapchain, nullptr);
