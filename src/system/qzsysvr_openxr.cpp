@@ -408,9 +408,19 @@ void qzsysvr_openxr::CreateCopyResources(qzrenderer& renderer)
     format.AddAttribute(0, qzxglvertexformat::kTypeFloat, 2); // position
     format.AddAttribute(4, qzxglvertexformat::kTypeFloat, 2); // texture coordinates
     format.Finish();
+    // A runtime's Vulkan images start at the top, as the window's do: v runs downwards, as on the window's quad.
+    float quad[16];
+    std::memcpy(quad, kXrCopyQuad, sizeof(quad));
+    if (renderer.gl_HasTopLeftOrigin())
+    {
+        for (int32_t vertex = 0; vertex < 4; ++vertex)
+        {
+            quad[vertex * 4 + 3] = 1.0f - quad[vertex * 4 + 3];
+        }
+    }
     qzlist<uint8_t> bytes;
-    bytes.Resize(sizeof(kXrCopyQuad));
-    std::memcpy(bytes.begin(), kXrCopyQuad, sizeof(kXrCopyQuad));
+    bytes.Resize(sizeof(quad));
+    std::memcpy(bytes.begin(), quad, sizeof(quad));
     renderer.gl_MeshCreateNonIndexed(renderer.GetSharedObject(), qzstring_u8::ConstructFromCString("rfb_vb"),
                                      m_CopyMesh, bytes, format, 2);
     if (m_CopyShader.GetProgram().GetId() < 0)

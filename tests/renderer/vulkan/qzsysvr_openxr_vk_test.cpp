@@ -7,6 +7,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
 #include "renderer/vulkan/qzvk_api_commands.h"
 #include "support/qztest_lavapiperenderer.h"
+#include "support/qztest_vulkandrawworld.h"
 #include "support/qztest_xrplatform.h"
 #include "system/qzsysvr_openxr.h"
 
@@ -122,8 +123,11 @@ struct xrvkimages
             });
     }
 
-    // The centre pixel of an image a pass left as a colour attachment, the layout the runtime reads it in.
-    std::array<uint8_t, 4> Centre(uint64_t handle)
+    std::array<uint8_t, 4> Centre(uint64_t handle) { return Pixel(handle, kXrVkSide / 2, kXrVkSide / 2); }
+
+    // A pixel (row 0 first in memory) of an image a pass left as a colour attachment, the layout the runtime reads
+    // it in.
+    std::array<uint8_t, 4> Pixel(uint64_t handle, uint32_t x, uint32_t y)
     {
         const auto image = reinterpret_cast<VkImage>(handle);
         qzrenderer_vulkan_buffer readback;
@@ -170,7 +174,7 @@ struct xrvkimages
         if (readback.memory.mapped != nullptr)
         {
             const auto* bytes = static_cast<const uint8_t*>(readback.memory.mapped);
-            const size_t at = (size_t(kXrVkSide / 2) * kXrVkSide + kXrVkSide / 2) * 4;
+            const size_t at = (size_t(y) * kXrVkSide + x) * 4;
             centre = {bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]};
         }
         readback.Release();
@@ -327,4 +331,81 @@ TEST(qzplatform_xr, VulkanSessionAndSwapchainsReachTheRuntimeAsTheRegistryDefine
         ASSERT_NE(found, std::string::npos) << line << "\n--- after offset " << at << " in:\n" << journal;
         at = found + 1;
     }
+}
+
+TEST(qzsysvr_openxr, SubmitDrawsEachEyeOntoTheImageTheRuntimeNamesCurrent)
+{
+    if (!qztest_vulkan::HasLavapipe())
+    {
+        GTEST_SKIP() << "no lavapipe";
+    }
+    // The copy shader's modules are the built ones.
+    qztest_vulkandrawworld world;
+    ASSERT_TRUE(world.ok);
+    qzrenderer_vulkan& renderer = world.renderer;
+    const xrvkcurrent current(&renderer);
+    xrvkimages made(renderer);
+    auto script = std::make_shared<qztest_xrscript>();
+    script->width = kXrVkSide;
+    script->height = kXrVkSide;
+    script->current_image = 1;
+    for (std::vector<uint64_t>& chain : script->vulkan_images)
+    {
+        chain = {made.Make(), made.Make()};
+    }
+    const float pictures[2][4] = {{1.0f, 0.2f, 0.0f, 1.0f}, {0.0f, 0.6f, 1.0f, 1.0f}};
+    const std::array<uint8_t, 4> expected[2] = {{255, 51, 0, 255}, {0, 153, 255, 255}};
+    const float grey[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    {
+        qzsysvr_openxr backend(0, std::make_unique<qztest_xrplatform>(script));
+        ASSERT_TRUE(backend.Start());
+        qzsysvr_eyetargetlist targets;
+        ASSERT_TRUE(backend.CreateEyeTargets(nullptr, 1.0, 0, targets));
+        ASSERT_EQ(targets.size(), 2u);
+        // Each eye's picture: its target cleared to the eye's colour, as a frame's passes would leave it.
+        qzrenderer_commandbuffer eyes(qzstring_u8::ConstructFromCString("cb_eyes"));
+        qzrenderer_state* ctx = renderer.gl_CommandBufferBegin(renderer.GetSharedObject(), &eyes, false);
+        ASSERT_NE(ctx, nullptr);
+        for (size_t eye = 0; eye < 2; ++eye)
+        {
+            qzrenderer_framebuffer& target = targets[eye]->framebuffer;
+            ASSERT_TRUE(target.Create(renderer.GetSharedObject(), "vr_eye", targets[eye]->width, targets[eye]->height,
+                                      1, 0, 2, 0, true, false, false, false));
+            ASSERT_TRUE(
+                renderer.gl_RenderPassBegin(ctx, &target, 0, true, true, false, pictures[eye], target.viewport, "eye"));
+            renderer.gl_RenderPassEnd(ctx);
+            // The image the runtime does not name stays as it was.
+            made.Paint(*backend.GetImageRecord(int32_t(eye), 0), grey);
+        }
+        renderer.gl_CommandBufferEnd(ctx, 0);
+        renderer.gl_CommandBuffersSubmit();
+        // The picture's top half (the interface's upper rows, last in memory) white, uploaded with the frame.
+        const std::vector<uint8_t> white(size_t(kXrVkSide) * kXrVkSide / 2 * 4, 255);
+        for (size_t eye = 0; eye < 2; ++eye)
+        {
+            qztexture* picture = targets[eye]->framebuffer.GetColorTexture();
+            ASSERT_NE(picture, nullptr);
+            renderer.gl_TextureUpdateRegion(nullptr, *picture, white.data(), 0, kXrVkSide / 2, kXrVkSide,
+                                            kXrVkSide / 2);
+        }
+        backend.BeginFrame(1.0, 0.011);
+        backend.Submit(nullptr, targets);
+        EXPECT_EQ(backend.GetFrameIndex(), 1u);
+        renderer.gl_Finish();
+        // Upright for a Vulkan runtime, whose images start at the top: the white half first.
+        for (size_t eye = 0; eye < 2; ++eye)
+        {
+            const uint64_t named = script->vulkan_images[eye][1];
+            EXPECT_EQ(made.Pixel(named, kXrVkSide / 2, kXrVkSide / 4), (std::array<uint8_t, 4>{255, 255, 255, 255}))
+                << eye;
+            EXPECT_EQ(made.Pixel(named, kXrVkSide / 2, kXrVkSide * 3 / 4), expected[eye]) << eye;
+            EXPECT_EQ(made.Centre(script->vulkan_images[eye][0]), (std::array<uint8_t, 4>{51, 51, 51, 255})) << eye;
+        }
+        // Both images are released only once the copy is on the queue, then the frame ends.
+        ASSERT_GE(script->calls.size(), 5u);
+        EXPECT_EQ(std::vector<std::string>(script->calls.end() - 5, script->calls.end()),
+                  (std::vector<std::string>{"AcquireImage 0", "AcquireImage 1", "ReleaseImage 0", "ReleaseImage 1",
+                                            "EndFrame"}));
+    }
+    renderer.gl_Finish();
 }
