@@ -13,6 +13,8 @@
 #include <mutex>
 #include <vector>
 
+class qzrenderer;
+
 // The VR back end on OpenXR, serving both back-end kinds: the runtime through the platform's interface, poses
 // converted into the system frame (x = −z, y = −x, z = y of the runtime's axes), the eye targets copied into the
 // runtime's swap-chain images (OpenGL: a blit; Vulkan: the session on the renderer's device and queue, each eye
