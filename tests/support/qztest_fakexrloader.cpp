@@ -245,9 +245,42 @@ XrResult FakeCreateSwapchain(XrSession, const XrSwapchainCreateInfo* info, XrSwa
     return XR_SUCCESS;
 }
 
-XrResult FakeDestroySwapchain(XrSwapchain)
+void FakeFreeVulkanImages(int eye);
+
+// A runtime takes a chain's images with it.
+XrResult FakeDestroySwapchain(XrSwapchain chain)
 {
+    FakeFreeVulkanImages(*reinterpret_cast<int*>(chain) - 1);
     return XR_SUCCESS;
+}
+
+// The Vulkan images of the eye's chain, or of both chains for a negative eye.
+void FakeFreeVulkanImages(int eye)
+{
+    if (g_VulkanImages.empty())
+    {
+        return;
+    }
+    auto destroyImage = FakeDeviceFunction<PFN_vkDestroyImage>("vkDestroyImage");
+    auto freeMemory = FakeDeviceFunction<PFN_vkFreeMemory>("vkFreeMemory");
+    std::vector<fake_vulkan_image> kept;
+    for (const fake_vulkan_image& made : g_VulkanImages)
+    {
+        if (eye >= 0 && made.eye != eye)
+        {
+            kept.push_back(made);
+            continue;
+        }
+        if (destroyImage != nullptr && made.image != VK_NULL_HANDLE)
+        {
+            destroyImage(g_VulkanBinding.device, made.image, nullptr);
+        }
+        if (freeMemory != nullptr && made.memory != VK_NULL_HANDLE)
+        {
+            freeMemory(g_VulkanBinding.device, made.memory, nullptr);
+        }
+    }
+    g_VulkanImages.swap(kept);
 }
 
 // One image of a Vulkan chain as a runtime would make it: the chain's format and size, device-local memory.
@@ -658,20 +691,7 @@ extern "C" __attribute__((visibility("default"))) void qztest_fakexr_free_images
         glDeleteTextures(GLsizei(g_Images.size()), g_Images.data());
     }
     g_Images.clear();
-    auto destroyImage = g_VulkanImages.empty() ? nullptr : FakeDeviceFunction<PFN_vkDestroyImage>("vkDestroyImage");
-    auto freeMemory = g_VulkanImages.empty() ? nullptr : FakeDeviceFunction<PFN_vkFreeMemory>("vkFreeMemory");
-    for (const fake_vulkan_image& made : g_VulkanImages)
-    {
-        if (destroyImage != nullptr && made.image != VK_NULL_HANDLE)
-        {
-            destroyImage(g_VulkanBinding.device, made.image, nullptr);
-        }
-        if (freeMemory != nullptr && made.memory != VK_NULL_HANDLE)
-        {
-            freeMemory(g_VulkanBinding.device, made.memory, nullptr);
-        }
-    }
-    g_VulkanImages.clear();
+    FakeFreeVulkanImages(-1);
 }
 
 // A Vulkan chain's image by eye and index (the index each acquire names is 2), as the handle's bits; 0 for none.
