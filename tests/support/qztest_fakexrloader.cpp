@@ -221,14 +221,19 @@ XrResult FakeDestroySpace(XrSpace)
     return XR_SUCCESS;
 }
 
+// A Vulkan session's offer, sRGB first as runtimes list it; a test may narrow it.
+std::vector<int64_t> g_VulkanFormats{VK_FORMAT_R8G8B8A8_SRGB, VK_FORMAT_R8G8B8A8_UNORM};
+
 XrResult FakeEnumerateFormats(XrSession, uint32_t capacity, uint32_t* count, int64_t* formats)
 {
-    *count = 2;
-    if (capacity >= 2)
+    const std::vector<int64_t> offered = g_VulkanSession ? g_VulkanFormats : std::vector<int64_t>{0x8C43, 0x8058};
+    *count = uint32_t(offered.size());
+    if (capacity >= offered.size())
     {
-        // sRGB first, as runtimes list it
-        formats[0] = g_VulkanSession ? VK_FORMAT_R8G8B8A8_SRGB : 0x8C43;
-        formats[1] = g_VulkanSession ? VK_FORMAT_R8G8B8A8_UNORM : 0x8058;
+        for (size_t i = 0; i < offered.size(); ++i)
+        {
+            formats[i] = offered[i];
+        }
     }
     return XR_SUCCESS;
 }
@@ -717,4 +722,11 @@ extern "C" __attribute__((visibility("default"))) int64_t qztest_fakexr_chain_fo
 extern "C" __attribute__((visibility("default"))) uint64_t qztest_fakexr_chain_usage(int eye)
 {
     return g_ChainUsage[eye == 0 ? 0 : 1];
+}
+
+// What a Vulkan session offers from now on.
+extern "C" __attribute__((visibility("default"))) void qztest_fakexr_offer_vulkan_formats(const int64_t* formats,
+                                                                                          uint32_t count)
+{
+    g_VulkanFormats.assign(formats, formats + count);
 }

@@ -24,6 +24,8 @@
 namespace
 {
 constexpr uint32_t kXrVkSide = 32;
+constexpr int64_t kXrVkRgbaSrgb = 43; // VK_FORMAT_R8G8B8A8_SRGB
+constexpr int64_t kXrVkBgraSrgb = 50; // VK_FORMAT_B8G8R8A8_SRGB
 
 using XrVkCopyImageToBuffer = void (*)(VkCommandBuffer, VkImage, VkImageLayout, VkBuffer, uint32_t,
                                        const VkBufferImageCopy*);
@@ -408,4 +410,44 @@ TEST(qzsysvr_openxr, SubmitDrawsEachEyeOntoTheImageTheRuntimeNamesCurrent)
                                             "EndFrame"}));
     }
     renderer.gl_Finish();
+}
+
+TEST(qzplatform_xr, AnSrgbOnlyRuntimeGetsMutableChainsDrawnThroughUnormViewsAndOneWithoutEitherIsRefused)
+{
+    QZTEST_LAVAPIPE_START(start);
+    qzrenderer_vulkan& renderer = start.renderer;
+    const xrvkcurrent current(&renderer);
+    xrvkfakeloader fake;
+    ASSERT_NE(fake.library, nullptr);
+    auto offer = fake.Get<void (*)(const int64_t*, uint32_t)>("qztest_fakexr_offer_vulkan_formats");
+    auto imageOf = fake.Get<uint64_t (*)(int, uint32_t)>("qztest_fakexr_vulkan_image");
+    auto formatOf = fake.Get<int64_t (*)(int)>("qztest_fakexr_chain_format");
+    auto usageOf = fake.Get<uint64_t (*)(int)>("qztest_fakexr_chain_usage");
+    ASSERT_TRUE(offer != nullptr && imageOf != nullptr && formatOf != nullptr && usageOf != nullptr);
+    xrvkimages painter(renderer);
+    {
+        const int64_t srgbOnly[] = {kXrVkRgbaSrgb, kXrVkBgraSrgb};
+        offer(srgbOnly, 2);
+        qzsysvr_openxr backend(0, qzplatform_xr::OpenLoader(QZ_FAKE_XR_LOADER));
+        ASSERT_TRUE(backend.Start());
+        qzsysvr_eyetargetlist targets;
+        ASSERT_TRUE(backend.CreateEyeTargets(nullptr, 1.0, 0, targets));
+        EXPECT_EQ(formatOf(0), kXrVkRgbaSrgb);
+        EXPECT_EQ(usageOf(0) & 0x40u, 0x40u);
+        // Written through the unorm view, the bytes are the picture's own: no second encoding.
+        const float colour[4] = {0.2f, 0.6f, 1.0f, 1.0f};
+        painter.Paint(*backend.GetImageRecord(0, 2), colour);
+        EXPECT_EQ(painter.Centre(imageOf(0, 2)), (std::array<uint8_t, 4>{51, 153, 255, 255}));
+    }
+    {
+        const int64_t neither[] = {kXrVkBgraSrgb};
+        offer(neither, 1);
+        qzsysvr_openxr backend(0, qzplatform_xr::OpenLoader(QZ_FAKE_XR_LOADER));
+        ASSERT_TRUE(backend.Start());
+        qzsysvr_eyetargetlist targets;
+        EXPECT_FALSE(backend.CreateEyeTargets(nullptr, 1.0, 0, targets));
+        EXPECT_EQ(backend.GetImageRecord(0, 0), nullptr);
+    }
+    std::lock_guard lock(renderer.queue_mutex);
+    qzvk.vkQueueWaitIdle(renderer.graphics_queue);
 }
