@@ -13,6 +13,7 @@
 #include "menu/qzpaint.h"
 #include "menu/qzpaint_shellpainter.h"
 #include "renderer/qzrenderer.h"
+#include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "shell/iorvinel_frontend.h"
 #include "shell/loadscreen.h"
 #include "shell/module_config.h"
@@ -100,6 +101,12 @@ rcsim_services::rcsim_services()
     qzsim_overlays::SetTagSource(&simnet_ListPlayerTags);
     // Headsets through OpenXR, whichever of the VR start options asked for one.
     qzsysvr_openxr::RegisterForBothKinds(qzsysvr_openxr::kLoaderLibrary);
+    // A Vulkan renderer started for a headset enables what the runtime needs of its instance and device.
+    qzrenderer_vulkan_vrextensions vulkanExtensions;
+    vulkanExtensions.instance_extensions = &qzsysvr_openxr::GetStartedVulkanInstanceExtensions;
+    vulkanExtensions.device_extensions = [](VkPhysicalDevice, qzlist<qzstring_u8>& names)
+    { qzsysvr_openxr::GetStartedVulkanDeviceExtensions(names); };
+    qzrenderer_vulkan::SetVrExtensionSource(vulkanExtensions);
 }
 
 rcsim_services::~rcsim_services() = default;

@@ -124,6 +124,10 @@ constexpr int32_t kXrTypeActionsSyncInfo = 61;
 constexpr int32_t kXrTypeGraphicsBindingOpenGLXlib = 1000023001;
 constexpr int32_t kXrTypeSwapchainImageOpenGL = 1000023004;
 constexpr int32_t kXrTypeGraphicsRequirementsOpenGL = 1000023005;
+constexpr int32_t kXrTypeGraphicsBindingVulkan = 1000025000;
+constexpr int32_t kXrTypeSwapchainImageVulkan = 1000025001;
+constexpr int32_t kXrTypeGraphicsRequirementsVulkan = 1000025002;
+constexpr int32_t kXrTypeExtensionProperties = 2;
 constexpr int32_t kXrSessionStateReady = 2;
 constexpr int32_t kXrSessionStateStopping = 6;
 constexpr int32_t kXrSessionStateLossPending = 7;
@@ -141,6 +145,9 @@ constexpr uint64_t kXrLocationValid = 0x3; // orientation and position valid
 constexpr int64_t kXrInfiniteDuration = 0x7fffffffffffffffLL;
 constexpr int64_t kGlRgba8 = 0x8058;
 constexpr int64_t kGlSrgb8Alpha8 = 0x8C43;
+constexpr int64_t kVkR8G8B8A8Unorm = 37;
+constexpr int64_t kVkR8G8B8A8Srgb = 43;
+constexpr uint64_t kXrSwapchainMutableFormat = 0x40;
 
 struct xr_quaternion
 {
@@ -187,6 +194,41 @@ struct xr_graphics_binding_opengl_xlib
     void* fb_config;
     unsigned long drawable;
     void* context;
+};
+
+// XR_KHR_vulkan_enable: the session's objects, the version question and one swap-chain image.
+struct xr_graphics_binding_vulkan
+{
+    int32_t type;
+    const void* next;
+    void* instance;
+    void* physical_device;
+    void* device;
+    uint32_t queue_family_index;
+    uint32_t queue_index;
+};
+
+struct xr_graphics_requirements_vulkan
+{
+    int32_t type;
+    void* next;
+    uint64_t min_api_version;
+    uint64_t max_api_version;
+};
+
+struct xr_swapchain_image_vulkan
+{
+    int32_t type;
+    void* next;
+    uint64_t image;
+};
+
+struct xr_extension_properties
+{
+    int32_t type;
+    void* next;
+    char extension_name[128];
+    uint32_t extension_version;
 };
 
 struct xr_graphics_requirements_opengl
@@ -470,6 +512,9 @@ struct xr_interaction_profile_state
 };
 
 using xr_get_opengl_requirements = xr_result (*)(xr_instance, xr_system_id, xr_graphics_requirements_opengl*);
+using xr_get_vulkan_requirements = xr_result (*)(xr_instance, xr_system_id, xr_graphics_requirements_vulkan*);
+using xr_get_vulkan_device = xr_result (*)(xr_instance, xr_system_id, void*, void**);
+using xr_enumerate_instance_extensions = xr_result (*)(const char*, uint32_t, uint32_t*, xr_extension_properties*);
 using xr_create_session = xr_result (*)(xr_instance, const xr_session_create_info*, xr_session*);
 using xr_destroy_session = xr_result (*)(xr_session);
 using xr_begin_session = xr_result (*)(xr_session, const xr_session_begin_info*);
@@ -480,7 +525,7 @@ using xr_destroy_space = xr_result (*)(xr_space);
 using xr_enumerate_swapchain_formats = xr_result (*)(xr_session, uint32_t, uint32_t*, int64_t*);
 using xr_create_swapchain = xr_result (*)(xr_session, const xr_swapchain_create_info*, xr_swapchain*);
 using xr_destroy_swapchain = xr_result (*)(xr_swapchain);
-using xr_enumerate_swapchain_images = xr_result (*)(xr_swapchain, uint32_t, uint32_t*, xr_swapchain_image_opengl*);
+using xr_enumerate_swapchain_images = xr_result (*)(xr_swapchain, uint32_t, uint32_t*, void*);
 using xr_acquire_swapchain_image = xr_result (*)(xr_swapchain, const xr_header*, uint32_t*);
 using xr_wait_swapchain_image = xr_result (*)(xr_swapchain, const xr_swapchain_image_wait_info*);
 using xr_release_swapchain_image = xr_result (*)(xr_swapchain, const xr_header*);
@@ -682,9 +727,14 @@ public:
         std::snprintf(info.application_info.engine_name, sizeof(info.application_info.engine_name), "%s",
                       applicationName);
         info.application_info.api_version = kXrApiVersion;
-        const char* extensions[] = {"XR_KHR_opengl_enable"};
+        const char* extensions[2] = {"XR_KHR_opengl_enable", nullptr};
         info.enabled_extension_count = 1;
         info.enabled_extension_names = extensions;
+        // Vulkan's binding only where the runtime offers it: asking for an extension it lacks fails the instance.
+        if (OffersExtension("XR_KHR_vulkan_enable"))
+        {
+            extensions[info.enabled_extension_count++] = "XR_KHR_vulkan_enable";
+        }
         return create(&info, &m_Instance);
     }
 
@@ -728,6 +778,8 @@ public:
 
     int32_t CreateSession() override;
     int32_t CreateSwapchains(uint32_t width, uint32_t height, qzlist<uint32_t> (&textures)[2]) override;
+    int32_t CreateVulkanSession(const qzplatform_xr_vulkan& binding) override;
+    int32_t CreateVulkanSwapchains(uint32_t width, uint32_t height, qzlist<uint64_t> (&images)[2]) override;
     int32_t PollEvent(qzplatform_xr_event& event) override;
     int32_t BeginSession() override;
     int32_t EndSession() override;
@@ -802,6 +854,10 @@ private:
             return "XR_ERROR_RUNTIME_FAILURE";
         case kFunctionUnsupported:
             return "XR_ERROR_FUNCTION_UNSUPPORTED";
+        case kSwapchainFormatUnsupported:
+            return "XR_ERROR_SWAPCHAIN_FORMAT_UNSUPPORTED";
+        case kGraphicsDeviceInvalid:
+            return "XR_ERROR_GRAPHICS_DEVICE_INVALID";
         case kRuntimeUnavailable:
             return "XR_ERROR_RUNTIME_UNAVAILABLE";
         default:
@@ -809,6 +865,14 @@ private:
         }
     }
 
+    bool OffersExtension(const char* name);
+    // The session's reference space and hands, after its creation.
+    int32_t FinishSession();
+    int32_t ReadSwapchainFormats(std::vector<int64_t>& offered);
+    // One eye's chain of the format with colour-attachment and transfer-destination use and any extra use bits;
+    // count receives its image count.
+    int32_t CreateSwapchain(int32_t eye, uint32_t width, uint32_t height, int64_t format, uint64_t usage,
+                            uint32_t& count);
     int32_t DefineActions();
     int32_t CreateActions();
     int32_t CreateLocalSpace(const xr_pose& pose);
@@ -874,7 +938,57 @@ int32_t qzplatform_openxr::CreateSession()
         m_Session = nullptr;
         return result;
     }
-    result = CreateLocalSpace(xr_pose());
+    return FinishSession();
+}
+
+int32_t qzplatform_openxr::CreateVulkanSession(const qzplatform_xr_vulkan& binding)
+{
+    auto requirements = Fetch<xr_get_vulkan_requirements>("xrGetVulkanGraphicsRequirementsKHR");
+    auto deviceOf = Fetch<xr_get_vulkan_device>("xrGetVulkanGraphicsDeviceKHR");
+    auto create = Fetch<xr_create_session>("xrCreateSession");
+    if (m_Instance == nullptr || m_System == 0 || create == nullptr)
+    {
+        return kRuntimeUnavailable;
+    }
+    if (requirements == nullptr || deviceOf == nullptr)
+    {
+        return kFunctionUnsupported; // the runtime has no Vulkan binding
+    }
+    DestroySession();
+    // Asked before the session, as the extension requires, whatever the answer.
+    xr_graphics_requirements_vulkan needs{kXrTypeGraphicsRequirementsVulkan, nullptr, 0, 0};
+    xr_result result = requirements(m_Instance, m_System, &needs);
+    if (result != kSuccess)
+    {
+        return result;
+    }
+    // The headset is driven by one adapter; a renderer on another cannot hand it images.
+    void* wanted = nullptr;
+    result = deviceOf(m_Instance, m_System, binding.instance, &wanted);
+    if (result != kSuccess)
+    {
+        return result;
+    }
+    if (wanted != binding.physical_device)
+    {
+        return kGraphicsDeviceInvalid;
+    }
+    xr_graphics_binding_vulkan vulkan{kXrTypeGraphicsBindingVulkan, nullptr,        binding.instance,
+                                      binding.physical_device,      binding.device, binding.queue_family,
+                                      binding.queue_index};
+    xr_session_create_info info{kXrTypeSessionCreateInfo, &vulkan, 0, m_System};
+    result = create(m_Instance, &info, &m_Session);
+    if (result != kSuccess)
+    {
+        m_Session = nullptr;
+        return result;
+    }
+    return FinishSession();
+}
+
+int32_t qzplatform_openxr::FinishSession()
+{
+    const xr_result result = CreateLocalSpace(xr_pose());
     if (result != kSuccess)
     {
         return result;
@@ -882,6 +996,35 @@ int32_t qzplatform_openxr::CreateSession()
     // Without hands the headset still works: a failure here only leaves the controllers out.
     CreateActions();
     return kSuccess;
+}
+
+bool qzplatform_openxr::OffersExtension(const char* name)
+{
+    auto enumerate = Fetch<xr_enumerate_instance_extensions>("xrEnumerateInstanceExtensionProperties");
+    uint32_t count = 0;
+    if (enumerate == nullptr || enumerate(nullptr, 0, &count, nullptr) != kSuccess || count == 0)
+    {
+        return false;
+    }
+    std::vector<xr_extension_properties> offered(count);
+    for (xr_extension_properties& entry : offered)
+    {
+        entry = {};
+        entry.type = kXrTypeExtensionProperties;
+    }
+    if (enumerate(nullptr, count, &count, offered.data()) != kSuccess)
+    {
+        return false;
+    }
+    for (uint32_t i = 0; i < count && i < offered.size(); ++i)
+    {
+        offered[i].extension_name[sizeof(offered[i].extension_name) - 1] = 0;
+        if (std::strcmp(offered[i].extension_name, name) == 0)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 int32_t qzplatform_openxr::CreateLocalSpace(const xr_pose& pose)
@@ -1017,12 +1160,10 @@ int32_t qzplatform_openxr::CreateActions()
     return kSuccess;
 }
 
-int32_t qzplatform_openxr::CreateSwapchains(uint32_t width, uint32_t height, qzlist<uint32_t> (&textures)[2])
+int32_t qzplatform_openxr::ReadSwapchainFormats(std::vector<int64_t>& offered)
 {
     auto formats = Fetch<xr_enumerate_swapchain_formats>("xrEnumerateSwapchainFormats");
-    auto create = Fetch<xr_create_swapchain>("xrCreateSwapchain");
-    auto images = Fetch<xr_enumerate_swapchain_images>("xrEnumerateSwapchainImages");
-    if (m_Session == nullptr || formats == nullptr || create == nullptr || images == nullptr)
+    if (m_Session == nullptr || formats == nullptr)
     {
         return kRuntimeUnavailable;
     }
@@ -1032,11 +1173,54 @@ int32_t qzplatform_openxr::CreateSwapchains(uint32_t width, uint32_t height, qzl
     {
         return result;
     }
-    std::vector<int64_t> offered(count, 0);
+    offered.assign(count, 0);
     result = formats(m_Session, count, &count, offered.data());
-    if (result != kSuccess || count == 0)
+    offered.resize(std::min<size_t>(count, offered.size()));
+    if (result != kSuccess || offered.empty())
     {
         return result != kSuccess ? result : kRuntimeFailure;
+    }
+    return kSuccess;
+}
+
+int32_t qzplatform_openxr::CreateSwapchain(int32_t eye, uint32_t width, uint32_t height, int64_t format, uint64_t usage,
+                                           uint32_t& count)
+{
+    auto create = Fetch<xr_create_swapchain>("xrCreateSwapchain");
+    auto images = Fetch<xr_enumerate_swapchain_images>("xrEnumerateSwapchainImages");
+    count = 0;
+    if (m_Session == nullptr || create == nullptr || images == nullptr)
+    {
+        return kRuntimeUnavailable;
+    }
+    xr_swapchain_create_info info{kXrTypeSwapchainCreateInfo,
+                                  nullptr,
+                                  0,
+                                  kXrSwapchainColorAttachment | kXrSwapchainTransferDestination | usage,
+                                  format,
+                                  1,
+                                  width,
+                                  height,
+                                  1,
+                                  1,
+                                  1};
+    const xr_result result = create(m_Session, &info, &m_Swapchains[eye]);
+    if (result != kSuccess)
+    {
+        m_Swapchains[eye] = nullptr;
+        return result;
+    }
+    return images(m_Swapchains[eye], 0, &count, nullptr);
+}
+
+int32_t qzplatform_openxr::CreateSwapchains(uint32_t width, uint32_t height, qzlist<uint32_t> (&textures)[2])
+{
+    auto images = Fetch<xr_enumerate_swapchain_images>("xrEnumerateSwapchainImages");
+    std::vector<int64_t> offered;
+    xr_result result = ReadSwapchainFormats(offered);
+    if (result != kSuccess || images == nullptr)
+    {
+        return result != kSuccess ? result : kRuntimeUnavailable;
     }
     // The eye targets are plain 8-bit RGBA: the same format copies without a conversion.
     int64_t format = offered[0];
@@ -1050,25 +1234,8 @@ int32_t qzplatform_openxr::CreateSwapchains(uint32_t width, uint32_t height, qzl
     for (int32_t eye = 0; eye < 2; ++eye)
     {
         textures[eye].Clear();
-        xr_swapchain_create_info info{kXrTypeSwapchainCreateInfo,
-                                      nullptr,
-                                      0,
-                                      kXrSwapchainColorAttachment | kXrSwapchainTransferDestination,
-                                      format,
-                                      1,
-                                      width,
-                                      height,
-                                      1,
-                                      1,
-                                      1};
-        result = create(m_Session, &info, &m_Swapchains[eye]);
-        if (result != kSuccess)
-        {
-            m_Swapchains[eye] = nullptr;
-            return result;
-        }
         uint32_t imageCount = 0;
-        result = images(m_Swapchains[eye], 0, &imageCount, nullptr);
+        result = CreateSwapchain(eye, width, height, format, 0, imageCount);
         if (result != kSuccess)
         {
             return result;
@@ -1079,9 +1246,55 @@ int32_t qzplatform_openxr::CreateSwapchains(uint32_t width, uint32_t height, qzl
         {
             return result;
         }
-        for (uint32_t i = 0; i < imageCount; ++i)
+        for (uint32_t i = 0; i < imageCount && i < names.size(); ++i)
         {
             textures[eye].PushBack(names[i].image);
+        }
+    }
+    return kSuccess;
+}
+
+int32_t qzplatform_openxr::CreateVulkanSwapchains(uint32_t width, uint32_t height, qzlist<uint64_t> (&images)[2])
+{
+    auto enumerate = Fetch<xr_enumerate_swapchain_images>("xrEnumerateSwapchainImages");
+    std::vector<int64_t> offered;
+    xr_result result = ReadSwapchainFormats(offered);
+    if (result != kSuccess || enumerate == nullptr)
+    {
+        return result != kSuccess ? result : kRuntimeUnavailable;
+    }
+    const auto offers = [&offered](int64_t format)
+    { return std::find(offered.begin(), offered.end(), format) != offered.end(); };
+    // The renderer draws R8G8B8A8_UNORM views; an sRGB chain takes them when its format may change.
+    int64_t format = kVkR8G8B8A8Unorm;
+    uint64_t usage = 0;
+    if (!offers(kVkR8G8B8A8Unorm))
+    {
+        if (!offers(kVkR8G8B8A8Srgb))
+        {
+            return kSwapchainFormatUnsupported;
+        }
+        format = kVkR8G8B8A8Srgb;
+        usage = kXrSwapchainMutableFormat;
+    }
+    for (int32_t eye = 0; eye < 2; ++eye)
+    {
+        images[eye].Clear();
+        uint32_t imageCount = 0;
+        result = CreateSwapchain(eye, width, height, format, usage, imageCount);
+        if (result != kSuccess)
+        {
+            return result;
+        }
+        std::vector<xr_swapchain_image_vulkan> handles(imageCount, {kXrTypeSwapchainImageVulkan, nullptr, 0});
+        result = enumerate(m_Swapchains[eye], imageCount, &imageCount, handles.data());
+        if (result != kSuccess)
+        {
+            return result;
+        }
+        for (uint32_t i = 0; i < imageCount && i < handles.size(); ++i)
+        {
+            images[eye].PushBack(handles[i].image);
         }
     }
     return kSuccess;

@@ -38,6 +38,17 @@ struct qzplatform_xr_hand
     bool squeeze_click = false;
 };
 
+// The Vulkan objects a session renders with (XR_KHR_vulkan_enable), as untyped handles: the renderer's instance,
+// physical device, device and the graphics queue's family and index.
+struct qzplatform_xr_vulkan
+{
+    void* instance = nullptr;
+    void* physical_device = nullptr;
+    void* device = nullptr;
+    uint32_t queue_family = 0;
+    uint32_t queue_index = 0;
+};
+
 // What the runtime asks of the program between frames.
 enum class qzplatform_xr_event
 {
@@ -50,10 +61,10 @@ enum class qzplatform_xr_event
 };
 
 // The headset runtime through OpenXR, in the program's types: the instance, the head-mounted system, a session on
-// the calling thread's OpenGL context with one swap chain of texture names per eye, the frame calls, the views,
-// the hands' actions and haptics, and the Vulkan extension lists. Results are OpenXR's codes (0 success, negative
-// failures). The loader is opened at run time; without it every call answers kRuntimeUnavailable. Made on the
-// thread that starts VR, used on the render thread after.
+// the calling thread's OpenGL context or on the renderer's Vulkan device with one swap chain of texture names or
+// images per eye, the frame calls, the views, the hands' actions and haptics, and the Vulkan extension lists. Results
+// are OpenXR's codes (0 success, negative failures). The loader is opened at run time; without it every call answers
+// kRuntimeUnavailable. Made on the thread that starts VR, used on the render thread after.
 class qzplatform_xr
 {
 public:
@@ -61,6 +72,8 @@ public:
     static constexpr int32_t kEventUnavailable = 4;
     static constexpr int32_t kRuntimeFailure = -2;
     static constexpr int32_t kFunctionUnsupported = -7;
+    static constexpr int32_t kSwapchainFormatUnsupported = -26;
+    static constexpr int32_t kGraphicsDeviceInvalid = -38;
     static constexpr int32_t kRuntimeUnavailable = -51;
 
     virtual ~qzplatform_xr() = default;
@@ -73,6 +86,14 @@ public:
     virtual int32_t CreateSession() = 0;
     // Swap chains of the size, one a eye; textures receives each chain's texture names.
     virtual int32_t CreateSwapchains(uint32_t width, uint32_t height, qzlist<uint32_t> (&textures)[2]) = 0;
+    // The session on Vulkan objects instead of the calling thread's OpenGL context. The runtime must name the same
+    // physical device for the instance, else XR_ERROR_GRAPHICS_DEVICE_INVALID.
+    virtual int32_t CreateVulkanSession(const qzplatform_xr_vulkan& binding) = 0;
+    // Swap chains of a Vulkan session, one a eye; images receives each chain's VkImage handles. Every image can be
+    // viewed as R8G8B8A8_UNORM: that format when offered, else R8G8B8A8_SRGB made with a mutable format (the eye
+    // pictures are display-ready already and go in unconverted); neither offered gives
+    // XR_ERROR_SWAPCHAIN_FORMAT_UNSUPPORTED.
+    virtual int32_t CreateVulkanSwapchains(uint32_t width, uint32_t height, qzlist<uint64_t> (&images)[2]) = 0;
     virtual int32_t PollEvent(qzplatform_xr_event& event) = 0; // kEventUnavailable when none is left
     virtual int32_t BeginSession() = 0;
     virtual int32_t EndSession() = 0;

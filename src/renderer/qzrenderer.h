@@ -141,13 +141,18 @@ public:
     virtual bool gl_FramebufferCreateCubemap(void* handle, qzrenderer_framebuffer& framebuffer, int32_t type,
                                              bool first, bool second) = 0;
 
-    // The record over a colour texture the renderer does not own (OpenGL: a texture name a VR runtime made), for
-    // copies into it; the texture outlives the record's object. False when the back end cannot.
+    // The record over a colour texture the renderer does not own (OpenGL: a texture name a VR runtime made;
+    // Vulkan: a VkImage of R8G8B8A8 that can be viewed as UNORM, left ready for the runtime to read), for copies
+    // into it; the texture outlives the record's object. False when the back end cannot.
     virtual bool gl_FramebufferCreateForOutsideTexture(qzrenderer_framebuffer& /*framebuffer*/, uint64_t /*texture*/,
                                                        int32_t /*width*/, int32_t /*height*/)
     {
         return false;
     }
+
+    // The Vulkan objects a VR runtime's session binds to and renders with (handles as the back end holds them);
+    // false, and binding left as it was, on a back end without them.
+    virtual bool GetVulkanBinding(qzrenderer_vulkanbinding& /*binding*/) { return false; }
 
     // A negative layer means none. Corners are x0, y0, x1, y1.
     virtual void gl_FramebufferBlit(qzrenderer_framebuffer& source, int32_t sourceLayer, qzrenderer_framebuffer& target,

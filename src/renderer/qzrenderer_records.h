@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <mutex>
 
 class qzxglmeshdata;
 
@@ -28,6 +29,20 @@ struct qzrenderer_statistics
 
 // Blend part of the fixed-function state (6 bytes). Factor codes: 0 zero, 1 one, 2 source colour,
 // 3 destination colour, 4 source alpha, 5 destination alpha, 6 one − source colour, 7 one − source alpha.
+// The Vulkan objects a VR runtime's session is bound to: instance, physical device, device and the graphics queue
+// with its family and index, as untyped handles; and the mutex that every use of that queue takes, which the
+// runtime's calls that may submit to it are made under.
+struct qzrenderer_vulkanbinding
+{
+    void* instance = nullptr;
+    void* physical_device = nullptr;
+    void* device = nullptr;
+    void* queue = nullptr;
+    uint32_t queue_family = 0;
+    uint32_t queue_index = 0;
+    std::mutex* queue_mutex = nullptr;
+};
+
 struct qzrenderer_blendstate
 {
     uint8_t blend_enabled = 0;

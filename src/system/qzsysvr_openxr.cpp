@@ -2,10 +2,12 @@
 
 #include "core/qzsysdebug.h"
 #include "renderer/qzrenderer.h"
+#include "renderer/qzxglvertexformat.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -24,6 +26,14 @@ void XrTurnAboutX(double (&rows)[3][3], double angle)
         row[2] = s * y + c * z;
     }
 }
+
+// The full-target quad the eye pictures are drawn onto the headset's images with: x, y, u, v as a strip.
+constexpr float kXrCopyQuad[16] = {-1.0f, 1.0f, 0.0f, 1.0f, -1.0f, -1.0f, 0.0f, 0.0f,
+                                   1.0f,  1.0f, 1.0f, 1.0f, 1.0f,  -1.0f, 1.0f, 0.0f};
+
+// The back end whose Start succeeded last, while it lives; the renderer's start-up asks it for extensions.
+std::mutex g_XrStartedMutex;
+qzsysvr_openxr* g_XrStarted = nullptr;
 
 bool XrIsFinite(const double* values, int32_t count)
 {
@@ -53,6 +63,13 @@ qzsysvr_openxr::qzsysvr_openxr(int32_t kind, std::unique_ptr<qzplatform_xr> plat
 
 qzsysvr_openxr::~qzsysvr_openxr()
 {
+    {
+        std::lock_guard lock(g_XrStartedMutex);
+        if (g_XrStarted == this)
+        {
+            g_XrStarted = nullptr;
+        }
+    }
     if (m_SessionRunning && m_Platform != nullptr)
     {
         m_Platform->EndSession();
@@ -287,6 +304,8 @@ bool qzsysvr_openxr::Start()
     qzsysdebug::Debug(false, "qzsysvr_openxr", "openxr:  name='%s'  serial='%s'  recommendedrendertargetsize=%ux%u\n",
                       name, "", m_RecommendedWidth, m_RecommendedHeight);
     m_Started = true;
+    std::lock_guard lock(g_XrStartedMutex);
+    g_XrStarted = this;
     return true;
 }
 
@@ -298,13 +317,8 @@ bool qzsysvr_openxr::CreateEyeTargets(qzrenderer_state* /*ctx*/, double scale, i
     {
         return false;
     }
-    if (renderer->GetKind() == qzrenderer::kind::vulkan)
-    {
-        // TODO: the Vulkan graphics binding and its swap chains come with the Vulkan renderer; until then no VR.
-        qzsysdebug::Debug(false, "qzsysvr_openxr", "VR on Vulkan not built yet\n");
-        return false;
-    }
-    const int32_t session = m_Platform->CreateSession();
+    m_Vulkan = renderer->GetKind() == qzrenderer::kind::vulkan;
+    const int32_t session = m_Vulkan ? CreateVulkanSession(*renderer) : m_Platform->CreateSession();
     if (session != qzplatform_xr::kSuccess)
     {
         qzsysdebug::Debug(true, "qzsysvr_openxr", "(xrCreateSession failed:  res=%s)\n",
@@ -316,8 +330,25 @@ bool qzsysvr_openxr::CreateEyeTargets(qzrenderer_state* /*ctx*/, double scale, i
     targets.clear();
     targets.push_back(std::make_unique<qzsysvr_eyetarget>(0, int32_t(m_TargetWidth), int32_t(m_TargetHeight)));
     targets.push_back(std::make_unique<qzsysvr_eyetarget>(1, int32_t(m_TargetWidth), int32_t(m_TargetHeight)));
-    qzlist<uint32_t> textures[2];
-    const int32_t chains = m_Platform->CreateSwapchains(m_TargetWidth, m_TargetHeight, textures);
+    // Texture names on OpenGL, VkImage handles on Vulkan: either is what the renderer wraps in a record.
+    qzlist<uint64_t> textures[2];
+    int32_t chains = qzplatform_xr::kSuccess;
+    if (m_Vulkan)
+    {
+        chains = m_Platform->CreateVulkanSwapchains(m_TargetWidth, m_TargetHeight, textures);
+    }
+    else
+    {
+        qzlist<uint32_t> names[2];
+        chains = m_Platform->CreateSwapchains(m_TargetWidth, m_TargetHeight, names);
+        for (int32_t eye = 0; eye < 2; ++eye)
+        {
+            for (const uint32_t name : names[eye])
+            {
+                textures[eye].PushBack(name);
+            }
+        }
+    }
     if (chains != qzplatform_xr::kSuccess)
     {
         qzsysdebug::Debug(true, "qzsysvr_openxr", "(xrCreateSwapchain failed:  res=%s)\n",
@@ -332,20 +363,76 @@ bool qzsysvr_openxr::CreateEyeTargets(qzrenderer_state* /*ctx*/, double scale, i
             qzsysdebug::Debug(true, "qzsysvr_openxr", "(swap chain of eye %u has no images)\n", uint32_t(eye));
             return false;
         }
-        for (const uint32_t texture : textures[eye])
+        for (const uint64_t texture : textures[eye])
         {
             auto image = std::make_unique<qzrenderer_framebuffer>();
+            image->name = qzstring_u8::ConstructFromCString(eye == 0 ? "vr_swapchain_left" : "vr_swapchain_right");
             if (!renderer->gl_FramebufferCreateForOutsideTexture(*image, texture, int32_t(m_TargetWidth),
                                                                  int32_t(m_TargetHeight)))
             {
-                qzsysdebug::Debug(true, "qzsysvr_openxr", "(swap-chain image %u of eye %u not usable)\n", texture,
-                                  uint32_t(eye));
+                qzsysdebug::Debug(true, "qzsysvr_openxr", "(swap-chain image %u of eye %u not usable)\n",
+                                  uint32_t(m_Images[eye].size()), uint32_t(eye));
             }
             m_Images[eye].push_back(std::move(image));
         }
     }
     renderer->gl_ResetBindings();
+    if (m_Vulkan)
+    {
+        CreateCopyResources(*renderer);
+    }
     return true;
+}
+
+int32_t qzsysvr_openxr::CreateVulkanSession(qzrenderer& renderer)
+{
+    qzrenderer_vulkanbinding objects;
+    if (!renderer.GetVulkanBinding(objects))
+    {
+        qzsysdebug::Debug(true, "qzsysvr_openxr", "(no Vulkan device to bind the headset to)\n");
+        return qzplatform_xr::kGraphicsDeviceInvalid;
+    }
+    m_QueueMutex = objects.queue_mutex;
+    qzplatform_xr_vulkan binding;
+    binding.instance = objects.instance;
+    binding.physical_device = objects.physical_device;
+    binding.device = objects.device;
+    binding.queue_family = objects.queue_family;
+    binding.queue_index = objects.queue_index;
+    return m_Platform->CreateVulkanSession(binding);
+}
+
+void qzsysvr_openxr::CreateCopyResources(qzrenderer& renderer)
+{
+    qzxglvertexformat format;
+    format.AddAttribute(0, qzxglvertexformat::kTypeFloat, 2); // position
+    format.AddAttribute(4, qzxglvertexformat::kTypeFloat, 2); // texture coordinates
+    format.Finish();
+    // A runtime's Vulkan images start at the top, as the window's do: v runs downwards, as on the window's quad.
+    float quad[16];
+    std::memcpy(quad, kXrCopyQuad, sizeof(quad));
+    if (renderer.gl_HasTopLeftOrigin())
+    {
+        for (int32_t vertex = 0; vertex < 4; ++vertex)
+        {
+            quad[vertex * 4 + 3] = 1.0f - quad[vertex * 4 + 3];
+        }
+    }
+    qzlist<uint8_t> bytes;
+    bytes.Resize(sizeof(quad));
+    std::memcpy(bytes.begin(), quad, sizeof(quad));
+    renderer.gl_MeshCreateNonIndexed(renderer.GetSharedObject(), qzstring_u8::ConstructFromCString("rfb_vb"),
+                                     m_CopyMesh, bytes, format, 2);
+    if (m_CopyShader.GetProgram().GetId() < 0)
+    {
+        m_CopyShader.Load();
+    }
+}
+
+std::unique_lock<std::mutex> qzsysvr_openxr::LockQueue()
+{
+    return m_Vulkan && m_QueueMutex != nullptr ? std::unique_lock<std::mutex>(*m_QueueMutex)
+                                               : std::unique_lock<std::mutex>();
 }
 
 void qzsysvr_openxr::PollEvents()
@@ -435,7 +522,10 @@ void qzsysvr_openxr::BeginFrame(double /*time*/, double frameTime)
         qzsysdebug::Debug(true, "qzsysvr_openxr", "(xrWaitFrame failed.  res=%s)\n", m_Platform->GetResultName(result));
         return;
     }
-    result = m_Platform->BeginFrame();
+    {
+        const std::unique_lock<std::mutex> queue = LockQueue();
+        result = m_Platform->BeginFrame();
+    }
     if (result < 0)
     {
         qzsysdebug::Debug(true, "qzsysvr_openxr", "(xrBeginFrame failed.  res=%s)\n",
@@ -598,6 +688,11 @@ void qzsysvr_openxr::Submit(qzrenderer_state* ctx, qzsysvr_eyetargetlist& target
     {
         return;
     }
+    if (m_Vulkan)
+    {
+        SubmitVulkan(*renderer, targets);
+        return;
+    }
     qzrenderer_state* copy = renderer->gl_CommandBufferBegin(renderer->GetSharedObject(), nullptr, true);
     (void)ctx;
     for (size_t i = 0; i < targets.size() && i < 2; ++i)
@@ -629,13 +724,85 @@ void qzsysvr_openxr::Submit(qzrenderer_state* ctx, qzsysvr_eyetargetlist& target
     }
     renderer->gl_CommandBufferEnd(copy, 0);
     renderer->gl_CommandBuffersSubmit();
-    const int32_t ended = m_Platform->EndFrame(m_DisplayTime, m_Views, m_TargetWidth, m_TargetHeight, true);
+    EndRuntimeFrame();
+    renderer->gl_ResetBindings();
+}
+
+void qzsysvr_openxr::SubmitVulkan(qzrenderer& renderer, qzsysvr_eyetargetlist& targets)
+{
+    qzrenderer_state* copy = renderer.gl_CommandBufferBegin(renderer.GetSharedObject(), &m_CopyCommands, false);
+    const size_t eyes = std::min<size_t>(targets.size(), 2);
+    size_t acquiredEyes = 0;
+    bool acquiredAll = true;
+    for (size_t i = 0; i < eyes; ++i)
+    {
+        uint32_t index = 0;
+        int32_t acquired = qzplatform_xr::kSuccess;
+        {
+            const std::unique_lock<std::mutex> queue = LockQueue();
+            acquired = m_Platform->AcquireImage(int32_t(i), index);
+        }
+        if (acquired == qzplatform_xr::kSuccess)
+        {
+            ++acquiredEyes;
+        }
+        if (acquired != qzplatform_xr::kSuccess || index >= m_Images[i].size())
+        {
+            qzsysdebug::Debug(true, "qzsysvr_openxr", "(xrAcquireSwapchainImage failed.  res=%s  eyei=%u)\n",
+                              m_Platform->GetResultName(acquired), uint32_t(i));
+            acquiredAll = false;
+            break;
+        }
+        qzrenderer_framebuffer& image = *m_Images[i][index];
+        qztexture* picture = targets[i]->framebuffer.GetColorTexture();
+        const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        if (copy == nullptr || image.GetObject() == nullptr || picture == nullptr ||
+            !renderer.gl_RenderPassBegin(copy, &image, 0, false, false, false, black, image.viewport, "vr_commit"))
+        {
+            continue;
+        }
+        // The quad covers the image: nothing to blend with and no depth to test against.
+        const qzrenderer_blendstate opaque{0, 0, 1, 0, 1, 0};
+        renderer.gl_PipelineStateSetParts(copy, opaque, 2, true, true, 0);
+        m_CopyShader.SetTexture(picture);
+        renderer.gl_DrawMesh(copy, m_CopyShader, m_CopyMesh, 0, 0);
+        renderer.gl_RenderPassEnd(copy);
+    }
+    renderer.gl_CommandBufferEnd(copy, 0);
+    renderer.gl_CommandBuffersSubmit();
+    // Released after the submission: the runtime reads an image once the work queued before its release is done.
+    for (size_t i = 0; i < acquiredEyes; ++i)
+    {
+        int32_t released = qzplatform_xr::kSuccess;
+        {
+            const std::unique_lock<std::mutex> queue = LockQueue();
+            released = m_Platform->ReleaseImage(int32_t(i));
+        }
+        if (released != qzplatform_xr::kSuccess)
+        {
+            qzsysdebug::Debug(true, "qzsysvr_openxr", "(xrReleaseSwapchainImage failed:  res=%s  eyei=%u)\n",
+                              m_Platform->GetResultName(released), uint32_t(i));
+        }
+    }
+    renderer.gl_ResetBindings();
+    if (acquiredAll)
+    {
+        EndRuntimeFrame(); // else the frame stays begun for the next Submit, as on OpenGL
+    }
+}
+
+void qzsysvr_openxr::EndRuntimeFrame()
+{
+    int32_t ended = qzplatform_xr::kSuccess;
+    {
+        const std::unique_lock<std::mutex> queue = LockQueue();
+        ended = m_Platform->EndFrame(m_DisplayTime, m_Views, m_TargetWidth, m_TargetHeight, true);
+    }
     if (ended != qzplatform_xr::kSuccess)
     {
         qzsysdebug::Debug(true, "qzsysvr_openxr", "(xrEndFrame failed:  res=%s  m_FrameIndex=%u)\n",
                           m_Platform->GetResultName(ended), static_cast<uint32_t>(m_FrameIndex));
     }
-    renderer->gl_ResetBindings();
     m_FrameBegun = false;
     ++m_FrameIndex;
 }
@@ -664,4 +831,16 @@ qzlist<qzstring_u8> qzsysvr_openxr::GetVulkanDeviceExtensions()
         SplitExtensions("openxr required device extensions:", text.GetData(), names);
     }
     return names;
+}
+
+void qzsysvr_openxr::GetStartedVulkanInstanceExtensions(qzlist<qzstring_u8>& names)
+{
+    std::lock_guard lock(g_XrStartedMutex);
+    names = g_XrStarted != nullptr ? g_XrStarted->GetVulkanInstanceExtensions() : qzlist<qzstring_u8>();
+}
+
+void qzsysvr_openxr::GetStartedVulkanDeviceExtensions(qzlist<qzstring_u8>& names)
+{
+    std::lock_guard lock(g_XrStartedMutex);
+    names = g_XrStarted != nullptr ? g_XrStarted->GetVulkanDeviceExtensions() : qzlist<qzstring_u8>();
 }

@@ -2,17 +2,24 @@
 #include "core/qzlist.h"
 #include "core/qzstring_u8.h"
 #include "platform/qzplatform_xr.h"
+#include "renderer/qzrenderer_commandbuffer.h"
 #include "renderer/qzrenderer_framebuffer.h"
+#include "renderer/qzrenderer_mesh.h"
 #include "system/qzsysvr_backend.h"
+#include "xgl/qzxglshader_screen_texture.h"
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
+
+class qzrenderer;
 
 // The VR back end on OpenXR, serving both back-end kinds: the runtime through the platform's interface, poses
 // converted into the system frame (x = −z, y = −x, z = y of the runtime's axes), the eye targets copied into the
-// runtime's swap-chain images, and the two hand controllers. Start on the thread that makes the front end, the
-// rest on the render thread.
+// runtime's swap-chain images (OpenGL: a blit; Vulkan: the session on the renderer's device and queue, each eye
+// drawn onto its image with the screen-texture shader), and the two hand controllers. Start on the thread that
+// makes the front end, the rest on the render thread.
 class qzsysvr_openxr : public qzsysvr_backend
 {
 public:
@@ -42,6 +49,10 @@ public:
     // The Vulkan renderer's start-up asks these; empty and silent before Start.
     qzlist<qzstring_u8> GetVulkanInstanceExtensions();
     qzlist<qzstring_u8> GetVulkanDeviceExtensions();
+    // The same of the back end started last and still alive, for the renderer's VR extension source (a plain
+    // function); names is left empty when there is none. Any thread.
+    static void GetStartedVulkanInstanceExtensions(qzlist<qzstring_u8>& names);
+    static void GetStartedVulkanDeviceExtensions(qzlist<qzstring_u8>& names);
 
     // Registers this back end on the loader of that name for kinds 0 and 1, with its presence test. A runtime that
     // is not installed is not looked for again: the menus ask at every visit.
@@ -63,7 +74,22 @@ public:
 
     uint64_t GetFrameIndex() const { return m_FrameIndex; }
 
+    // The record over swap-chain image index of the eye; null past the chain.
+    const qzrenderer_framebuffer* GetImageRecord(int32_t eye, uint32_t index) const
+    {
+        const auto& chain = m_Images[eye == 0 ? 0 : 1];
+        return index < chain.size() ? chain[index].get() : nullptr;
+    }
+
 private:
+    // Vulkan: the session on the renderer's objects; the queue's mutex is kept for the runtime's calls.
+    int32_t CreateVulkanSession(qzrenderer& renderer);
+    // Vulkan: the copy's quad "rfb_vb" and shader.
+    void CreateCopyResources(qzrenderer& renderer);
+    void SubmitVulkan(qzrenderer& renderer, qzsysvr_eyetargetlist& targets);
+    // The runtime may use the renderer's queue in these calls: under its mutex on Vulkan.
+    std::unique_lock<std::mutex> LockQueue();
+    void EndRuntimeFrame();
     void PollEvents();
     void UpdateHands(double frameTime);
 
@@ -76,8 +102,13 @@ private:
     uint32_t m_RecommendedHeight = 0;
     uint32_t m_TargetWidth = 0;
     uint32_t m_TargetHeight = 0;
-    std::vector<std::unique_ptr<qzrenderer_framebuffer>> m_Images[2]; // over the swap chains' textures
-    int64_t m_DisplayTime = 0;                                        // ns, of the frame begun
+    std::vector<std::unique_ptr<qzrenderer_framebuffer>> m_Images[2]; // over the swap chains' textures or images
+    bool m_Vulkan = false;                                            // the session is on the Vulkan renderer
+    std::mutex* m_QueueMutex = nullptr;                               // the renderer's, on Vulkan
+    qzrenderer_commandbuffer m_CopyCommands{qzstring_u8::ConstructFromCString("cb_openxr_commit")};
+    qzrenderer_mesh m_CopyMesh;
+    qzxglshader_screen_texture m_CopyShader;
+    int64_t m_DisplayTime = 0; // ns, of the frame begun
     uint64_t m_FrameIndex = 0;
     qzplatform_xr_view m_Views[2];
     qzsysvr_pose m_HeadPose;

@@ -1,13 +1,20 @@
 // A stand-in OpenXR loader with a scripted runtime behind it, built as a module the platform opens in place of
 // libopenxr_loader.so.1. It is written against the Khronos headers, so the program's own declarations of the
-// structures it receives are checked against the registry's. Tests only; render thread, context current.
+// structures it receives are checked against the registry's. A session binds to the current OpenGL context or to
+// the Vulkan device it is given; a Vulkan session's swap-chain images are real images on that device, made through
+// the system's Vulkan loader. Tests only; render thread, context current.
 #define XR_USE_PLATFORM_XLIB
 #define XR_USE_GRAPHICS_API_OPENGL
+#define XR_USE_GRAPHICS_API_VULKAN
+// The platform header reads the graphics APIs' types: their headers come first.
+// clang-format off
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
+#include <vulkan/vulkan.h>
 #include <openxr/openxr.h>
 #include <openxr/openxr_platform.h>
+// clang-format on
 
 #include <cstdio>
 #include <cstring>
@@ -27,6 +34,47 @@ int g_Swapchain[2] = {0, 0};
 int g_ActionSet = 0;
 int g_Actions[32] = {};
 int g_ActionCount = 0;
+int g_ChainsMade = 0;
+bool g_VulkanSession = false;
+XrGraphicsBindingVulkanKHR g_VulkanBinding{};
+int64_t g_ChainFormat[2] = {0, 0};
+XrSwapchainUsageFlags g_ChainUsage[2] = {0, 0};
+
+// A swap-chain image of a Vulkan session with its memory.
+struct fake_vulkan_image
+{
+    int eye = 0;
+    VkImage image = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+};
+
+std::vector<fake_vulkan_image> g_VulkanImages;
+
+// The system loader's entry, opened once and kept.
+PFN_vkGetInstanceProcAddr FakeVulkanEntry()
+{
+    static PFN_vkGetInstanceProcAddr entry = nullptr;
+    if (entry == nullptr)
+    {
+        void* library = dlopen("libvulkan.so.1", RTLD_NOW | RTLD_LOCAL);
+        entry = library != nullptr
+                    ? reinterpret_cast<PFN_vkGetInstanceProcAddr>(dlsym(library, "vkGetInstanceProcAddr"))
+                    : nullptr;
+    }
+    return entry;
+}
+
+template <typename F> F FakeInstanceFunction(VkInstance instance, const char* name)
+{
+    PFN_vkGetInstanceProcAddr entry = FakeVulkanEntry();
+    return entry != nullptr ? reinterpret_cast<F>(entry(instance, name)) : nullptr;
+}
+
+template <typename F> F FakeDeviceFunction(const char* name)
+{
+    auto getDevice = FakeInstanceFunction<PFN_vkGetDeviceProcAddr>(g_VulkanBinding.instance, "vkGetDeviceProcAddr");
+    return getDevice != nullptr ? reinterpret_cast<F>(getDevice(g_VulkanBinding.device, name)) : nullptr;
+}
 
 void Note(const std::string& text)
 {
@@ -91,8 +139,58 @@ XrResult FakeGraphicsRequirements(XrInstance, XrSystemId, XrGraphicsRequirements
     return XR_SUCCESS;
 }
 
+XrResult FakeEnumerateInstanceExtensions(const char*, uint32_t capacity, uint32_t* count,
+                                         XrExtensionProperties* properties)
+{
+    const char* offered[] = {"XR_KHR_opengl_enable", "XR_KHR_vulkan_enable"};
+    *count = 2;
+    for (uint32_t i = 0; i < capacity && i < 2; ++i)
+    {
+        std::snprintf(properties[i].extensionName, sizeof(properties[i].extensionName), "%s", offered[i]);
+        properties[i].extensionVersion = 1;
+    }
+    return XR_SUCCESS;
+}
+
+XrResult FakeVulkanRequirements(XrInstance, XrSystemId, XrGraphicsRequirementsVulkanKHR* requirements)
+{
+    Note(std::string("xrGetVulkanGraphicsRequirementsKHR") +
+         (requirements->type == XR_TYPE_GRAPHICS_REQUIREMENTS_VULKAN_KHR ? "" : " untyped"));
+    requirements->minApiVersionSupported = XR_MAKE_VERSION(1, 0, 0);
+    requirements->maxApiVersionSupported = XR_MAKE_VERSION(1, 3, 0);
+    return XR_SUCCESS;
+}
+
+// The headset's adapter: the instance's first physical device.
+XrResult FakeVulkanDevice(XrInstance, XrSystemId, VkInstance instance, VkPhysicalDevice* device)
+{
+    Note("xrGetVulkanGraphicsDeviceKHR");
+    auto enumerate = FakeInstanceFunction<PFN_vkEnumeratePhysicalDevices>(instance, "vkEnumeratePhysicalDevices");
+    uint32_t count = 1;
+    *device = VK_NULL_HANDLE;
+    if (enumerate == nullptr || enumerate(instance, &count, device) < 0 || count == 0)
+    {
+        return XR_ERROR_RUNTIME_FAILURE;
+    }
+    return XR_SUCCESS;
+}
+
 XrResult FakeCreateSession(XrInstance, const XrSessionCreateInfo* info, XrSession* session)
 {
+    const auto* vulkan = static_cast<const XrGraphicsBindingVulkanKHR*>(info->next);
+    if (vulkan != nullptr && vulkan->type == XR_TYPE_GRAPHICS_BINDING_VULKAN_KHR)
+    {
+        g_VulkanSession = true;
+        g_VulkanBinding = *vulkan;
+        const bool bound = vulkan->instance != VK_NULL_HANDLE && vulkan->physicalDevice != VK_NULL_HANDLE &&
+                           vulkan->device != VK_NULL_HANDLE;
+        Note(std::string("xrCreateSession system=") + std::to_string(info->systemId) +
+             " vulkan family=" + std::to_string(vulkan->queueFamilyIndex) +
+             " index=" + std::to_string(vulkan->queueIndex) + (bound ? "" : " unbound"));
+        *session = reinterpret_cast<XrSession>(&g_Session);
+        return bound ? XR_SUCCESS : XR_ERROR_GRAPHICS_DEVICE_INVALID;
+    }
+    g_VulkanSession = false;
     const auto* binding = static_cast<const XrGraphicsBindingOpenGLXlibKHR*>(info->next);
     const bool bound = binding != nullptr && binding->type == XR_TYPE_GRAPHICS_BINDING_OPENGL_XLIB_KHR &&
                        binding->xDisplay != nullptr && binding->glxContext == glXGetCurrentContext() &&
@@ -123,29 +221,133 @@ XrResult FakeDestroySpace(XrSpace)
     return XR_SUCCESS;
 }
 
+// A Vulkan session's offer, sRGB first as runtimes list it; a test may narrow it.
+std::vector<int64_t> g_VulkanFormats{VK_FORMAT_R8G8B8A8_SRGB, VK_FORMAT_R8G8B8A8_UNORM};
+
 XrResult FakeEnumerateFormats(XrSession, uint32_t capacity, uint32_t* count, int64_t* formats)
 {
-    *count = 2;
-    if (capacity >= 2)
+    const std::vector<int64_t> offered = g_VulkanSession ? g_VulkanFormats : std::vector<int64_t>{0x8C43, 0x8058};
+    *count = uint32_t(offered.size());
+    if (capacity >= offered.size())
     {
-        formats[0] = 0x8C43; // sRGB first, as runtimes list it
-        formats[1] = 0x8058;
+        for (size_t i = 0; i < offered.size(); ++i)
+        {
+            formats[i] = offered[i];
+        }
     }
     return XR_SUCCESS;
 }
 
 XrResult FakeCreateSwapchain(XrSession, const XrSwapchainCreateInfo* info, XrSwapchain* chain)
 {
-    const int eye = g_Swapchain[0] == 0 ? 0 : 1;
+    const int eye = g_ChainsMade++ % 2;
     g_Swapchain[eye] = eye + 1;
+    g_ChainFormat[eye] = info->format;
+    g_ChainUsage[eye] = info->usageFlags;
     Note("xrCreateSwapchain " + std::to_string(info->width) + "x" + std::to_string(info->height) +
          " format=" + std::to_string(info->format) + " samples=" + std::to_string(info->sampleCount));
     *chain = reinterpret_cast<XrSwapchain>(&g_Swapchain[eye]);
     return XR_SUCCESS;
 }
 
-XrResult FakeDestroySwapchain(XrSwapchain)
+void FakeFreeVulkanImages(int eye);
+
+// A runtime takes a chain's images with it.
+XrResult FakeDestroySwapchain(XrSwapchain chain)
 {
+    FakeFreeVulkanImages(*reinterpret_cast<int*>(chain) - 1);
+    return XR_SUCCESS;
+}
+
+// The Vulkan images of the eye's chain, or of both chains for a negative eye.
+void FakeFreeVulkanImages(int eye)
+{
+    if (g_VulkanImages.empty())
+    {
+        return;
+    }
+    auto destroyImage = FakeDeviceFunction<PFN_vkDestroyImage>("vkDestroyImage");
+    auto freeMemory = FakeDeviceFunction<PFN_vkFreeMemory>("vkFreeMemory");
+    std::vector<fake_vulkan_image> kept;
+    for (const fake_vulkan_image& made : g_VulkanImages)
+    {
+        if (eye >= 0 && made.eye != eye)
+        {
+            kept.push_back(made);
+            continue;
+        }
+        if (destroyImage != nullptr && made.image != VK_NULL_HANDLE)
+        {
+            destroyImage(g_VulkanBinding.device, made.image, nullptr);
+        }
+        if (freeMemory != nullptr && made.memory != VK_NULL_HANDLE)
+        {
+            freeMemory(g_VulkanBinding.device, made.memory, nullptr);
+        }
+    }
+    g_VulkanImages.swap(kept);
+}
+
+// One image of a Vulkan chain as a runtime would make it: the chain's format and size, device-local memory.
+XrResult FakeMakeVulkanImage(int eye, VkImage& image)
+{
+    auto createImage = FakeDeviceFunction<PFN_vkCreateImage>("vkCreateImage");
+    auto requirements = FakeDeviceFunction<PFN_vkGetImageMemoryRequirements>("vkGetImageMemoryRequirements");
+    auto allocate = FakeDeviceFunction<PFN_vkAllocateMemory>("vkAllocateMemory");
+    auto bind = FakeDeviceFunction<PFN_vkBindImageMemory>("vkBindImageMemory");
+    auto properties = FakeInstanceFunction<PFN_vkGetPhysicalDeviceMemoryProperties>(
+        g_VulkanBinding.instance, "vkGetPhysicalDeviceMemoryProperties");
+    if (createImage == nullptr || requirements == nullptr || allocate == nullptr || bind == nullptr ||
+        properties == nullptr)
+    {
+        return XR_ERROR_RUNTIME_FAILURE;
+    }
+    VkImageCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+    info.flags =
+        (g_ChainUsage[eye] & XR_SWAPCHAIN_USAGE_MUTABLE_FORMAT_BIT) != 0 ? VK_IMAGE_CREATE_MUTABLE_FORMAT_BIT : 0;
+    info.imageType = VK_IMAGE_TYPE_2D;
+    info.format = VkFormat(g_ChainFormat[eye]);
+    info.extent = {64, 48, 1};
+    info.mipLevels = 1;
+    info.arrayLayers = 1;
+    info.samples = VK_SAMPLE_COUNT_1_BIT;
+    info.tiling = VK_IMAGE_TILING_OPTIMAL;
+    info.usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT |
+                 VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
+    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    fake_vulkan_image made;
+    made.eye = eye;
+    if (createImage(g_VulkanBinding.device, &info, nullptr, &made.image) != VK_SUCCESS)
+    {
+        return XR_ERROR_RUNTIME_FAILURE;
+    }
+    g_VulkanImages.push_back(made);
+    VkMemoryRequirements needs{};
+    requirements(g_VulkanBinding.device, made.image, &needs);
+    VkPhysicalDeviceMemoryProperties memory{};
+    properties(g_VulkanBinding.physicalDevice, &memory);
+    VkMemoryAllocateInfo allocation{};
+    allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+    allocation.allocationSize = needs.size;
+    allocation.memoryTypeIndex = memory.memoryTypeCount;
+    for (uint32_t i = 0; i < memory.memoryTypeCount; ++i)
+    {
+        if ((needs.memoryTypeBits & (1u << i)) != 0 &&
+            (memory.memoryTypes[i].propertyFlags & VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT) != 0)
+        {
+            allocation.memoryTypeIndex = i;
+            break;
+        }
+    }
+    if (allocation.memoryTypeIndex == memory.memoryTypeCount ||
+        allocate(g_VulkanBinding.device, &allocation, nullptr, &g_VulkanImages.back().memory) != VK_SUCCESS ||
+        bind(g_VulkanBinding.device, made.image, g_VulkanImages.back().memory, 0) != VK_SUCCESS)
+    {
+        return XR_ERROR_RUNTIME_FAILURE;
+    }
+    image = made.image;
     return XR_SUCCESS;
 }
 
@@ -154,6 +356,24 @@ XrResult FakeEnumerateImages(XrSwapchain chain, uint32_t capacity, uint32_t* cou
     *count = 3;
     if (capacity < 3)
     {
+        return XR_SUCCESS;
+    }
+    if (g_VulkanSession)
+    {
+        auto* vulkan = reinterpret_cast<XrSwapchainImageVulkanKHR*>(images);
+        const int eye = *reinterpret_cast<int*>(chain) - 1;
+        for (uint32_t i = 0; i < 3; ++i)
+        {
+            if (vulkan[i].type != XR_TYPE_SWAPCHAIN_IMAGE_VULKAN_KHR)
+            {
+                return XR_ERROR_VALIDATION_FAILURE;
+            }
+            const XrResult made = FakeMakeVulkanImage(eye, vulkan[i].image);
+            if (made != XR_SUCCESS)
+            {
+                return made;
+            }
+        }
         return XR_SUCCESS;
     }
     auto* gl = reinterpret_cast<XrSwapchainImageOpenGLKHR*>(images);
@@ -401,6 +621,9 @@ const fake_function kFakeFunctions[] = {
     QZ_FAKE("xrGetSystemProperties", FakeGetSystemProperties),
     QZ_FAKE("xrEnumerateViewConfigurationViews", FakeEnumerateViews),
     QZ_FAKE("xrGetOpenGLGraphicsRequirementsKHR", FakeGraphicsRequirements),
+    QZ_FAKE("xrEnumerateInstanceExtensionProperties", FakeEnumerateInstanceExtensions),
+    QZ_FAKE("xrGetVulkanGraphicsRequirementsKHR", FakeVulkanRequirements),
+    QZ_FAKE("xrGetVulkanGraphicsDeviceKHR", FakeVulkanDevice),
     QZ_FAKE("xrCreateSession", FakeCreateSession),
     QZ_FAKE("xrDestroySession", FakeDestroySession),
     QZ_FAKE("xrCreateReferenceSpace", FakeCreateReferenceSpace),
@@ -473,4 +696,37 @@ extern "C" __attribute__((visibility("default"))) void qztest_fakexr_free_images
         glDeleteTextures(GLsizei(g_Images.size()), g_Images.data());
     }
     g_Images.clear();
+    FakeFreeVulkanImages(-1);
+}
+
+// A Vulkan chain's image by eye and index (the index each acquire names is 2), as the handle's bits; 0 for none.
+extern "C" __attribute__((visibility("default"))) uint64_t qztest_fakexr_vulkan_image(int eye, uint32_t index)
+{
+    uint32_t seen = 0;
+    for (const fake_vulkan_image& made : g_VulkanImages)
+    {
+        if (made.eye == eye && seen++ == index)
+        {
+            return reinterpret_cast<uint64_t>(made.image);
+        }
+    }
+    return 0;
+}
+
+// The format and usage bits each eye's chain was asked for.
+extern "C" __attribute__((visibility("default"))) int64_t qztest_fakexr_chain_format(int eye)
+{
+    return g_ChainFormat[eye == 0 ? 0 : 1];
+}
+
+extern "C" __attribute__((visibility("default"))) uint64_t qztest_fakexr_chain_usage(int eye)
+{
+    return g_ChainUsage[eye == 0 ? 0 : 1];
+}
+
+// What a Vulkan session offers from now on.
+extern "C" __attribute__((visibility("default"))) void qztest_fakexr_offer_vulkan_formats(const int64_t* formats,
+                                                                                          uint32_t count)
+{
+    g_VulkanFormats.assign(formats, formats + count);
 }

@@ -7,9 +7,9 @@
 #include <vector>
 
 // What a scripted OpenXR platform answers and what it was asked: the results of each call (success unless set),
-// the system, the swap chains' texture names and the image each acquire names current, the views and hand states
-// it replays, queued events, and a journal of the calls. Shared between the test and the back end that owns the
-// platform. Tests only; one thread.
+// the system, the swap chains' texture names or Vulkan images and the image each acquire names current, the views and
+// hand states it replays, queued events, and a journal of the calls. Shared between the test and the back end that owns
+// the platform. Tests only; one thread.
 struct qztest_xrscript
 {
     int32_t instance_result = 0;
@@ -27,6 +27,8 @@ struct qztest_xrscript
     uint32_t width = 1852;
     uint32_t height = 2056;
     std::vector<uint32_t> textures[2] = {{11, 12, 13}, {21, 22, 23}};
+    std::vector<uint64_t> vulkan_images[2]; // a Vulkan session's swap chains
+    qzplatform_xr_vulkan vulkan_binding;    // what the Vulkan session was given
     uint32_t current_image = 0;
     qzplatform_xr_view views[2];
     qzplatform_xr_hand hands[2];
@@ -71,6 +73,24 @@ public:
             }
         }
         return Note("CreateSwapchains", m_Script->swapchain_result);
+    }
+
+    int32_t CreateVulkanSession(const qzplatform_xr_vulkan& binding) override
+    {
+        m_Script->vulkan_binding = binding;
+        return Note("CreateVulkanSession", m_Script->session_result);
+    }
+
+    int32_t CreateVulkanSwapchains(uint32_t, uint32_t, qzlist<uint64_t> (&images)[2]) override
+    {
+        for (int32_t eye = 0; eye < 2; ++eye)
+        {
+            for (const uint64_t image : m_Script->vulkan_images[eye])
+            {
+                images[eye].PushBack(image);
+            }
+        }
+        return Note("CreateVulkanSwapchains", m_Script->swapchain_result);
     }
 
     int32_t PollEvent(qzplatform_xr_event& event) override

@@ -341,6 +341,34 @@ TEST(qzsysvr_openxr, ExtensionListsSplitAtEverySpace)
     EXPECT_EQ(rig.backend.GetVulkanDeviceExtensions().GetCount(), 1u);
 }
 
+TEST(qzsysvr_openxr, TheRenderersExtensionSourceAsksTheBackEndStartedLastWhileItLives)
+{
+    qzlist<qzstring_u8> names;
+    {
+        xrrig first;
+        xrrig unstarted(false);
+        xrrig failed(false);
+        failed.script->system_result = qzplatform_xr::kRuntimeFailure;
+        EXPECT_FALSE(failed.backend.Start());
+        first.script->instance_extensions = "VK_KHR_first";
+        qzsysvr_openxr::GetStartedVulkanInstanceExtensions(names);
+        ASSERT_EQ(names.GetCount(), 1u);
+        EXPECT_TRUE(names[0] == qzstring_u8("VK_KHR_first"));
+        {
+            xrrig second;
+            second.script->device_extensions = "VK_KHR_x VK_KHR_y";
+            qzsysvr_openxr::GetStartedVulkanDeviceExtensions(names);
+            EXPECT_EQ(names.GetCount(), 2u);
+        }
+        // The one started last is gone: nothing, not the one before it.
+        qzsysvr_openxr::GetStartedVulkanDeviceExtensions(names);
+        EXPECT_EQ(names.GetCount(), 0u);
+    }
+    names.PushBack(qzstring_u8("stale"));
+    qzsysvr_openxr::GetStartedVulkanInstanceExtensions(names);
+    EXPECT_EQ(names.GetCount(), 0u);
+}
+
 TEST(qzsysvr_openxr, WithoutARuntimeTheRealLoaderFindsNoHeadset)
 {
     // The loader reads the runtime's manifest from here; a missing file is a machine without a runtime.

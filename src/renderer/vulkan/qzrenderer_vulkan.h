@@ -326,6 +326,11 @@ public:
                               bool second) override;
     bool gl_FramebufferCreateCubemap(void* handle, qzrenderer_framebuffer& framebuffer, int32_t type, bool first,
                                      bool second) override;
+    // Over a VR runtime's swap-chain image (texture is its VkImage), viewed as R8G8B8A8_UNORM; the pass leaves
+    // the image as a colour attachment, the layout the runtime reads it in.
+    bool gl_FramebufferCreateForOutsideTexture(qzrenderer_framebuffer& framebuffer, uint64_t texture, int32_t width,
+                                               int32_t height) override;
+    bool GetVulkanBinding(qzrenderer_vulkanbinding& binding) override;
     void gl_FramebufferBlit(qzrenderer_framebuffer& source, int32_t sourceLayer, qzrenderer_framebuffer& target,
                             int32_t targetLayer, const int32_t sourceCorners[4], const int32_t targetCorners[4],
                             bool linear) override;

@@ -861,8 +861,7 @@ bool qzrenderer_vulkan_framebuffer::CreateForExternalImage(qzrenderer_vulkan_ext
     color_format = external.format;
     const VkDevice device = renderer->device;
     qzrenderer_vulkan_CheckResult(FbCreateView(device, external.image, external.format, external.view), 5101);
-    qzrenderer_vulkan_CheckResult(
-        FbCreateColorPass(device, external.format, qzvk_kLayoutShaderReadOnlyOptimal, render_pass), 5102);
+    qzrenderer_vulkan_CheckResult(FbCreateColorPass(device, external.format, external.final_layout, render_pass), 5102);
     attachment_kinds.PushBack(kAttachmentColor);
     entries.Clear();
     entries.PushBack(qzrenderer_vulkan_framebufferentry());

@@ -30,6 +30,8 @@ struct qzrenderer_vulkan_externalimage
     uint32_t width = 0;
     uint32_t height = 0;
     VkImageView view = nullptr;
+    // The layout the render pass leaves the image in: shader-readable unless the image's owner reads it otherwise.
+    VkImageLayout final_layout = VkImageLayout(5);
 };
 
 // The Vulkan object behind a framebuffer record: render pass, one Vulkan framebuffer per layer or face (per
@@ -89,8 +91,8 @@ public:
                            VkFormat depthFormat);
     // The one-colour-attachment render pass that leaves its image ready to present. False (logged) on failure.
     bool CreateSwapChainRenderPass(uint32_t targetWidth, uint32_t targetHeight);
-    // Render pass, view and one entry over an image the object does not own; the pass leaves it readable by
-    // shaders. Failures go through the fatal-result check.
+    // Render pass, view and one entry over an image the object does not own; the pass leaves it in the
+    // description's final layout. Failures go through the fatal-result check.
     bool CreateForExternalImage(qzrenderer_vulkan_externalimage& external);
     // Begins the render pass on the entry (the acquired image's index for the swap chain), with a clear value per
     // attachment: the colour for colour attachments, depth 0 and stencil 0 for the others; at most 12. Appends to

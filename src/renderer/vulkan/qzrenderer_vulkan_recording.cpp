@@ -191,6 +191,57 @@ bool qzrenderer_vulkan::gl_FramebufferCreateCubemap(void*, qzrenderer_framebuffe
     return true;
 }
 
+bool qzrenderer_vulkan::gl_FramebufferCreateForOutsideTexture(qzrenderer_framebuffer& framebuffer, uint64_t texture,
+                                                              int32_t width, int32_t height)
+{
+    framebuffer.Destroy();
+    if (device == nullptr || texture == 0 || width <= 0 || height <= 0)
+    {
+        return false;
+    }
+    framebuffer.width = uint32_t(width);
+    framebuffer.height = uint32_t(height);
+    framebuffer.aspect = qzrenderer_framebuffer::ComputeAspect(framebuffer.width, framebuffer.height);
+    framebuffer.layer_count = 1;
+    framebuffer.viewport = {0, 0, width, height, framebuffer.aspect};
+    auto object = std::make_unique<qzrenderer_vulkan_framebuffer>(this, framebuffer.name);
+    qzrenderer_vulkan_externalimage external;
+    external.image = reinterpret_cast<VkImage>(texture);
+    external.format = VK_FORMAT_R8G8B8A8_UNORM;
+    external.width = uint32_t(width);
+    external.height = uint32_t(height);
+    external.final_layout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+    const bool created = object->CreateForExternalImage(external);
+    // The framebuffer keeps a view of its own; the one handed out is not needed here.
+    if (external.view != nullptr)
+    {
+        qzvk.vkDestroyImageView(device, external.view, nullptr);
+    }
+    if (!created || object->render_pass == nullptr || object->entries.IsEmpty() ||
+        object->entries[0].framebuffer == nullptr)
+    {
+        return false;
+    }
+    framebuffer.fbo = std::move(object);
+    return true;
+}
+
+bool qzrenderer_vulkan::GetVulkanBinding(qzrenderer_vulkanbinding& binding)
+{
+    if (device == nullptr || graphics_queue == nullptr || graphics_family < 0)
+    {
+        return false;
+    }
+    binding.instance = instance;
+    binding.physical_device = physical_device;
+    binding.device = device;
+    binding.queue = graphics_queue;
+    binding.queue_family = uint32_t(graphics_family);
+    binding.queue_index = 0; // GetQueues takes the family's first queue
+    binding.queue_mutex = &queue_mutex;
+    return true;
+}
+
 bool qzrenderer_vulkan::AcquireFrameImage()
 {
     if (frame_image_acquired)

@@ -54,7 +54,7 @@ TEST(qzplatform_xr, SessionFramesAndHandsReachTheRuntimeAsTheRegistryDefinesThem
         });
     // The calls in their order, with what the runtime read out of each structure.
     const char* expected[] = {
-        "xrCreateInstance rcsim XR_KHR_opengl_enable",
+        "xrCreateInstance rcsim XR_KHR_opengl_enable XR_KHR_vulkan_enable",
         "xrGetSystem 1",
         "xrEnumerateViewConfigurationViews 2",
         "xrGetOpenGLGraphicsRequirementsKHR",
