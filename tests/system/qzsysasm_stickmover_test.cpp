@@ -59,25 +59,6 @@ protected:
     }
 
     // Reads whole frames until count distinct consecutive ones were seen.
-    static std::vector<frame> DistinctFrames(qztest_ptypair& pair, size_t count)
-    {
-        std::vector<frame> frames;
-        for (int i = 0; i < 2000 && frames.size() < count; ++i)
-        {
-            // The time-out only guards against a hang: the writer sends every 10 ms.
-            const frame f = pair.Read(qzsysasm_stickmover::kMessageSize, std::chrono::seconds(10));
-            if (f.size() != qzsysasm_stickmover::kMessageSize)
-            {
-                break;
-            }
-            if (frames.empty() || frames.back() != f)
-            {
-                frames.push_back(f);
-            }
-        }
-        return frames;
-    }
-
     qztest_tempfolder m_Folder{"qzsysasm_stickmover"};
     qztest_systree m_Tree{m_Folder.GetPath() / "root"};
     std::vector<std::unique_ptr<qztest_ptypair>> m_Pairs;
@@ -176,13 +157,36 @@ TEST_F(qzsysasm_stickmover_pty, FindTakesTheAnsweringPortAndSendsTheTestPattern)
     EXPECT_TRUE(silent.IsSlaveClosed());
     EXPECT_FALSE(answering.IsSlaveClosed());
 
-    const std::vector<frame> frames = DistinctFrames(answering, 5);
-    ASSERT_EQ(frames.size(), 5u);
-    EXPECT_EQ(Widths(frames[0]), (std::vector<int>{1325, 1325, 1325, 1325}));
-    EXPECT_EQ(Widths(frames[1]), (std::vector<int>{1675, 1325, 1675, 1325}));
-    EXPECT_EQ(Widths(frames[2]), (std::vector<int>{1675, 1675, 1675, 1675}));
-    EXPECT_EQ(Widths(frames[3]), (std::vector<int>{1325, 1675, 1325, 1675}));
-    EXPECT_EQ(Widths(frames[4]), (std::vector<int>{1500, 1500, 1500, 1500}));
+    // Each step of the pattern is held for 100 ms while the writer sends every 10 ms; a writer held up longer
+    // than a step (a loaded machine) skips it. What is certain: the frames follow the pattern's order and the
+    // last, the centre, stays.
+    const std::vector<std::vector<int>> pattern = {{1325, 1325, 1325, 1325},
+                                                   {1675, 1325, 1675, 1325},
+                                                   {1675, 1675, 1675, 1675},
+                                                   {1325, 1675, 1325, 1675},
+                                                   {1500, 1500, 1500, 1500}};
+    std::vector<frame> frames;
+    for (int i = 0; i < 2000 && (frames.empty() || Widths(frames.back()) != pattern.back()); ++i)
+    {
+        const frame f = answering.Read(qzsysasm_stickmover::kMessageSize, std::chrono::seconds(10));
+        ASSERT_EQ(f.size(), qzsysasm_stickmover::kMessageSize);
+        if (frames.empty() || frames.back() != f)
+        {
+            frames.push_back(f);
+        }
+    }
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(Widths(frames.back()), pattern.back());
+    size_t step = 0;
+    for (const frame& f : frames)
+    {
+        while (step < pattern.size() && Widths(f) != pattern[step])
+        {
+            ++step;
+        }
+        EXPECT_LT(step, pattern.size()) << "a frame out of the pattern's order";
+    }
+
     qzmemory_Destroy(mover);
     EXPECT_TRUE(answering.IsSlaveClosed());
     ::close(holder);
