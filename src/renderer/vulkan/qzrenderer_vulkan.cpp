@@ -142,8 +142,14 @@ bool qzrenderer_vulkan::Init(const qzstring& shaderFolder, const qzstring& pipel
     }
     if (!m_Surfaceless)
     {
-        // SDL makes surfaces only on a window made for Vulkan, from the loader it loaded itself.
-        qzplatform_vulkan::LoadLibrary(qzrenderer_vulkan_GetLoaderPath());
+        // SDL makes surfaces only on a window made for Vulkan, from the loader it loaded itself. A loader without a
+        // driver offers no surface extension: no Vulkan window could be made, and asking for one would cost the
+        // pilot's full-screen window before the OpenGL start that follows.
+        if (!qzplatform_vulkan::LoadLibrary(qzrenderer_vulkan_GetLoaderPath()))
+        {
+            ReportInitFailure("vulkan library not loaded for windows");
+            return false;
+        }
         qzplatform_window::SetVulkanKind(true);
         if (!qzsyswin_handover::RequestNewWindow(stop))
         {
