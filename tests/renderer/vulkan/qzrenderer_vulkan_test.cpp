@@ -59,7 +59,9 @@ TEST(qzrenderer_vulkan, StartsSurfacelessOnLavapipe)
         EXPECT_EQ(renderer.swapchain, nullptr);
         EXPECT_TRUE(renderer.IsDepthReversed());
         EXPECT_EQ(renderer.GetMaxTextureSize(), int32_t(renderer.device_properties.limits.maxImageDimension2D));
+        EXPECT_EQ(renderer.GetMaxAnisotropy(), 0.0f); // lavapipe is a processor device
     }
+    EXPECT_TRUE(log.Contains("anisotropic filter off on the software rasterizer\n"));
     EXPECT_TRUE(log.Contains("instance support detected for Vulkan 1.3\n"));
     EXPECT_TRUE(log.Contains("using device 'llvmpipe"));
     EXPECT_FALSE(log.Contains("ERROR:")) << log.GetText();
@@ -135,6 +137,28 @@ TEST(qzrenderer_vulkan, AWindowSystemRefusingTheLoaderEndsTheStartBeforeAVulkanW
     // The window the OpenGL start takes over stays as it was: no Vulkan window was asked for.
     EXPECT_EQ(qzsyswin_handover::GetState(), qzsyswin_handover::kNothing);
     EXPECT_FALSE(qzplatform_window::IsVulkanKind());
+}
+
+TEST(qzrenderer_vulkan, AnisotropicFilteringTakesTheDeviceLimitButIsOffOnAProcessorDevice)
+{
+    struct anisotropycase
+    {
+        VkPhysicalDeviceType type;
+        float limit;
+        float expected;
+    };
+
+    const anisotropycase cases[] = {{VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU, 16.0f, 16.0f},
+                                    {VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU, 8.0f, 8.0f},
+                                    {VK_PHYSICAL_DEVICE_TYPE_CPU, 16.0f, 0.0f}};
+    for (const anisotropycase& c : cases)
+    {
+        SCOPED_TRACE(int(c.type));
+        VkPhysicalDeviceProperties properties = {};
+        properties.deviceType = c.type;
+        properties.limits.maxSamplerAnisotropy = c.limit;
+        EXPECT_EQ(qzrenderer_vulkan_AnisotropyFor(properties), c.expected);
+    }
 }
 
 TEST(qzrenderer_vulkan, CapabilitiesAnswerTrueButPackedNormalsFollowTheProbe)
