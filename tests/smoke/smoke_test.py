@@ -79,6 +79,14 @@ players-left.png); without it all
 run, one after the other. Each part has X servers of its own, so
 parts may run side by side (CTest runs each as a test).
 
+The part "vulkan" runs rcsim with -vulkan on Mesa's software device under the validation layer, whose log must stay
+empty: the start (vulkan-start.png), the flight (vulkan-rest.png with the mouse-steering marker, vulkan-moving.png
+after W held, Ctrl+S's two screenshots) and hidden runs (vulkan-hidden.png), judged by the flight's checks (sky above
+and ground below, the aircraft where it is logged, forward on throttle); the fall-backs to OpenGL with no loader
+(vulkan-fallback.png) and with a loader that names no driver (vulkan-no-device.png: one failure line, the
+full-screen window kept); and Vulkan chosen on the Graphics settings screen of an OpenGL start, which restarts rcsim
+within the process on Vulkan and then shows Vulkan there (vulkan-settings-opengl.png, vulkan-settings-vulkan.png).
+
 --plumbing runs only the harness's own steps (start, window, click, capture, close with code 0) without waiting
 for the simulation, to check the harness against a program that cannot fly yet.
 """
@@ -1421,15 +1429,18 @@ def vr_without_headset(program, data, out, display):
     return text
 
 
-def hide(program, data, out, display):
+def hide(program, data, out, display, name="hidden", environment=None, options=()):
+    """The run with the aircraft undrawn: its picture at rest (name.png) is what the rest picture's aircraft box is
+    compared with."""
     home = breeze_home()
     try:
-        with Run(program, data, out, display, "hide", "hidden", home=home) as run:
+        with Run(program, data, out, display, "hide", name, home=home, environment=environment,
+                 options=options) as run:
             run.start_flight()
             run.wait("test switch line", run.last_line)
             run.click()
             run.wait_for_time(REST_TIME, shown=True)
-            hidden = run.capture("hidden.png")
+            hidden = run.capture(name + ".png")
             check_windmill_turns(run, hidden)
             run.close()
     finally:
@@ -1576,7 +1587,7 @@ def check_windmill_turns(run, before):
     x, y = float(match.group("x")), float(match.group("y"))
     t = run.last_line()[0]
     run.wait_for_time(t + WINDMILL_INTERVAL, shown=True)
-    after = run.capture("hidden-windmill.png")
+    after = run.capture(run.name + "-windmill.png")
     x0 = max(0, min(before.width - WINDMILL_BOX, int(round(x)) - WINDMILL_BOX // 2))
     y0 = max(0, min(before.height - WINDMILL_BOX, int(round(y)) - WINDMILL_BOX // 2))
     turned = mean_difference(before, after, x0, y0, x0 + WINDMILL_BOX, y0 + WINDMILL_BOX)
@@ -4793,11 +4804,17 @@ def players(program, data, out):
 
 # The Vulkan runs: Mesa's software device alone, the Khronos validation layer on and writing to a file of its own.
 VULKAN_ICD = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json"
-# Until the frame is submitted through Vulkan, the operations not built yet say so once each, and what depends
-# on them (meshes, textures, framebuffers, the clouds' indirect buffers) says it could not be made. Every shader
-# loads from the modules the build made.
-VULKAN_PENDING_ERRORS = [r"\(vulkan: \w+( \w+)? not built yet\)", r"\(error creating \w+ framebuffer",
-                         r"\(no indirect cloud buffers, clouds drawn one by one\)"]
+# The loader's driver list naming a manifest that is not there: the loader finds no device.
+VULKAN_NO_DRIVER = "/nonexistent/rcsim_no_driver_icd.json"
+VULKAN_FAILED = re.compile(r"\(vulkan renderer failed, trying opengl: '[^'\n]*'\)")
+VULKAN_INSTANCE = "instance support detected for Vulkan"
+VULKAN_SWAP_CHAIN = "swap chain:  extent=%dx%d" % (WIDTH, HEIGHT)
+API_ROW = "3D graphics API"
+API_KNOB_DIFFERENCE = 8  # mean level the API toggle's knob half must stand apart from its other half
+# Without a driver the loader offers no surface extension: the window system takes no loader for Vulkan windows,
+# and the Vulkan start ends there, on the full-screen window the OpenGL start then takes over.
+VULKAN_NO_DEVICE_ERRORS = [r"\(vulkan library '[^']*' not loaded for windows: ",
+                           r"\(vulkan library not loaded for windows\)", VULKAN_FAILED.pattern]
 
 
 def vulkan_environment(out, name):
@@ -4822,9 +4839,8 @@ def vulkan_start(program, data, out, display):
     run = Run(program, data, out, display, "1", "vulkan-start", environment=environment,
               settings={"window_fullscreen": True}, options=["-vulkan"])
     try:
-        run.wait("the instance line", lambda: "instance support detected for Vulkan" in run.log_text())
-        size = "swap chain:  extent=%dx%d" % (WIDTH, HEIGHT)
-        run.wait("a swap chain of the screen's size", lambda: size in run.log_text())
+        run.wait("the instance line", lambda: VULKAN_INSTANCE in run.log_text())
+        run.wait("a swap chain of the screen's size", lambda: VULKAN_SWAP_CHAIN in run.log_text())
         run.start_flight()
         run.click()
         t0 = run.last_line()[0]
@@ -4837,15 +4853,29 @@ def vulkan_start(program, data, out, display):
         run.stop()
         cache = vulkan_pipeline_cache(run.home)
         text = run.keep_log()
-    check_errors_besides("vulkan-start", text, VULKAN_PENDING_ERRORS)
+    check_errors("vulkan-start", text)
     vulkan_start_resources(text, cache)
     vulkan_textures_built(text)
     if "vulkan renderer failed" in text:
         raise SmokeFailure("vulkan-start: the Vulkan renderer did not start")
+    check_layer_log("vulkan-start", layer_log)
+
+
+def check_layer_log(name, layer_log):
+    """The validation layer wrote nothing into its log file."""
     layer = open(layer_log).read() if os.path.exists(layer_log) else ""
     if layer.strip():
-        raise SmokeFailure("vulkan-start: validation layer messages:\n" + layer[:4000])
-    say("vulkan-start: no validation layer message")
+        raise SmokeFailure("%s: validation layer messages:\n%s" % (name, layer[:4000]))
+    say("%s: no validation layer message" % name)
+
+
+def check_on_vulkan(name, text):
+    """The run's log shows the Vulkan renderer started and never fell back to OpenGL."""
+    if VULKAN_INSTANCE not in text or VULKAN_SWAP_CHAIN not in text:
+        raise SmokeFailure("%s: no Vulkan start lines ('%s', '%s') in the log" % (name, VULKAN_INSTANCE,
+                                                                                 VULKAN_SWAP_CHAIN))
+    if VULKAN_FAILED.search(text):
+        raise SmokeFailure("%s: the Vulkan renderer did not start: %s" % (name, VULKAN_FAILED.search(text).group(0)))
 
 
 # The texture operations of the Vulkan renderer: the queued textures are made on the device at each staging
@@ -4916,14 +4946,173 @@ def check_errors_besides(name, text, patterns):
     check_errors(name, kept)
 
 
+def vulkan_flight(program, data, out, display):
+    """Run "vulkan-flight": the flight on -vulkan under the validation layer: rest picture at REST_TIME with the
+    mouse steering (vulkan-rest.png), W held for THROTTLE_TIME (vulkan-moving.png), Ctrl+S's two screenshots, the
+    window closed with code 0; no error line, no fall-back, no layer message. Returns what the flight run returns
+    for the picture checks."""
+    environment, layer_log = vulkan_environment(out, "vulkan-flight")
+    run = Run(program, data, out, display, "1", "vulkan-flight", environment=environment,
+              settings={"window_fullscreen": True}, options=["-vulkan"])
+    try:
+        run.start_flight()
+        run.wait_first_frame()
+        run.click()
+
+        def at_rest():
+            return next((line for line in run.lines() if line[0] >= REST_TIME), None)
+
+        t0, rest_position, rest_pixel = run.shown("simulation time %.1f s" % REST_TIME, at_rest)
+        rest = run.capture("vulkan-rest.png")
+        check_mouse_marker("vulkan-flight", rest, True)
+        windows = [rect for rect, _ in view_windows(run).values()]
+        xdotool(display, "keydown", "w")
+        say("vulkan-flight: W held from t=%.2f" % t0)
+        try:
+            run.wait_for_time(t0 + THROTTLE_TIME)
+        finally:
+            xdotool(display, "keyup", "w")
+        t1, moved_position, _ = run.last_line()
+        say("vulkan-flight: W released at t=%.2f" % t1)
+        run.capture("vulkan-moving.png")
+        take_screenshot(run)
+        run.close()
+    finally:
+        run.stop()
+        text = run.keep_log()
+    check_errors("vulkan-flight", text)
+    check_on_vulkan("vulkan-flight", text)
+    check_layer_log("vulkan-flight", layer_log)
+    return rest, rest_position, rest_pixel, moved_position, windows
+
+
+def vulkan_hidden(program, data, out, display):
+    """Run "vulkan-hidden": the hidden run on -vulkan under the validation layer (vulkan-hidden.png)."""
+    environment, layer_log = vulkan_environment(out, "vulkan-hidden")
+    hidden = hide(program, data, out, display, "vulkan-hidden", environment, ["-vulkan"])
+    with open(os.path.join(out, "vulkan-hidden.log")) as file:
+        check_on_vulkan("vulkan-hidden", file.read())
+    check_layer_log("vulkan-hidden", layer_log)
+    return hidden
+
+
+def vulkan_no_device(program, data, out, display):
+    """Run "vulkan-no-device": -vulkan with a loader whose driver list names no driver: one line says the Vulkan
+    renderer failed and why, and the flight draws on OpenGL, sky above and ground below."""
+    run = Run(program, data, out, display, "1", "vulkan-no-device", settings={"window_fullscreen": True},
+              environment={"VK_ICD_FILENAMES": VULKAN_NO_DRIVER}, options=["-vulkan"])
+    try:
+        run.start_flight()
+        run.wait_first_frame()
+        run.click()
+        t0 = run.last_line()[0]
+        run.wait_for_time(t0 + REST_TIME, shown=True)
+        picture = run.capture("vulkan-no-device.png")
+        check_halves(picture, [rect for rect, _ in view_windows(run).values()])
+        run.close()
+    finally:
+        run.stop()
+        text = run.keep_log()
+    failed = VULKAN_FAILED.findall(text)
+    if len(failed) != 1:
+        raise SmokeFailure("vulkan-no-device: %d lines '(vulkan renderer failed, trying opengl: ...)'" % len(failed))
+    if VULKAN_SWAP_CHAIN in text:
+        raise SmokeFailure("vulkan-no-device: a swap chain was made without a driver")
+    if "window size=%dx%d" % (WIDTH, HEIGHT) not in text:
+        raise SmokeFailure("vulkan-no-device: the OpenGL start did not keep the full-screen window")
+    say("vulkan-no-device: %s" % failed[0])
+    check_errors_besides("vulkan-no-device", text, VULKAN_NO_DEVICE_ERRORS)
+
+
+def api_knob(picture, rect):
+    """Mean level of the API toggle's left (OpenGL) half less that of its right (Vulkan) half: the knob over the
+    chosen half lights it."""
+    x, y, w, h = rect
+    return mean_level(picture, x + 2, y + 2, x + w // 2 - 2, y + h - 2) - \
+        mean_level(picture, x + w // 2 + 2, y + 2, x + w - 2, y + h - 2)
+
+
+def api_toggle(run):
+    """The graphics page's API toggle: the first toggle after the row's label, once the window shows the page."""
+    def found():
+        controls = []
+        for match in CONTROL.finditer(run.log_text()):
+            if match.group("screen") != GRAPHICS_PAGE:
+                continue
+            if match.group("index") == "0":
+                controls = []
+            controls.append((match.group("type"), match.group("text"),
+                             tuple(int(match.group(k)) for k in ("x", "y", "w", "h"))))
+        labels = [i for i, (_, text, _) in enumerate(controls) if text == API_ROW]
+        toggles = [rect for kind, _, rect in controls[labels[0] + 1:] if kind == "paint_toggle"] if labels else []
+        return toggles[0] if toggles else None
+
+    return run.shown("the graphics page's API toggle", found)
+
+
+def vulkan_settings_page(program, data, out, display):
+    """Run "vulkan-settings": rcsim starts on OpenGL under the validation layer's environment; main menu, Settings,
+    Graphics settings: the API toggle shows OpenGL (vulkan-settings-opengl.png); a click on its Vulkan half and
+    Escape restart rcsim within the process, which comes back on Vulkan (its instance and swap chain lines); the
+    graphics page then shows Vulkan (vulkan-settings-vulkan.png), base.mcf holds the choice, and closing the window
+    ends rcsim with code 0."""
+    environment, layer_log = vulkan_environment(out, "vulkan-settings")
+    run = Run(program, data, out, display, "1", "vulkan-settings", environment=environment,
+              settings={"window_fullscreen": True})
+    try:
+        run.find_window()
+        run.wait_screen("menu_main")
+        if VULKAN_INSTANCE in run.read_log():
+            raise SmokeFailure("vulkan-settings: rcsim started on Vulkan, not OpenGL")
+        open_settings_page(run, "Graphics settings", GRAPHICS_PAGE)
+        toggle = api_toggle(run)
+        before = api_knob(run.capture("vulkan-settings-opengl.png"), toggle)
+        say("vulkan-settings: on OpenGL the API toggle's left half is %.1f levels brighter" % before)
+        if before < API_KNOB_DIFFERENCE:
+            raise SmokeFailure("vulkan-settings: the API toggle does not show OpenGL (%.1f levels)" % before)
+        starts, menus = run.read_log().count(START_LINE), run.screens("menu_main")
+        click_rect(run, toggle, 0.75)
+        xdotool(run.display, "key", "Escape")
+        run.wait("a start within the process", lambda: run.read_log().count(START_LINE) > starts)
+        restart = run.read_log().rfind(START_LINE)
+        run.wait("the Vulkan start lines after the restart",
+                 lambda: (lambda text: VULKAN_INSTANCE in text and VULKAN_SWAP_CHAIN in text)(run.read_log()[restart:]))
+        run.wait_screen("menu_main", menus + 1)
+        say("vulkan-settings: Vulkan chosen, Escape restarted rcsim within the process on Vulkan")
+        open_settings_page(run, "Graphics settings", GRAPHICS_PAGE)
+        after = api_knob(run.capture("vulkan-settings-vulkan.png"), api_toggle(run))
+        say("vulkan-settings: on Vulkan the API toggle's right half is %.1f levels brighter" % -after)
+        if -after < API_KNOB_DIFFERENCE:
+            raise SmokeFailure("vulkan-settings: the API toggle does not show Vulkan (%.1f levels)" % -after)
+        run.close()
+        with open(os.path.join(run.home, "rcsim", "config", "base.mcf"), errors="replace") as file:
+            if "[bool][graphics_use_vulkan][true]" not in file.read():
+                raise SmokeFailure("vulkan-settings: base.mcf does not hold graphics_use_vulkan true")
+    finally:
+        run.stop()
+        text = run.keep_log()
+    check_errors("vulkan-settings", text)
+    if VULKAN_FAILED.search(text):
+        raise SmokeFailure("vulkan-settings: %s" % VULKAN_FAILED.search(text).group(0))
+    check_layer_log("vulkan-settings", layer_log)
+
+
 def vulkan(program, data, out):
-    """The Vulkan start and its fall-back to OpenGL, on one X server."""
+    """The Vulkan runs on one X server: the start, its fall-backs to OpenGL, the flight and hidden runs judged as
+    the OpenGL ones are, and Vulkan chosen on the graphics page."""
     server = XServer()
     try:
         vulkan_start(program, data, out, server.display)
         vulkan_fallback(program, data, out, server.display)
+        vulkan_no_device(program, data, out, server.display)
+        rest, rest_position, rest_pixel, moved_position, windows = vulkan_flight(program, data, out, server.display)
+        hidden = vulkan_hidden(program, data, out, server.display)
+        vulkan_settings_page(program, data, out, server.display)
     finally:
         server.stop()
+    check_halves(rest, windows)
+    check_aircraft_box(rest, hidden, rest_pixel)
+    check_forward(rest_position, moved_position, start_heading(data))
 
 
 # ---- run "editor": the model editor over the paused flight ----

@@ -122,6 +122,11 @@ void qzrenderer_vulkan::SetWindowSize(int32_t width, int32_t height)
     m_WindowHeight = height;
 }
 
+float qzrenderer_vulkan_AnisotropyFor(const VkPhysicalDeviceProperties& properties)
+{
+    return properties.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU ? 0.0f : properties.limits.maxSamplerAnisotropy;
+}
+
 void qzrenderer_vulkan::ReportInitFailure(const char* message)
 {
     qzsysdebug::Debug(true, kVulkanLogModule, "(%s)\n", message);
@@ -142,8 +147,14 @@ bool qzrenderer_vulkan::Init(const qzstring& shaderFolder, const qzstring& pipel
     }
     if (!m_Surfaceless)
     {
-        // SDL makes surfaces only on a window made for Vulkan, from the loader it loaded itself.
-        qzplatform_vulkan::LoadLibrary(qzrenderer_vulkan_GetLoaderPath());
+        // SDL makes surfaces only on a window made for Vulkan, from the loader it loaded itself. A loader without a
+        // driver offers no surface extension: no Vulkan window could be made, and asking for one would cost the
+        // pilot's full-screen window before the OpenGL start that follows.
+        if (!qzplatform_vulkan::LoadLibrary(qzrenderer_vulkan_GetLoaderPath()))
+        {
+            ReportInitFailure("vulkan library not loaded for windows");
+            return false;
+        }
         qzplatform_window::SetVulkanKind(true);
         if (!qzsyswin_handover::RequestNewWindow(stop))
         {
@@ -219,7 +230,11 @@ bool qzrenderer_vulkan::Init(const qzstring& shaderFolder, const qzstring& pipel
     qzvk.vkGetPhysicalDeviceFormatProperties(physical_device, VK_FORMAT_A2B10G10R10_SNORM_PACK32, &packed);
     packed_normal_support = (packed.bufferFeatures & VK_FORMAT_FEATURE_VERTEX_BUFFER_BIT) != 0 ? 1 : 0;
     SetMaxTextureSize(int32_t(device_properties.limits.maxImageDimension2D));
-    SetMaxAnisotropy(device_properties.limits.maxSamplerAnisotropy);
+    SetMaxAnisotropy(qzrenderer_vulkan_AnisotropyFor(device_properties));
+    if (device_properties.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU)
+    {
+        qzsysdebug::Debug(false, kVulkanLogModule, "anisotropic filter off on the software rasterizer\n");
+    }
     SetMipLevelDrop(0);
     SetDepthReversed(true);
     PreallocateMainStaging();

@@ -126,6 +126,10 @@ constexpr uint64_t kPipelineCacheHeaderSize = 32;
 // True when the bytes begin with a cache header of version one naming this device's vendor, device and cache UUID.
 bool qzrenderer_vulkan_PipelineCacheFits(const qzlist<uint8_t>& bytes, const VkPhysicalDeviceProperties& properties);
 
+// The degree of anisotropic filtering the device's samplers get: its limit, or 0 (off) on a processor device, whose
+// software rasteriser spends seconds, at times minutes, on one grazing view of a large ground texture with it.
+float qzrenderer_vulkan_AnisotropyFor(const VkPhysicalDeviceProperties& properties);
+
 // The Vulkan implementation of the renderer interface. Made, started (Init), used and deleted on the render thread;
 // the VR back ends read instance, physical_device, device, graphics_queue and graphics_family. A failed start
 // leaves what it made for the destructor, which takes down any partly started object.

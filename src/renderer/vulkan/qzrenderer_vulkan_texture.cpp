@@ -171,10 +171,10 @@ bool qzrenderer_vulkan_PlanTextureUpload(const qztexture& texture, int32_t const
                           plan.layers, maxLayers);
         return false;
     }
-    const int32_t mipCount = std::max(1, texture.mip_count);
-    plan.source_levels = texture.mipmapped
-                             ? std::min(mipCount, TextureChainLevels(constructedWidth, constructedHeight, texture.type))
-                             : 1;
+    // A texture loaded without mipmaps has one level whatever chain its file holds, as on OpenGL: levels left
+    // unfilled would be sampled wherever the texture is drawn smaller than its size.
+    const int32_t mipCount = texture.mipmapped ? std::max(1, texture.mip_count) : 1;
+    plan.source_levels = std::min(mipCount, TextureChainLevels(constructedWidth, constructedHeight, texture.type));
 
     plan.width = texture.width;
     plan.height = texture.height;

@@ -1,4 +1,6 @@
 #include "core/qzstring_u8.h"
+#include "platform/qzplatform_video.h"
+#include "platform/qzplatform_window.h"
 #include "platform/qzsyswin_handover.h"
 #include "renderer/qzrenderer_resource.h"
 #include "renderer/qzrenderer_texturebuffer.h"
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -56,7 +59,9 @@ TEST(qzrenderer_vulkan, StartsSurfacelessOnLavapipe)
         EXPECT_EQ(renderer.swapchain, nullptr);
         EXPECT_TRUE(renderer.IsDepthReversed());
         EXPECT_EQ(renderer.GetMaxTextureSize(), int32_t(renderer.device_properties.limits.maxImageDimension2D));
+        EXPECT_EQ(renderer.GetMaxAnisotropy(), 0.0f); // lavapipe is a processor device
     }
+    EXPECT_TRUE(log.Contains("anisotropic filter off on the software rasterizer\n"));
     EXPECT_TRUE(log.Contains("instance support detected for Vulkan 1.3\n"));
     EXPECT_TRUE(log.Contains("using device 'llvmpipe"));
     EXPECT_FALSE(log.Contains("ERROR:")) << log.GetText();
@@ -105,6 +110,54 @@ TEST(qzrenderer_vulkan, StartFailuresReportTheirStepAndTeardownTakesOnlyWhatWasM
         EXPECT_EQ(renderer->instance != nullptr, c.instance);
         EXPECT_EQ(renderer->device != nullptr, c.device);
         delete renderer; // the validation layer reports any object left behind
+    }
+}
+
+TEST(qzrenderer_vulkan, AWindowSystemRefusingTheLoaderEndsTheStartBeforeAVulkanWindowIsAskedFor)
+{
+    if (!qztest_vulkan::HasLavapipe())
+    {
+        GTEST_SKIP() << "no lavapipe";
+    }
+    // Without its video subsystem SDL takes no loader for windows, as with a loader that names no driver and so
+    // offers no surface extension.
+    qzplatform_video::Stop();
+    qzplatform_window::SetVulkanKind(false);
+    qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
+    // A request for a window returns at once: no window thread answers here.
+    const std::atomic<bool> stop = true;
+    qztest_logcapture log;
+    {
+        qzrenderer_vulkan renderer;
+        EXPECT_FALSE(renderer.Init(VulkanText("shader_vulkan/"), qzstring(), false, true, &stop));
+        EXPECT_EQ(VulkanNarrow(renderer.GetInitFailure()), "vulkan library not loaded for windows");
+        EXPECT_EQ(renderer.instance, nullptr);
+    }
+    EXPECT_EQ(log.Count("ERROR:  (vulkan library not loaded for windows)\n"), 1) << log.GetText();
+    // The window the OpenGL start takes over stays as it was: no Vulkan window was asked for.
+    EXPECT_EQ(qzsyswin_handover::GetState(), qzsyswin_handover::kNothing);
+    EXPECT_FALSE(qzplatform_window::IsVulkanKind());
+}
+
+TEST(qzrenderer_vulkan, AnisotropicFilteringTakesTheDeviceLimitButIsOffOnAProcessorDevice)
+{
+    struct anisotropycase
+    {
+        VkPhysicalDeviceType type;
+        float limit;
+        float expected;
+    };
+
+    const anisotropycase cases[] = {{VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU, 16.0f, 16.0f},
+                                    {VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU, 8.0f, 8.0f},
+                                    {VK_PHYSICAL_DEVICE_TYPE_CPU, 16.0f, 0.0f}};
+    for (const anisotropycase& c : cases)
+    {
+        SCOPED_TRACE(int(c.type));
+        VkPhysicalDeviceProperties properties = {};
+        properties.deviceType = c.type;
+        properties.limits.maxSamplerAnisotropy = c.limit;
+        EXPECT_EQ(qzrenderer_vulkan_AnisotropyFor(properties), c.expected);
     }
 }
 

@@ -208,6 +208,35 @@ TEST(qzrenderer_vulkan_texture, TheUploadPlanShapesImageAndRegionsByTheTexture)
     }
 }
 
+TEST(qzrenderer_vulkan_texture, ATextureLoadedWithoutMipmapsGetsOneLevelWhateverChainItsFileHolds)
+{
+    // An image of the file's whole chain with only its first level filled would show black wherever the texture is
+    // drawn smaller than its size (the mouse-steering marker's 32 x 32 BC3 file holds six levels); and a reduction
+    // by the renderer's shift would leave the one level nowhere to go.
+    struct singlecase
+    {
+        const char* what;
+        int32_t edge;
+        int32_t file_levels;
+    };
+
+    const singlecase cases[] = {{"the marker's 32 x 32", 32, 6}, {"1024 x 1024 above the reduction's edge", 1024, 11}};
+    for (const singlecase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<qztexture> texture = texturetest::MakeTexture(12, 0, c.edge, c.edge, 1, c.file_levels, {});
+        texture->mipmapped = false;
+        qzrenderer_vulkan_textureplan plan;
+        ASSERT_TRUE(qzrenderer_vulkan_PlanTextureUpload(*texture, c.edge, c.edge, 4096, 1, 2048, plan));
+        EXPECT_EQ(plan.levels, 1);
+        EXPECT_EQ(plan.source_levels, 1);
+        EXPECT_EQ(plan.width, c.edge);
+        ASSERT_EQ(plan.regions.GetCount(), 1u);
+        EXPECT_EQ(plan.regions[0].imageExtent.width, uint32_t(c.edge));
+        EXPECT_EQ(plan.byte_count, uint32_t(c.edge / 4 * c.edge / 4 * 16));
+    }
+}
+
 TEST(qzrenderer_vulkan_texture, ArrayRegionsNameTheirLayerAndLevel)
 {
     std::unique_ptr<qztexture> texture = texturetest::MakeTexture(2, 3, 8, 8, 4, 3, {});
