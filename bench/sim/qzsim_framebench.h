@@ -1,8 +1,10 @@
 #pragma once
+#include "core/qzsystimer.h"
 #include "platform/qzplatform_video.h"
 #include "platform/qzplatform_window.h"
 #include "platform/qzsyswin_handover.h"
 #include "sim/qzsim_configrenderhost.h"
+#include "sim/qzsim_standalone.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -42,6 +44,25 @@ public:
         width = kFrameBenchWidth;
         height = kFrameBenchHeight;
     }
+};
+
+// Steps the program one frame at the clock's time since its last step, as the main loop does.
+struct qzsim_framebench_stepper
+{
+    explicit qzsim_framebench_stepper(qzsim_standalone& stepped)
+        : program(stepped)
+    {
+    }
+
+    void operator()()
+    {
+        const double now = qzsystimer::GetTime();
+        program.Frame(now, now - previous);
+        previous = now;
+    }
+
+    qzsim_standalone& program;
+    double previous = qzsystimer::GetTime();
 };
 
 // Processor time of the whole process (every driver thread included), s: on a shared machine a steadier figure of

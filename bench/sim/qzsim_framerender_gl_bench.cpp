@@ -269,13 +269,7 @@ void DrawFrames(int32_t level, bool trees, const std::string& userFolder, frame_
             },
             [](module_config* config) { return std::make_unique<qzsim_framebench_renderhost>(config); });
 
-        double previous = qzsystimer::GetTime();
-        const auto frame = [&]
-        {
-            const double now = qzsystimer::GetTime();
-            program.Frame(now, now - previous);
-            previous = now;
-        };
+        qzsim_framebench_stepper frame(program);
         for (int32_t i = 0; i < qzsim_FrameBenchFrames(kWarmUpFrames); ++i)
         {
             frame();

@@ -51,13 +51,7 @@ void DrawVkFrames(int32_t level, const std::string& userFolder, vk_frame_figures
             [level](module_config& config)
             { config.Write([level](qzsettings_sim& settings) { settings.graphics_quality = level; }); },
             [](module_config* config) { return std::make_unique<qzsim_framebench_renderhost>(config); });
-        double previous = qzsystimer::GetTime();
-        const auto frame = [&]
-        {
-            const double now = qzsystimer::GetTime();
-            program.Frame(now, now - previous);
-            previous = now;
-        };
+        qzsim_framebench_stepper frame(program);
         for (int32_t i = 0; i < qzsim_FrameBenchFrames(kVkWarmUpFrames); ++i)
         {
             frame();

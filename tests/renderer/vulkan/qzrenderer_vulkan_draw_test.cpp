@@ -438,6 +438,21 @@ struct drawpicturetarget
         return std::vector<uint8_t>(bytes, bytes + kSize * kSize * 4);
     }
 
+    // One draw of count vertices with the shader on a fresh draw context and list, run and read back.
+    std::vector<uint8_t> Draw(qzxglshader& shader, const qzxglvertexformat& format, VkBuffer vertices, uint32_t count)
+    {
+        qzrenderer_vulkan_drawcontext draw(renderer, renderer.main_context, DrawTestText("cb_picture"));
+        qzrenderer_vulkan_commandlist list(DrawTestText("dcl_picture"));
+        draw.command_list = &list;
+        draw.pipeline_key.render_pass = framebuffer.render_pass;
+        Begin(list);
+        renderer.RecordDraw(draw, shader, 1, 0, format, vertices, count, 0, nullptr, 0, 0, 0, nullptr, 0, 0);
+        list.AddEndRenderPass();
+        std::vector<uint8_t> picture = Run(list);
+        draw.command_list = nullptr;
+        return picture;
+    }
+
     qzrenderer_vulkan& renderer;
     std::unique_ptr<qzrenderer_vulkan_framebuffer> object;
     qzrenderer_vulkan_framebuffer& framebuffer;
@@ -477,15 +492,7 @@ TEST(qzrenderer_vulkan, ATriangleOfSimpleVcolorFillsItsPixelsAndLeavesTheRestCle
     std::vector<uint8_t> pictures[2];
     for (std::vector<uint8_t>& picture : pictures)
     {
-        qzrenderer_vulkan_drawcontext draw(renderer, renderer.main_context, DrawTestText("cb_picture"));
-        qzrenderer_vulkan_commandlist list(DrawTestText("dcl_picture"));
-        draw.command_list = &list;
-        draw.pipeline_key.render_pass = target.framebuffer.render_pass;
-        target.Begin(list);
-        renderer.RecordDraw(draw, *shader, 1, 0, format, vertices.buffer, 6, 0, nullptr, 0, 0, 0, nullptr, 0, 0);
-        list.AddEndRenderPass();
-        picture = target.Run(list);
-        draw.command_list = nullptr;
+        picture = target.Draw(*shader, format, vertices.buffer, 6);
     }
     qztest_WritePpm(pictures[0], drawpicturetarget::kSize, drawpicturetarget::kSize, "vulkan_simple_vcolor.ppm");
     // Pixel centres well inside the triangle take its colour; the corners keep the clear colour.
@@ -552,18 +559,7 @@ std::vector<uint8_t> DrawTestScreenTexture(qztest_vulkandrawworld& world, qztext
                                       VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
                                       DrawTestText("vb_screen")));
     std::memcpy(vertices.memory.mapped, corners, sizeof corners);
-    std::vector<uint8_t> picture;
-    {
-        qzrenderer_vulkan_drawcontext draw(renderer, renderer.main_context, DrawTestText("cb_screen"));
-        qzrenderer_vulkan_commandlist list(DrawTestText("dcl_screen"));
-        draw.command_list = &list;
-        draw.pipeline_key.render_pass = target.framebuffer.render_pass;
-        target.Begin(list);
-        renderer.RecordDraw(draw, *shader, 1, 0, format, vertices.buffer, 12, 0, nullptr, 0, 0, 0, nullptr, 0, 0);
-        list.AddEndRenderPass();
-        picture = target.Run(list);
-        draw.command_list = nullptr;
-    }
+    const std::vector<uint8_t> picture = target.Draw(*shader, format, vertices.buffer, 12);
     shader->SetTexture(nullptr);
     vertices.Release();
     return picture;
