@@ -13,6 +13,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_framebuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan_framecb.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
+#include "renderer/vulkan/qzrenderer_vulkan_stagingbuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan_texture.h"
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
 #include "renderer/vulkan/qzvk_api_pipelines.h"
@@ -167,8 +168,7 @@ void FbBarrier(VkCommandBuffer commands, VkImage image, uint32_t layer, VkImageL
     barrier.dstQueueFamilyIndex = ~0u;
     barrier.image = image;
     barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, layer, 1};
-    qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(commands, fromStages, toStages, 0, 0, nullptr, 0,
-                                                                   nullptr, 1, &barrier);
+    qzrenderer_vulkan_RecordImageBarrier(commands, nullptr, fromStages, toStages, barrier);
 }
 
 // Level 0 of one layer of the framebuffer's colour texture, RGBA8, rows as the image holds them; the layer goes
