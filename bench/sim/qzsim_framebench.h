@@ -1,9 +1,12 @@
 #pragma once
+#include "core/qzsystimer.h"
 #include "platform/qzplatform_video.h"
 #include "platform/qzplatform_window.h"
 #include "platform/qzsyswin_handover.h"
 #include "sim/qzsim_configrenderhost.h"
+#include "sim/qzsim_standalone.h"
 
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -13,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 // What the whole-frame benchmarks of both back ends share: the window of the benchmark's size, the render thread
 // with the window thread's part of the start-up, the processor clock and the run from the data folder over a fresh
@@ -20,6 +24,13 @@
 
 constexpr int32_t kFrameBenchWidth = 1280;
 constexpr int32_t kFrameBenchHeight = 720;
+
+// A brief run (run-benchmarks --brief: does it start, draw and end) draws two frames a stage, not the full count.
+inline int32_t qzsim_FrameBenchFrames(int32_t full)
+{
+    static const bool brief = std::getenv("QZ_BENCH_BRIEF") != nullptr;
+    return brief ? 2 : full;
+}
 
 // The program's render host over the configuration, for a window of the benchmark's size (the program asks its
 // application object, which the benchmark has none of).
@@ -33,6 +44,25 @@ public:
         width = kFrameBenchWidth;
         height = kFrameBenchHeight;
     }
+};
+
+// Steps the program one frame at the clock's time since its last step, as the main loop does.
+struct qzsim_framebench_stepper
+{
+    explicit qzsim_framebench_stepper(qzsim_standalone& stepped)
+        : program(stepped)
+    {
+    }
+
+    void operator()()
+    {
+        const double now = qzsystimer::GetTime();
+        program.Frame(now, now - previous);
+        previous = now;
+    }
+
+    qzsim_standalone& program;
+    double previous = qzsystimer::GetTime();
 };
 
 // Processor time of the whole process (every driver thread included), s: on a shared machine a steadier figure of
@@ -95,4 +125,33 @@ inline std::string qzsim_FrameBenchRunInDataFolder(bool vulkan, const std::funct
         std::filesystem::remove_all(user, ignored);
     }
     return chdir(cwd.c_str()) != 0 ? "cannot return to the working folder" : "";
+}
+
+// Opens the window, runs draw(user folder) in the data folder on a render thread and plays the frame times it left
+// in frames back as the benchmark's iterations. False, with the benchmark skipped for the reason (noDisplay without
+// a window; else error, which a failure to run in the data folder replaces), when no frame was drawn.
+inline bool qzsim_FrameBenchPlay(benchmark::State& state, bool vulkan, const char* noDisplay, std::string& error,
+                                 const std::vector<double>& frames, const std::function<void(const std::string&)>& draw)
+{
+    if (!qzsim_FrameBenchOpenWindow(vulkan))
+    {
+        state.SkipWithError(noDisplay);
+        return false;
+    }
+    const std::string folderError = qzsim_FrameBenchRunInDataFolder(vulkan, draw);
+    if (!folderError.empty())
+    {
+        error = folderError;
+    }
+    if (!error.empty() || frames.empty())
+    {
+        state.SkipWithError(error.empty() ? "no frame drawn" : error.c_str());
+        return false;
+    }
+    uint64_t next = 0;
+    for (auto _ : state)
+    {
+        state.SetIterationTime(frames[next++ % frames.size()]);
+    }
+    return true;
 }

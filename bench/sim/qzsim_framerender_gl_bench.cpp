@@ -46,13 +46,6 @@ constexpr int32_t kWarmUpFrames = 20; // the cube-map countdown, first uploads a
 constexpr int32_t kTimedFrames = 60;
 constexpr int32_t kPassFrames = 30;
 
-// A brief run (run-benchmarks --brief: does it start, draw and end) draws two frames a stage, not a hundred.
-int32_t Frames(int32_t full)
-{
-    static const bool brief = std::getenv("QZ_BENCH_BRIEF") != nullptr;
-    return brief ? 2 : full;
-}
-
 enum pass : int32_t
 {
     kOther, // the frame and compute steps, culling, recording outside the passes
@@ -276,14 +269,8 @@ void DrawFrames(int32_t level, bool trees, const std::string& userFolder, frame_
             },
             [](module_config* config) { return std::make_unique<qzsim_framebench_renderhost>(config); });
 
-        double previous = qzsystimer::GetTime();
-        const auto frame = [&]
-        {
-            const double now = qzsystimer::GetTime();
-            program.Frame(now, now - previous);
-            previous = now;
-        };
-        for (int32_t i = 0; i < Frames(kWarmUpFrames); ++i)
+        qzsim_framebench_stepper frame(program);
+        for (int32_t i = 0; i < qzsim_FrameBenchFrames(kWarmUpFrames); ++i)
         {
             frame();
             // The first frame shows the mouse-steering hint and pauses, as the program waits for the first click.
@@ -294,7 +281,7 @@ void DrawFrames(int32_t level, bool trees, const std::string& userFolder, frame_
         }
         renderer.gl_Finish();
         const double processorStart = qzsim_FrameBenchProcessTime();
-        for (int32_t i = 0; i < Frames(kTimedFrames) * (jet ? 2 : 1); ++i)
+        for (int32_t i = 0; i < qzsim_FrameBenchFrames(kTimedFrames) * (jet ? 2 : 1); ++i)
         {
             // The jet's frames alternate between the smoke shown and hidden, so that the aircraft's way down the
             // runway weighs on both alike; a shown trail is placed again by the frame's own messages.
@@ -327,7 +314,7 @@ void DrawFrames(int32_t level, bool trees, const std::string& userFolder, frame_
         out.processor = qzsim_FrameBenchProcessTime() - processorStart;
         smokegraphics_ShowAll();
         renderer.StartTiming();
-        for (int32_t i = 0; i < Frames(kPassFrames); ++i)
+        for (int32_t i = 0; i < qzsim_FrameBenchFrames(kPassFrames); ++i)
         {
             frame();
         }
@@ -351,31 +338,15 @@ double MeanOf(const std::vector<double>& values)
 void RunFrameBenchmark(benchmark::State& state, bool jet, bool trees = true, const char* scenery = nullptr)
 {
     frame_figures figures;
-    if (!qzsim_FrameBenchOpenWindow(false))
+    if (!qzsim_FrameBenchPlay(
+            state, false, "no X display with OpenGL (run it through make bench-frame)", figures.error, figures.frames,
+            [&](const std::string& user) { DrawFrames(int32_t(state.range(0)), trees, user, figures, jet, scenery); }))
     {
-        state.SkipWithError("no X display with OpenGL (run it through make bench-frame)");
         return;
-    }
-    const std::string error =
-        qzsim_FrameBenchRunInDataFolder(false, [&](const std::string& user)
-                                        { DrawFrames(int32_t(state.range(0)), trees, user, figures, jet, scenery); });
-    if (!error.empty())
-    {
-        figures.error = error;
-    }
-    if (!figures.error.empty() || figures.frames.empty())
-    {
-        state.SkipWithError(figures.error.empty() ? "no frame drawn" : figures.error.c_str());
-        return;
-    }
-    uint64_t next = 0;
-    for (auto _ : state)
-    {
-        state.SetIterationTime(figures.frames[next++ % figures.frames.size()]);
     }
     for (int32_t i = 0; i < kPassCount; ++i)
     {
-        state.counters[kPassNames[i]] = figures.passes[i] * 1000.0 / Frames(kPassFrames);
+        state.counters[kPassNames[i]] = figures.passes[i] * 1000.0 / qzsim_FrameBenchFrames(kPassFrames);
     }
     double passTotal = 0.0;
     for (const double seconds : figures.passes)
@@ -384,7 +355,7 @@ void RunFrameBenchmark(benchmark::State& state, bool jet, bool trees = true, con
     }
     state.counters["cpu_ms"] =
         figures.processor * 1000.0 / double(figures.frames.size() + figures.frames_without_smoke.size());
-    state.counters["bracketed_ms"] = passTotal * 1000.0 / Frames(kPassFrames);
+    state.counters["bracketed_ms"] = passTotal * 1000.0 / qzsim_FrameBenchFrames(kPassFrames);
     if (jet)
     {
         state.counters["smoke_ms"] = (MeanOf(figures.frames) - MeanOf(figures.frames_without_smoke)) * 1000.0;

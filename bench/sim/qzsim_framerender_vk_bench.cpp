@@ -28,13 +28,6 @@ namespace
 constexpr int32_t kVkWarmUpFrames = 20; // the cube-map countdown, first uploads and pipeline builds settle
 constexpr int32_t kVkTimedFrames = 60;
 
-// A brief run (run-benchmarks --brief: does it start, draw and end) draws two frames a stage.
-int32_t VkFrames(int32_t full)
-{
-    static const bool brief = std::getenv("QZ_BENCH_BRIEF") != nullptr;
-    return brief ? 2 : full;
-}
-
 struct vk_frame_figures
 {
     double processor = 0.0;     // s, over the timed frames
@@ -58,20 +51,14 @@ void DrawVkFrames(int32_t level, const std::string& userFolder, vk_frame_figures
             [level](module_config& config)
             { config.Write([level](qzsettings_sim& settings) { settings.graphics_quality = level; }); },
             [](module_config* config) { return std::make_unique<qzsim_framebench_renderhost>(config); });
-        double previous = qzsystimer::GetTime();
-        const auto frame = [&]
-        {
-            const double now = qzsystimer::GetTime();
-            program.Frame(now, now - previous);
-            previous = now;
-        };
-        for (int32_t i = 0; i < VkFrames(kVkWarmUpFrames); ++i)
+        qzsim_framebench_stepper frame(program);
+        for (int32_t i = 0; i < qzsim_FrameBenchFrames(kVkWarmUpFrames); ++i)
         {
             frame();
         }
         renderer.gl_Finish();
         const double processorStart = qzsim_FrameBenchProcessTime();
-        for (int32_t i = 0; i < VkFrames(kVkTimedFrames); ++i)
+        for (int32_t i = 0; i < qzsim_FrameBenchFrames(kVkTimedFrames); ++i)
         {
             const double start = qzsystimer::GetTime();
             frame();
@@ -87,26 +74,11 @@ void DrawVkFrames(int32_t level, const std::string& userFolder, vk_frame_figures
 void qzsim_FrameRenderVk(benchmark::State& state)
 {
     vk_frame_figures figures;
-    if (!qzsim_FrameBenchOpenWindow(true))
+    if (!qzsim_FrameBenchPlay(state, true, "no X display (run it through make bench-frame)", figures.error,
+                              figures.frames,
+                              [&](const std::string& user) { DrawVkFrames(int32_t(state.range(0)), user, figures); }))
     {
-        state.SkipWithError("no X display (run it through make bench-frame)");
         return;
-    }
-    const std::string error = qzsim_FrameBenchRunInDataFolder(
-        true, [&](const std::string& user) { DrawVkFrames(int32_t(state.range(0)), user, figures); });
-    if (!error.empty())
-    {
-        figures.error = error;
-    }
-    if (!figures.error.empty() || figures.frames.empty())
-    {
-        state.SkipWithError(figures.error.empty() ? "no frame drawn" : figures.error.c_str());
-        return;
-    }
-    uint64_t next = 0;
-    for (auto _ : state)
-    {
-        state.SetIterationTime(figures.frames[next++ % figures.frames.size()]);
     }
     state.counters["cpu_ms"] = figures.processor * 1000.0 / double(figures.frames.size());
     state.SetItemsProcessed(int64_t(state.iterations()));

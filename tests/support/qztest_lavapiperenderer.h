@@ -6,6 +6,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_sbch.h"
 #include "renderer/vulkan/qzvk_api_commands.h"
 #include "support/qztest_vulkan.h"
+#include "support/qztest_vulkanrun.h"
 
 #include <gtest/gtest.h>
 
@@ -32,23 +33,7 @@ struct qztest_lavapiperenderer
     qztest_lavapiperenderer& operator=(const qztest_lavapiperenderer&) = delete;
 
     // What the frame submission will do: every queued holder submitted under the queue mutex, then waited for.
-    void SubmitQueuedHolders()
-    {
-        std::lock_guard submitLock(renderer.staging_submit_mutex);
-        for (const qzrenderer_vulkan_stagingsubmit& entry : renderer.staging_submits)
-        {
-            VkSubmitInfo submit = {};
-            submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-            submit.commandBufferCount = 1;
-            submit.pCommandBuffers = &entry.holder->commands.command_buffer;
-            std::lock_guard queueLock(renderer.queue_mutex);
-            EXPECT_EQ(qzvk.vkQueueSubmit(renderer.graphics_queue, 1, &submit, entry.holder->fence), VK_SUCCESS);
-            entry.holder->in_flight.store(true);
-        }
-        renderer.staging_submits.Clear();
-        std::lock_guard queueLock(renderer.queue_mutex);
-        qzvk.vkQueueWaitIdle(renderer.graphics_queue);
-    }
+    void SubmitQueuedHolders() { qztest_SubmitQueuedHolders(renderer); }
 
     qzrenderer_vulkan renderer;
     bool ok = false;

@@ -8,7 +8,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_commandlist.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "support/qztest_vulkan.h"
-#include "support/qztest_vulkanrenderpass.h"
+#include "support/qztest_vulkanmodulesrenderer.h"
 #include "xgl/qzxglshader.h"
 #include "xgl/qzxglshader_description.h"
 #include "xgl/qzxglshader_programref.h"
@@ -21,38 +21,18 @@
 #include <string>
 #include <vector>
 
-// A surfaceless lavapipe renderer that preloaded the built modules (QZ_SHADER_VULKAN_DIR), with a colour-only
-// render pass of one sample for the draws' pipelines. Tests only; one thread.
-struct qztest_vulkandrawworld
+// The modules renderer on lavapipe, for the tests: the driver kept loaded, and look-ups that fail the test.
+struct qztest_vulkandrawworld : qztest_vulkanmodulesrenderer
 {
     qztest_vulkandrawworld()
     {
-        qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
-        renderer.SetSurfaceless(true);
-        const std::string modules = std::string(QZ_SHADER_VULKAN_DIR) + "/";
-        ok = renderer.Init(qzstring::ConstructFromChars(4096, modules.c_str()), qzstring(), false, true);
-        if (!ok)
+        if (started)
         {
-            return;
+            // Keeps the driver's name on what it holds until the process ends (the leak check's system list).
+            dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NOLOAD);
         }
-        // Keeps the driver's name on what it holds until the process ends (the leak check's system list).
-        dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NOLOAD);
-        pass = qztest_ColourRenderPass(renderer.device);
-        ok = pass != nullptr;
+        ok = started;
     }
-
-    ~qztest_vulkandrawworld()
-    {
-        if (pass != nullptr)
-        {
-            renderer.PurgePipelinesForRenderPass(pass);
-            qzvk.vkDestroyRenderPass(renderer.device, pass, nullptr);
-        }
-        qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
-    }
-
-    qztest_vulkandrawworld(const qztest_vulkandrawworld&) = delete;
-    qztest_vulkandrawworld& operator=(const qztest_vulkandrawworld&) = delete;
 
     qzxglshader* Preloaded(const char* name)
     {
@@ -99,22 +79,7 @@ struct qztest_vulkandrawworld
         return list.GetEntryCount();
     }
 
-    // The vertex format that feeds every input of the shader's program as floats.
-    static qzxglvertexformat FloatFormat(const qzxglshader& shader)
-    {
-        qzxglvertexformat format;
-        format.Clear();
-        for (const qzxglshader_vertexinput& input : shader.GetProgram().GetRecord()->description.vertex_inputs)
-        {
-            format.AddAttribute(input.location, qzxglvertexformat::kTypeFloat, input.components);
-        }
-        format.Finish();
-        return format;
-    }
-
-    qzrenderer_vulkan renderer;
     bool ok = false;
-    VkRenderPass pass = nullptr;
 };
 
 #define QZTEST_VULKAN_DRAW_WORLD(name)                                                                                 \

@@ -12,6 +12,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "renderer/vulkan/qzrenderer_vulkan_image.h"
 #include "renderer/vulkan/qzrenderer_vulkan_texture.h"
+#include "support/qztest_vulkanrenderpass.h"
 #include "xgl/qzxglshader.h"
 
 #include <dlfcn.h>
@@ -154,16 +155,8 @@ private:
     {
         auto texture = std::make_unique<qzrenderer_vulkan_texture>(renderer.get(), 4, 4, 1,
                                                                    qzstring_u8::ConstructFromCString("tex_frame"));
-        VkImageCreateInfo info = {};
-        info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
-        info.imageType = 1;
-        info.format = VK_FORMAT_R8G8B8A8_UNORM;
-        info.extent = {4, 4, 1};
-        info.mipLevels = 1;
-        info.arrayLayers = 1;
-        info.samples = VK_SAMPLE_COUNT_1_BIT;
-        info.usage = VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
-        info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+        VkImageCreateInfo info =
+            qztest_Rgba8ImageInfo(4, 4, VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT);
         renderer->CreateImage(texture->image, info, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, texture->name);
     }
 

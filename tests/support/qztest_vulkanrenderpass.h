@@ -34,3 +34,19 @@ inline VkRenderPass qztest_ColourRenderPass(VkDevice device)
     }
     return pass;
 }
+
+// A 2D R8G8B8A8_UNORM image of one level, one layer and one sample, for the usage, its layout undefined.
+inline VkImageCreateInfo qztest_Rgba8ImageInfo(uint32_t width, uint32_t height, VkFlags usage)
+{
+    VkImageCreateInfo info = {};
+    info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+    info.imageType = 1;
+    info.format = VK_FORMAT_R8G8B8A8_UNORM;
+    info.extent = {width, height, 1};
+    info.mipLevels = 1;
+    info.arrayLayers = 1;
+    info.samples = VK_SAMPLE_COUNT_1_BIT;
+    info.usage = usage;
+    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    return info;
+}

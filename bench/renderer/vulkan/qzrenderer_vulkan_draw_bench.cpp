@@ -10,7 +10,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_pipeline.h"
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
 #include "renderer/vulkan/qzvk_api_pipelines.h"
-#include "support/qztest_vulkanrenderpass.h"
+#include "support/qztest_vulkanmodulesrenderer.h"
 #include "xgl/qzxglshader.h"
 #include "xgl/qzxglshader_description.h"
 #include "xgl/qzxglshader_programref.h"
@@ -28,34 +28,13 @@ constexpr uint32_t kDrawBenchDraws = 10000;
 constexpr uint32_t kDrawBenchMeshes = 50;
 constexpr uint32_t kDrawBenchShaders = 10;
 
-// The vertex format that feeds every input of the program as floats.
-qzxglvertexformat DrawBenchFormat(const qzxglshader& shader)
-{
-    qzxglvertexformat format;
-    format.Clear();
-    for (const qzxglshader_vertexinput& input : shader.GetProgram().GetRecord()->description.vertex_inputs)
-    {
-        format.AddAttribute(input.location, qzxglvertexformat::kTypeFloat, input.components);
-    }
-    format.Finish();
-    return format;
-}
-
 // A surfaceless renderer on the system's Vulkan device (lavapipe on the build machine) with the built modules, a
 // colour-only render pass, up to ten preloaded shaders without textures and fifty vertex buffers.
-struct drawbenchworld
+struct drawbenchworld : qztest_vulkanmodulesrenderer
 {
     drawbenchworld()
     {
-        qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
-        renderer.SetSurfaceless(true);
-        const std::string modules = std::string(QZ_SHADER_VULKAN_DIR) + "/";
-        if (!renderer.Init(qzstring::ConstructFromChars(4096, modules.c_str()), qzstring(), false, true))
-        {
-            return;
-        }
-        pass = qztest_ColourRenderPass(renderer.device);
-        if (pass == nullptr)
+        if (!started)
         {
             return;
         }
@@ -65,7 +44,7 @@ struct drawbenchworld
                 !shader->HasSamplers() && shader->GetProgram().GetRecord()->description.vertex_inputs.GetCount() != 0)
             {
                 shaders.push_back(shader.get());
-                formats.push_back(DrawBenchFormat(*shader));
+                formats.push_back(FloatFormat(*shader));
             }
         }
         buffers.resize(kDrawBenchMeshes);
@@ -86,19 +65,11 @@ struct drawbenchworld
         {
             buffer.Release();
         }
-        if (pass != nullptr)
-        {
-            renderer.PurgePipelinesForRenderPass(pass);
-            qzvk.vkDestroyRenderPass(renderer.device, pass, nullptr);
-        }
-        qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
     }
 
     drawbenchworld(const drawbenchworld&) = delete;
     drawbenchworld& operator=(const drawbenchworld&) = delete;
 
-    qzrenderer_vulkan renderer;
-    VkRenderPass pass = nullptr;
     std::vector<qzxglshader*> shaders;
     std::vector<qzxglvertexformat> formats;
     std::vector<qzrenderer_vulkan_buffer> buffers;

@@ -53,82 +53,116 @@ bool FbFormatIsFourBytes(VkFormat format)
            format == VkFormat(50);
 }
 
+// A 2D image of optimal tiling, exclusive, its layout undefined.
+VkImageCreateInfo FbImageInfo(VkFlags flags, VkFormat format, uint32_t width, uint32_t height, uint32_t levels,
+                              uint32_t layers, VkFlags samples, VkFlags usage)
+{
+    VkImageCreateInfo info = {};
+    info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+    info.flags = flags;
+    info.imageType = 1;
+    info.format = format;
+    info.extent = {width, height, 1};
+    info.mipLevels = levels;
+    info.arrayLayers = layers;
+    info.samples = samples;
+    info.tiling = kFbTilingOptimal;
+    info.usage = usage;
+    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    return info;
+}
+
+VkResult FbCreateImageView(VkDevice device, VkImage image, VkImageViewType type, VkFormat format, VkFlags aspect,
+                           uint32_t levels, uint32_t firstLayer, uint32_t layers, VkImageView& view)
+{
+    VkImageViewCreateInfo info = {};
+    info.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
+    info.image = image;
+    info.viewType = type;
+    info.format = format;
+    info.components = FbSwizzleRgba();
+    info.subresourceRange = {aspect, 0, levels, firstLayer, layers};
+    const VkResult result = qzvk.vkCreateImageView(device, &info, nullptr, &view);
+    if (result != VK_SUCCESS)
+    {
+        view = nullptr;
+    }
+    return result;
+}
+
+VkAttachmentDescription FbAttachment(VkFormat format, VkFlags samples, VkAttachmentLoadOp load,
+                                     VkAttachmentStoreOp store, VkAttachmentLoadOp stencilLoad, VkImageLayout last)
+{
+    VkAttachmentDescription attachment = {};
+    attachment.format = format;
+    attachment.samples = samples;
+    attachment.loadOp = load;
+    attachment.storeOp = store;
+    attachment.stencilLoadOp = stencilLoad;
+    attachment.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
+    attachment.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    attachment.finalLayout = last;
+    return attachment;
+}
+
+// What every colour pass waits for before it writes and makes visible after.
+constexpr VkFlags kFbColourAccess = kFbAccessColorAttachmentRead | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+constexpr VkSubpassDependency kFbColourDependencies[2] = {
+    {VK_SUBPASS_EXTERNAL, 0, kFbStageBottomOfPipe, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, kFbAccessMemoryRead,
+     kFbColourAccess, kFbDependencyByRegion},
+    {0, VK_SUBPASS_EXTERNAL, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, kFbStageBottomOfPipe, kFbColourAccess,
+     kFbAccessMemoryRead, kFbDependencyByRegion},
+};
+
+// A render pass of one subpass over the attachments with the two external dependencies; pass null on failure.
+VkResult FbCreateOneSubpassPass(VkDevice device, const VkAttachmentDescription* attachments, uint32_t count,
+                                const VkSubpassDescription& subpass, const VkSubpassDependency (&dependencies)[2],
+                                VkRenderPass& pass)
+{
+    VkRenderPassCreateInfo info = {};
+    info.sType = VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO;
+    info.attachmentCount = count;
+    info.pAttachments = attachments;
+    info.subpassCount = 1;
+    info.pSubpasses = &subpass;
+    info.dependencyCount = 2;
+    info.pDependencies = dependencies;
+    const VkResult result = qzvk.vkCreateRenderPass(device, &info, nullptr, &pass);
+    if (result != VK_SUCCESS)
+    {
+        pass = nullptr;
+    }
+    return result;
+}
+
 bool FbCreateTargetImage(qzrenderer_vulkan& renderer, qzrenderer_vulkan_image& record, VkImageView& view,
                          uint32_t width, uint32_t height, VkFlags samples, VkFormat format, VkFlags usage,
                          VkFlags aspect, const char* name)
 {
-    VkImageCreateInfo info = {};
-    info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
-    info.imageType = 1;
-    info.format = format;
-    info.extent = {width, height, 1};
-    info.mipLevels = 1;
-    info.arrayLayers = 1;
-    info.samples = samples;
-    info.tiling = kFbTilingOptimal;
-    info.usage = usage | kFbUsageTransientAttachment;
-    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    const VkImageCreateInfo info =
+        FbImageInfo(0, format, width, height, 1, 1, samples, usage | kFbUsageTransientAttachment);
     if (!renderer.CreateImage(record, info, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT,
                               qzstring_u8::ConstructFromCString(name)))
     {
         return false;
     }
-    VkImageViewCreateInfo viewInfo = {};
-    viewInfo.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
-    viewInfo.image = record.image;
-    viewInfo.viewType = VK_IMAGE_VIEW_TYPE_2D;
-    viewInfo.format = format;
-    viewInfo.components = FbSwizzleRgba();
-    viewInfo.subresourceRange = {aspect, 0, 1, 0, 1};
-    return qzvk.vkCreateImageView(renderer.device, &viewInfo, nullptr, &view) == VK_SUCCESS;
+    return FbCreateImageView(renderer.device, record.image, VK_IMAGE_VIEW_TYPE_2D, format, aspect, 1, 0, 1, view) ==
+           VK_SUCCESS;
 }
 
 // One colour attachment, one subpass and the two dependencies every render pass over a foreign image carries.
 VkResult FbCreateColorPass(VkDevice device, VkFormat format, VkImageLayout finalLayout, VkRenderPass& pass)
 {
-    VkAttachmentDescription attachment = {};
-    attachment.format = format;
-    attachment.samples = VK_SAMPLE_COUNT_1_BIT;
-    attachment.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
-    attachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-    attachment.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-    attachment.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-    attachment.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    attachment.finalLayout = finalLayout;
+    const VkAttachmentDescription attachment =
+        FbAttachment(format, VK_SAMPLE_COUNT_1_BIT, VK_ATTACHMENT_LOAD_OP_CLEAR, VK_ATTACHMENT_STORE_OP_STORE,
+                     VK_ATTACHMENT_LOAD_OP_DONT_CARE, finalLayout);
     const VkAttachmentReference reference = {0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
     VkSubpassDescription subpass = {};
     subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
     subpass.colorAttachmentCount = 1;
     subpass.pColorAttachments = &reference;
-    const VkFlags colorAccess = kFbAccessColorAttachmentRead | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
-    const VkSubpassDependency dependencies[2] = {
-        {VK_SUBPASS_EXTERNAL, 0, kFbStageBottomOfPipe, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
-         kFbAccessMemoryRead, colorAccess, kFbDependencyByRegion},
-        {0, VK_SUBPASS_EXTERNAL, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, kFbStageBottomOfPipe, colorAccess,
-         kFbAccessMemoryRead, kFbDependencyByRegion},
-    };
-    VkRenderPassCreateInfo info = {};
-    info.sType = VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO;
-    info.attachmentCount = 1;
-    info.pAttachments = &attachment;
-    info.subpassCount = 1;
-    info.pSubpasses = &subpass;
-    info.dependencyCount = 2;
-    info.pDependencies = dependencies;
-    return qzvk.vkCreateRenderPass(device, &info, nullptr, &pass);
-}
-
-VkResult FbCreateView(VkDevice device, VkImage image, VkFormat format, VkImageView& view)
-{
-    VkImageViewCreateInfo info = {};
-    info.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
-    info.image = image;
-    info.viewType = VK_IMAGE_VIEW_TYPE_2D;
-    info.format = format;
-    info.components = FbSwizzleRgba();
-    info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-    return qzvk.vkCreateImageView(device, &info, nullptr, &view);
+    return FbCreateOneSubpassPass(device, &attachment, 1, subpass, kFbColourDependencies, pass);
 }
 
 void FbImageBarrier(VkCommandBuffer commands, VkImage image, VkImageLayout from, VkImageLayout to, VkFlags fromAccess,
@@ -277,43 +311,14 @@ qzrenderer_vulkan_texture* FbRegisterTexture(qzrenderer_vulkan* renderer, qztext
 bool FbCreateTextureImage(qzrenderer_vulkan& renderer, qzrenderer_vulkan_texture& texture, VkFlags flags,
                           VkFormat format, uint32_t levels, uint32_t layers, VkFlags usage, const qzstring_u8& name)
 {
-    VkImageCreateInfo info = {};
-    info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
-    info.flags = flags;
-    info.imageType = 1;
-    info.format = format;
-    info.extent = {uint32_t(texture.width), uint32_t(texture.height), 1};
-    info.mipLevels = levels;
-    info.arrayLayers = layers;
-    info.samples = VK_SAMPLE_COUNT_1_BIT;
-    info.tiling = kFbTilingOptimal;
-    info.usage = usage;
-    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    const VkImageCreateInfo info = FbImageInfo(flags, format, uint32_t(texture.width), uint32_t(texture.height), levels,
+                                               layers, VK_SAMPLE_COUNT_1_BIT, usage);
     if (!renderer.CreateImage(texture.image, info, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, name))
     {
         return false;
     }
     texture.format = format;
     return true;
-}
-
-VkResult FbCreateImageView(VkDevice device, VkImage image, VkImageViewType type, VkFormat format, VkFlags aspect,
-                           uint32_t levels, uint32_t firstLayer, uint32_t layers, VkImageView& view)
-{
-    VkImageViewCreateInfo info = {};
-    info.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
-    info.image = image;
-    info.viewType = type;
-    info.format = format;
-    info.components = FbSwizzleRgba();
-    info.subresourceRange = {aspect, 0, levels, firstLayer, layers};
-    const VkResult result = qzvk.vkCreateImageView(device, &info, nullptr, &view);
-    if (result != VK_SUCCESS)
-    {
-        view = nullptr;
-    }
-    return result;
 }
 
 VkResult FbCreateSampler(VkDevice device, int32_t filter, int32_t mipmapMode, float maxLod, bool compare,
@@ -338,21 +343,6 @@ VkResult FbCreateSampler(VkDevice device, int32_t filter, int32_t mipmapMode, fl
         sampler = nullptr;
     }
     return result;
-}
-
-VkAttachmentDescription FbAttachment(VkFormat format, VkFlags samples, VkAttachmentLoadOp load,
-                                     VkAttachmentStoreOp store, VkAttachmentLoadOp stencilLoad, VkImageLayout last)
-{
-    VkAttachmentDescription attachment = {};
-    attachment.format = format;
-    attachment.samples = samples;
-    attachment.loadOp = load;
-    attachment.storeOp = store;
-    attachment.stencilLoadOp = stencilLoad;
-    attachment.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-    attachment.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    attachment.finalLayout = last;
-    return attachment;
 }
 
 // The render pass of a colour builder: colour (or multisample colour and its resolve target), then for the depth
@@ -403,21 +393,6 @@ VkResult FbCreateColourBuilderPass(VkDevice device, const fbcolourplan& plan, Vk
     subpass.pColorAttachments = &colour;
     subpass.pResolveAttachments = multisampled ? &resolve : nullptr;
     subpass.pDepthStencilAttachment = withDepth ? &depth : nullptr;
-    const VkFlags colorAccess = kFbAccessColorAttachmentRead | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
-    const VkSubpassDependency dependencies[2] = {
-        {VK_SUBPASS_EXTERNAL, 0, kFbStageBottomOfPipe, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
-         kFbAccessMemoryRead, colorAccess, kFbDependencyByRegion},
-        {0, VK_SUBPASS_EXTERNAL, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, kFbStageBottomOfPipe, colorAccess,
-         kFbAccessMemoryRead, kFbDependencyByRegion},
-    };
-    VkRenderPassCreateInfo info = {};
-    info.sType = VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO;
-    info.attachmentCount = count;
-    info.pAttachments = attachments;
-    info.subpassCount = 1;
-    info.pSubpasses = &subpass;
-    info.dependencyCount = 2;
-    info.pDependencies = dependencies;
     kinds.Clear();
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -425,12 +400,7 @@ VkResult FbCreateColourBuilderPass(VkDevice device, const fbcolourplan& plan, Vk
                            ? qzrenderer_vulkan_framebuffer::kAttachmentDepth
                            : qzrenderer_vulkan_framebuffer::kAttachmentColor);
     }
-    const VkResult result = qzvk.vkCreateRenderPass(device, &info, nullptr, &pass);
-    if (result != VK_SUCCESS)
-    {
-        pass = nullptr;
-    }
-    return result;
+    return FbCreateOneSubpassPass(device, attachments, count, subpass, kFbColourDependencies, pass);
 }
 
 // The depth-only pass of a shadow map: cleared, stored and left for the shaders that sample it.
@@ -450,20 +420,7 @@ VkResult FbCreateDepthArrayPass(VkDevice device, VkFormat depthFormat, VkRenderP
         {0, VK_SUBPASS_EXTERNAL, kFbStageLateFragmentTests, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, depthAccess,
          VK_ACCESS_SHADER_READ_BIT, kFbDependencyByRegion},
     };
-    VkRenderPassCreateInfo info = {};
-    info.sType = VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO;
-    info.attachmentCount = 1;
-    info.pAttachments = &attachment;
-    info.subpassCount = 1;
-    info.pSubpasses = &subpass;
-    info.dependencyCount = 2;
-    info.pDependencies = dependencies;
-    const VkResult result = qzvk.vkCreateRenderPass(device, &info, nullptr, &pass);
-    if (result != VK_SUCCESS)
-    {
-        pass = nullptr;
-    }
-    return result;
+    return FbCreateOneSubpassPass(device, &attachment, 1, subpass, dependencies, pass);
 }
 
 VkResult FbCreateFramebuffer(VkDevice device, VkRenderPass pass, const VkImageView* views, uint32_t count,
@@ -860,13 +817,17 @@ bool qzrenderer_vulkan_framebuffer::CreateForExternalImage(qzrenderer_vulkan_ext
     flags = 0;
     color_format = external.format;
     const VkDevice device = renderer->device;
-    qzrenderer_vulkan_CheckResult(FbCreateView(device, external.image, external.format, external.view), 5101);
+    qzrenderer_vulkan_CheckResult(FbCreateImageView(device, external.image, VK_IMAGE_VIEW_TYPE_2D, external.format,
+                                                    VK_IMAGE_ASPECT_COLOR_BIT, 1, 0, 1, external.view),
+                                  5101);
     qzrenderer_vulkan_CheckResult(FbCreateColorPass(device, external.format, external.final_layout, render_pass), 5102);
     attachment_kinds.PushBack(kAttachmentColor);
     entries.Clear();
     entries.PushBack(qzrenderer_vulkan_framebufferentry());
     qzrenderer_vulkan_framebufferentry& entry = entries[0];
-    qzrenderer_vulkan_CheckResult(FbCreateView(device, external.image, external.format, entry.view), 5103);
+    qzrenderer_vulkan_CheckResult(FbCreateImageView(device, external.image, VK_IMAGE_VIEW_TYPE_2D, external.format,
+                                                    VK_IMAGE_ASPECT_COLOR_BIT, 1, 0, 1, entry.view),
+                                  5103);
     VkFramebufferCreateInfo info = {};
     info.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
     info.renderPass = render_pass;

@@ -309,7 +309,14 @@ void qzrenderer_vulkan_SetImageLayout(VkCommandBuffer commandBuffer, qzrenderer_
                                       const VkImageSubresourceRange& range, VkFlags sourceStages,
                                       VkFlags destinationStages)
 {
-    const VkImageMemoryBarrier barrier = qzrenderer_vulkan_LayoutBarrier(image, oldLayout, newLayout, range);
+    qzrenderer_vulkan_RecordImageBarrier(commandBuffer, list, sourceStages, destinationStages,
+                                         qzrenderer_vulkan_LayoutBarrier(image, oldLayout, newLayout, range));
+}
+
+void qzrenderer_vulkan_RecordImageBarrier(VkCommandBuffer commandBuffer, qzrenderer_vulkan_commandlist* list,
+                                          VkFlags sourceStages, VkFlags destinationStages,
+                                          const VkImageMemoryBarrier& barrier)
+{
     if (list != nullptr)
     {
         qzrenderer_vulkan_commandlist::pipelinebarrier_record* record = list->AddPipelineBarrier();

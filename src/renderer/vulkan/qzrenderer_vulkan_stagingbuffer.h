@@ -80,6 +80,10 @@ void qzrenderer_vulkan_SetImageLayout(VkCommandBuffer commandBuffer, qzrenderer_
                                       VkImageLayout oldLayout, VkImageLayout newLayout,
                                       const VkImageSubresourceRange& range, VkFlags sourceStages,
                                       VkFlags destinationStages);
+// One image barrier between the stages: appended to list when one is given, else recorded on commandBuffer.
+void qzrenderer_vulkan_RecordImageBarrier(VkCommandBuffer commandBuffer, qzrenderer_vulkan_commandlist* list,
+                                          VkFlags sourceStages, VkFlags destinationStages,
+                                          const VkImageMemoryBarrier& barrier);
 // The barrier SetImageLayout records (tests and callers that batch barriers).
 VkImageMemoryBarrier qzrenderer_vulkan_LayoutBarrier(VkImage image, VkImageLayout oldLayout, VkImageLayout newLayout,
                                                      const VkImageSubresourceRange& range);

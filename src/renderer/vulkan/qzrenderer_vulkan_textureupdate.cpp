@@ -4,6 +4,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_commandlist.h"
 #include "renderer/vulkan/qzrenderer_vulkan_drawcontext.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
+#include "renderer/vulkan/qzrenderer_vulkan_stagingbuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan_texture.h"
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
 #include "renderer/vulkan/qzvk_api_commands.h"
@@ -39,22 +40,6 @@ VkImageMemoryBarrier UpdateMipBarrier(VkImage image, uint32_t firstLevel, uint32
     barrier.image = image;
     barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, firstLevel, levelCount, 0, layers};
     return barrier;
-}
-
-void UpdateRecordBarrier(VkCommandBuffer commands, qzrenderer_vulkan_commandlist* list, VkFlags sourceStages,
-                         VkFlags destinationStages, const VkImageMemoryBarrier& barrier)
-{
-    if (list != nullptr)
-    {
-        qzrenderer_vulkan_commandlist::pipelinebarrier_record* record = list->AddPipelineBarrier();
-        record->source_stages = sourceStages;
-        record->destination_stages = destinationStages;
-        record->image_barrier_count = 1;
-        record->image_barrier = barrier;
-        return;
-    }
-    qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(commands, sourceStages, destinationStages, 0, 0,
-                                                                   nullptr, 0, nullptr, 1, &barrier);
 }
 
 uint64_t UpdatePadded(uint64_t size)
@@ -211,15 +196,16 @@ void qzrenderer_vulkan_texture::GenerateMipmaps(VkCommandBuffer commands, qzrend
     const uint32_t levelCount = uint32_t(std::max(1, levels));
     const uint32_t layerCount = uint32_t(std::max(1, layers));
     const VkImage target = image.image;
-    UpdateRecordBarrier(commands, list, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                        UpdateMipBarrier(target, 0, 1, layerCount, qzvk_kLayoutShaderReadOnlyOptimal,
-                                         qzvk_kLayoutTransferSrcOptimal, VK_ACCESS_SHADER_READ_BIT,
-                                         VK_ACCESS_TRANSFER_READ_BIT));
+    qzrenderer_vulkan_RecordImageBarrier(
+        commands, list, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
+        UpdateMipBarrier(target, 0, 1, layerCount, qzvk_kLayoutShaderReadOnlyOptimal, qzvk_kLayoutTransferSrcOptimal,
+                         VK_ACCESS_SHADER_READ_BIT, VK_ACCESS_TRANSFER_READ_BIT));
     if (levelCount > 1)
     {
-        UpdateRecordBarrier(commands, list, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                            UpdateMipBarrier(target, 1, levelCount - 1, layerCount, VK_IMAGE_LAYOUT_UNDEFINED,
-                                             qzvk_kLayoutTransferDstOptimal, 0, VK_ACCESS_TRANSFER_WRITE_BIT));
+        qzrenderer_vulkan_RecordImageBarrier(
+            commands, list, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
+            UpdateMipBarrier(target, 1, levelCount - 1, layerCount, VK_IMAGE_LAYOUT_UNDEFINED,
+                             qzvk_kLayoutTransferDstOptimal, 0, VK_ACCESS_TRANSFER_WRITE_BIT));
     }
     for (uint32_t i = 1; i < levelCount; ++i)
     {
@@ -239,15 +225,15 @@ void qzrenderer_vulkan_texture::GenerateMipmaps(VkCommandBuffer commands, qzrend
                                                                qzvk_kLayoutTransferDstOptimal, 1, &blit,
                                                                VK_FILTER_LINEAR);
         }
-        UpdateRecordBarrier(commands, list, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                            UpdateMipBarrier(target, i, 1, layerCount, qzvk_kLayoutTransferDstOptimal,
-                                             qzvk_kLayoutTransferSrcOptimal, VK_ACCESS_TRANSFER_WRITE_BIT,
-                                             VK_ACCESS_TRANSFER_READ_BIT));
+        qzrenderer_vulkan_RecordImageBarrier(
+            commands, list, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
+            UpdateMipBarrier(target, i, 1, layerCount, qzvk_kLayoutTransferDstOptimal, qzvk_kLayoutTransferSrcOptimal,
+                             VK_ACCESS_TRANSFER_WRITE_BIT, VK_ACCESS_TRANSFER_READ_BIT));
     }
-    UpdateRecordBarrier(commands, list, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
-                        UpdateMipBarrier(target, 0, levelCount, layerCount, qzvk_kLayoutTransferSrcOptimal,
-                                         qzvk_kLayoutShaderReadOnlyOptimal, VK_ACCESS_TRANSFER_READ_BIT,
-                                         VK_ACCESS_SHADER_READ_BIT));
+    qzrenderer_vulkan_RecordImageBarrier(
+        commands, list, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
+        UpdateMipBarrier(target, 0, levelCount, layerCount, qzvk_kLayoutTransferSrcOptimal,
+                         qzvk_kLayoutShaderReadOnlyOptimal, VK_ACCESS_TRANSFER_READ_BIT, VK_ACCESS_SHADER_READ_BIT));
     layout = qzvk_kLayoutShaderReadOnlyOptimal;
     image.layout = qzvk_kLayoutShaderReadOnlyOptimal;
 }

@@ -21,20 +21,21 @@
 #include "renderer/vulkan/qzrenderer_vulkan_texture.h"
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
 #include "renderer/vulkan/qzvk_api_pipelines.h"
+#include "support/qztest_lavapiperenderer.h"
+#include "support/qztest_ppm.h"
 #include "support/qztest_vulkan.h"
+#include "support/qztest_vulkandrawworld.h"
 #include "support/qztest_vulkanrenderpass.h"
+#include "support/qztest_vulkanrun.h"
 #include "xgl/qztexture.h"
 #include "xgl/qzxglshader.h"
 #include "xgl/qzxglshader_description.h"
 #include "xgl/qzxglshader_programref.h"
 #include "xgl/qzxglshader_screen_texture.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -42,7 +43,6 @@
 
 namespace
 {
-const std::string kDrawTestModules = std::string(QZ_SHADER_VULKAN_DIR) + "/";
 
 qzstring_u8 DrawTestText(const char* text)
 {
@@ -61,103 +61,15 @@ public:
     qzxglshader_description& DescribeInterface(qzxglshader_description& description) override { return description; }
 };
 
-// A lavapipe renderer that preloaded the built modules, with a colour-only render pass of one sample.
-struct drawworld
-{
-    drawworld()
-    {
-        qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
-        renderer.SetSurfaceless(true);
-        ok = renderer.Init(qzstring::ConstructFromChars(4096, kDrawTestModules.c_str()), qzstring(), false, true);
-        if (!ok)
-        {
-            return;
-        }
-        // The driver keeps a little of what drawing needs until the process ends; kept loaded, its name stays on
-        // those allocations and the leak check's list of system libraries covers them.
-        dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NOLOAD);
-        pass = qztest_ColourRenderPass(renderer.device);
-        ok = pass != nullptr;
-    }
-
-    ~drawworld()
-    {
-        if (pass != nullptr)
-        {
-            renderer.PurgePipelinesForRenderPass(pass);
-            qzvk.vkDestroyRenderPass(renderer.device, pass, nullptr);
-        }
-        qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
-    }
-
-    drawworld(const drawworld&) = delete;
-    drawworld& operator=(const drawworld&) = delete;
-
-    qzxglshader* Preloaded(const char* name)
-    {
-        for (const auto& shader : renderer.preloaded_shaders)
-        {
-            if (shader->GetName() == DrawTestText(name))
-            {
-                return shader.get();
-            }
-        }
-        ADD_FAILURE() << name << " was not preloaded";
-        return nullptr;
-    }
-
-    qzrenderer_vulkan renderer;
-    bool ok = false;
-    VkRenderPass pass = nullptr;
-};
-
-#define QZTEST_DRAW_WORLD(name)                                                                                        \
-    if (!qztest_vulkan::HasLavapipe())                                                                                 \
-    {                                                                                                                  \
-        GTEST_SKIP() << "no lavapipe";                                                                                 \
-    }                                                                                                                  \
-    drawworld name;                                                                                                    \
-    ASSERT_TRUE(name.ok)
-
-// The vertex format that feeds every input of the shader's program as floats.
-qzxglvertexformat DrawTestFormat(const qzxglshader& shader)
-{
-    qzxglvertexformat format;
-    format.Clear();
-    for (const qzxglshader_vertexinput& input : shader.GetProgram().GetRecord()->description.vertex_inputs)
-    {
-        format.AddAttribute(input.location, qzxglvertexformat::kTypeFloat, input.components);
-    }
-    format.Finish();
-    return format;
-}
-
-std::vector<uint8_t> DrawTestKinds(const qzrenderer_vulkan_commandlist& list)
-{
-    std::vector<uint8_t> kinds;
-    for (const qzrenderer_vulkan_commandlist::entry& entry : list.GetEntries())
-    {
-        kinds.push_back(entry.kind);
-    }
-    return kinds;
-}
-
-// The 32-bit word at index of the record of entry.
-uint32_t DrawTestWord(qzrenderer_vulkan_commandlist& list, uint64_t entry, uint32_t index)
-{
-    uint32_t word = 0;
-    std::memcpy(&word, list.GetData() + list.GetEntries()[entry].offset + index * 4, 4);
-    return word;
-}
 } // namespace
 
 TEST(qzrenderer_vulkan, TwoDrawsInARowBindOnceAndTheSecondRecordsOnlyTheDraw)
 {
-    QZTEST_DRAW_WORLD(world);
+    QZTEST_VULKAN_DRAW_WORLD(world);
     qzrenderer_vulkan& renderer = world.renderer;
     qzxglshader* shader = world.Preloaded("simple_vcolor");
     ASSERT_NE(shader, nullptr);
-    const qzxglvertexformat format = DrawTestFormat(*shader);
+    const qzxglvertexformat format = qztest_vulkandrawworld::FloatFormat(*shader);
     qzrenderer_vulkan_buffer vertices;
     ASSERT_TRUE(renderer.CreateBuffer(vertices, 4096, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
                                       VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, DrawTestText("vb_draws")));
@@ -170,14 +82,15 @@ TEST(qzrenderer_vulkan, TwoDrawsInARowBindOnceAndTheSecondRecordsOnlyTheDraw)
 
     using cl = qzrenderer_vulkan_commandlist;
     renderer.RecordDraw(draw, *shader, 1, 0, format, vertices.buffer, 3, 0, nullptr, 0, 0, 0, nullptr, 0, 0);
-    EXPECT_EQ(DrawTestKinds(list), (std::vector<uint8_t>{cl::kBindDescriptorSets, cl::kPushConstants, cl::kBindPipeline,
-                                                         cl::kBindVertexBuffer, cl::kDraw}));
+    EXPECT_EQ(qztest_vulkandrawworld::Kinds(list),
+              (std::vector<uint8_t>{cl::kBindDescriptorSets, cl::kPushConstants, cl::kBindPipeline,
+                                    cl::kBindVertexBuffer, cl::kDraw}));
     // Nothing changed: only the draw; a byte offset of 96 with the stride starts at vertex 96 / stride.
     renderer.RecordDraw(draw, *shader, 1, 0, format, vertices.buffer, 3, 96, nullptr, 0, 0, 0, nullptr, 0, 0);
     ASSERT_EQ(list.GetEntryCount(), 6u);
     EXPECT_EQ(list.GetEntries()[5].kind, cl::kDraw);
-    EXPECT_EQ(DrawTestWord(list, 5, 0), 3u);
-    EXPECT_EQ(DrawTestWord(list, 5, 1), 96u / format.stride);
+    EXPECT_EQ(qztest_vulkandrawworld::Word(list, 5, 0), 3u);
+    EXPECT_EQ(qztest_vulkandrawworld::Word(list, 5, 1), 96u / format.stride);
     // A new modelview pushes the matrices again, and nothing else is bound.
     qzmatrix4d moved;
     moved.m[12] = 5.0;
@@ -199,11 +112,11 @@ TEST(qzrenderer_vulkan, TwoDrawsInARowBindOnceAndTheSecondRecordsOnlyTheDraw)
 
 TEST(qzrenderer_vulkan, ChangedCommonValuesTakeTheNextCommonSliceAndBindTheSetsAgain)
 {
-    QZTEST_DRAW_WORLD(world);
+    QZTEST_VULKAN_DRAW_WORLD(world);
     qzrenderer_vulkan& renderer = world.renderer;
     qzxglshader* shader = world.Preloaded("simple_vcolor");
     ASSERT_NE(shader, nullptr);
-    const qzxglvertexformat format = DrawTestFormat(*shader);
+    const qzxglvertexformat format = qztest_vulkandrawworld::FloatFormat(*shader);
     qzrenderer_vulkan_threadcontext& context = *renderer.main_context;
     qzrenderer_vulkan_buffer vertices;
     ASSERT_TRUE(renderer.CreateBuffer(vertices, 4096, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
@@ -217,7 +130,7 @@ TEST(qzrenderer_vulkan, ChangedCommonValuesTakeTheNextCommonSliceAndBindTheSetsA
     const uint32_t before = context.common_uniform_ring.used_this_frame;
     renderer.RecordDraw(draw, *shader, 1, 0, format, vertices.buffer, 3, 0, nullptr, 0, 0, 0, nullptr, 0, 0);
     ASSERT_EQ(list.GetEntries()[0].kind, cl::kBindDescriptorSets);
-    const uint32_t first = DrawTestWord(list, 0, 20); // the first dynamic offset of the record
+    const uint32_t first = qztest_vulkandrawworld::Word(list, 0, 20); // the first dynamic offset of the record
     const uint32_t slice = context.common_uniform_ring.used_this_frame - before;
     ASSERT_GT(slice, 0u);
     EXPECT_EQ(slice % context.common_uniform_ring.alignment, 0u);
@@ -229,7 +142,7 @@ TEST(qzrenderer_vulkan, ChangedCommonValuesTakeTheNextCommonSliceAndBindTheSetsA
     ASSERT_EQ(list.GetEntryCount(), entries + 2);
     EXPECT_EQ(list.GetEntries()[entries].kind, cl::kBindDescriptorSets);
     EXPECT_EQ(list.GetEntries()[entries + 1].kind, cl::kDraw);
-    const uint32_t second = DrawTestWord(list, entries, 20);
+    const uint32_t second = qztest_vulkandrawworld::Word(list, entries, 20);
     EXPECT_EQ(second, first + slice < context.common_uniform_ring.size ? first + slice : 0u);
     EXPECT_FALSE(draw.common_changed);
     draw.command_list = nullptr;
@@ -238,11 +151,11 @@ TEST(qzrenderer_vulkan, ChangedCommonValuesTakeTheNextCommonSliceAndBindTheSetsA
 
 TEST(qzrenderer_vulkan, IndexedDrawsStartAtTheByteOffsetsVertexAndCountTheirIndices)
 {
-    QZTEST_DRAW_WORLD(world);
+    QZTEST_VULKAN_DRAW_WORLD(world);
     qzrenderer_vulkan& renderer = world.renderer;
     qzxglshader* shader = world.Preloaded("simple_vcolor");
     ASSERT_NE(shader, nullptr);
-    qzxglvertexformat format = DrawTestFormat(*shader);
+    qzxglvertexformat format = qztest_vulkandrawworld::FloatFormat(*shader);
     qzrenderer_vulkan_buffer vertices;
     qzrenderer_vulkan_buffer indices;
     ASSERT_TRUE(renderer.CreateBuffer(vertices, 4096, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
@@ -259,13 +172,13 @@ TEST(qzrenderer_vulkan, IndexedDrawsStartAtTheByteOffsetsVertexAndCountTheirIndi
     using cl = qzrenderer_vulkan_commandlist;
     renderer.RecordDraw(draw, *shader, 1, 0, format, vertices.buffer, 0, 4 * format.stride, indices.buffer, 300, 6, 1,
                         nullptr, 0, 0);
-    EXPECT_EQ(DrawTestKinds(list),
+    EXPECT_EQ(qztest_vulkandrawworld::Kinds(list),
               (std::vector<uint8_t>{cl::kBindDescriptorSets, cl::kPushConstants, cl::kBindPipeline,
                                     cl::kBindVertexBuffer, cl::kBindIndexBuffer, cl::kDrawIndexed}));
     ASSERT_EQ(list.GetEntryCount(), 6u);
-    EXPECT_EQ(DrawTestWord(list, 5, 0), 300u);
-    EXPECT_EQ(DrawTestWord(list, 5, 1), 6u);
-    EXPECT_EQ(DrawTestWord(list, 5, 2), 4u);
+    EXPECT_EQ(qztest_vulkandrawworld::Word(list, 5, 0), 300u);
+    EXPECT_EQ(qztest_vulkandrawworld::Word(list, 5, 1), 6u);
+    EXPECT_EQ(qztest_vulkandrawworld::Word(list, 5, 2), 4u);
     renderer.gl_GetStatistics(statistics);
     EXPECT_EQ(statistics.draw_calls, 1);
     EXPECT_EQ(statistics.elements, 300u);
@@ -277,11 +190,11 @@ TEST(qzrenderer_vulkan, IndexedDrawsStartAtTheByteOffsetsVertexAndCountTheirIndi
 
 TEST(qzrenderer_vulkan, ADrawWithoutAPipelineRecordsNothing)
 {
-    QZTEST_DRAW_WORLD(world);
+    QZTEST_VULKAN_DRAW_WORLD(world);
     qzrenderer_vulkan& renderer = world.renderer;
     qzxglshader* shader = world.Preloaded("simple_vcolor");
     ASSERT_NE(shader, nullptr);
-    const qzxglvertexformat format = DrawTestFormat(*shader);
+    const qzxglvertexformat format = qztest_vulkandrawworld::FloatFormat(*shader);
     drawtestshader unbuilt("no_such_program"); // no module of that name: its load fails
 
     struct nopipelinecase
@@ -313,11 +226,11 @@ TEST(qzrenderer_vulkan, ADrawWithoutAPipelineRecordsNothing)
 
 TEST(qzrenderer_vulkan, AShaderFirstDrawnBeforeItsLoadGetsItsProgramAndDraws)
 {
-    QZTEST_DRAW_WORLD(world);
+    QZTEST_VULKAN_DRAW_WORLD(world);
     qzrenderer_vulkan& renderer = world.renderer;
     qzxglshader* loaded = world.Preloaded("simple_vcolor");
     ASSERT_NE(loaded, nullptr);
-    const qzxglvertexformat format = DrawTestFormat(*loaded);
+    const qzxglvertexformat format = qztest_vulkandrawworld::FloatFormat(*loaded);
     qzrenderer::SetCurrent(&renderer);
     drawtestshader fresh("simple_vcolor");
     ASSERT_EQ(fresh.GetProgram().GetRecord(), nullptr);
@@ -334,12 +247,12 @@ TEST(qzrenderer_vulkan, AShaderFirstDrawnBeforeItsLoadGetsItsProgramAndDraws)
 
 TEST(qzrenderer_vulkan, AnIndirectDrawBindsBothMeshesBuffersAndDrawsTheCommandsInTwentyByteSteps)
 {
-    QZTEST_DRAW_WORLD(world);
+    QZTEST_VULKAN_DRAW_WORLD(world);
     qzrenderer_vulkan& renderer = world.renderer;
     qzxglshader* shader = world.Preloaded("simple_vcolor");
     ASSERT_NE(shader, nullptr);
     qzrenderer_mesh mesh;
-    const qzxglvertexformat format = DrawTestFormat(*shader);
+    const qzxglvertexformat format = qztest_vulkandrawworld::FloatFormat(*shader);
     const std::vector<uint8_t> bytes(format.stride * 4, 0);
     qzlist<uint8_t> vertexBytes;
     for (uint8_t byte : bytes)
@@ -368,16 +281,16 @@ TEST(qzrenderer_vulkan, AnIndirectDrawBindsBothMeshesBuffersAndDrawsTheCommandsI
     renderer.gl_DrawIndirect(&draw, *shader, 1, mesh, indexMesh, *commands, 3);
 
     using cl = qzrenderer_vulkan_commandlist;
-    ASSERT_EQ(DrawTestKinds(list),
+    ASSERT_EQ(qztest_vulkandrawworld::Kinds(list),
               (std::vector<uint8_t>{cl::kBindDescriptorSets, cl::kPushConstants, cl::kBindPipeline,
                                     cl::kBindVertexBuffer, cl::kBindIndexBuffer, cl::kDrawIndexedIndirect}));
     const auto& object = static_cast<qzrenderer_vulkan_indirectbuffer&>(*commands);
     VkBuffer recorded = nullptr;
     std::memcpy(&recorded, list.GetData() + list.GetEntries()[5].offset, sizeof(recorded));
     EXPECT_EQ(recorded, object.buffer.buffer.buffer);
-    EXPECT_EQ(DrawTestWord(list, 5, 2), 0u);  // byte offset of the first command
-    EXPECT_EQ(DrawTestWord(list, 5, 3), 3u);  // commands
-    EXPECT_EQ(DrawTestWord(list, 5, 4), 20u); // stride
+    EXPECT_EQ(qztest_vulkandrawworld::Word(list, 5, 2), 0u);  // byte offset of the first command
+    EXPECT_EQ(qztest_vulkandrawworld::Word(list, 5, 3), 3u);  // commands
+    EXPECT_EQ(qztest_vulkandrawworld::Word(list, 5, 4), 20u); // stride
     // Indirect draws leave the counters alone.
     renderer.gl_GetStatistics(statistics);
     EXPECT_EQ(statistics.draw_calls, 0);
@@ -386,7 +299,7 @@ TEST(qzrenderer_vulkan, AnIndirectDrawBindsBothMeshesBuffersAndDrawsTheCommandsI
 
 TEST(qzrenderer_vulkan, ADispatchOfTheComputeTestShaderFillsTheStorageBufferOfTheSet)
 {
-    QZTEST_DRAW_WORLD(world);
+    QZTEST_VULKAN_DRAW_WORLD(world);
     qzrenderer_vulkan& renderer = world.renderer;
     drawtestshader compute("test_compute_fill");
     ASSERT_TRUE(renderer.gl_ProgramCreate(DrawTestText("test_compute_fill"), {}, compute.GetProgram(), compute, true));
@@ -408,7 +321,7 @@ TEST(qzrenderer_vulkan, ADispatchOfTheComputeTestShaderFillsTheStorageBufferOfTh
     draw.command_list = &list;
     renderer.gl_Dispatch(&draw, compute, kValues / 64, 1);
     using cl = qzrenderer_vulkan_commandlist;
-    ASSERT_EQ(DrawTestKinds(list),
+    ASSERT_EQ(qztest_vulkandrawworld::Kinds(list),
               (std::vector<uint8_t>{cl::kBindDescriptorSets, cl::kPushConstants, cl::kBindPipeline, cl::kDispatch}));
     renderer.gl_StorageBufferBarrier(&draw, 0, 2, *first);
     // A dispatch is not a draw.
@@ -416,41 +329,23 @@ TEST(qzrenderer_vulkan, ADispatchOfTheComputeTestShaderFillsTheStorageBufferOfTh
     renderer.gl_GetStatistics(statistics);
     EXPECT_EQ(statistics.draw_calls, 0);
 
-    qzrenderer_vulkan_threadcontext& context = *renderer.main_context;
-    VkCommandBufferAllocateInfo allocate = {};
-    allocate.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
-    allocate.commandPool = context.command_pool;
-    allocate.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
-    allocate.commandBufferCount = 1;
-    VkCommandBuffer commands = nullptr;
-    ASSERT_EQ(qzvk.vkAllocateCommandBuffers(renderer.device, &allocate, &commands), VK_SUCCESS);
-    VkCommandBufferBeginInfo begin = {};
-    begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
-    ASSERT_EQ(qzvk.vkBeginCommandBuffer(commands, &begin), VK_SUCCESS);
-    list.Replay(commands);
-    VkMemoryBarrier barrier = {};
-    barrier.sType = qzvk_kTypeMemoryBarrier;
-    barrier.srcAccessMask = 0x40; // shader write
-    barrier.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
-    qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(commands, VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT,
-                                                                   VK_PIPELINE_STAGE_HOST_BIT, 0, 1, &barrier, 0,
-                                                                   nullptr, 0, nullptr);
-    ASSERT_EQ(qzvk.vkEndCommandBuffer(commands), VK_SUCCESS);
-    VkSubmitInfo submit = {};
-    submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-    submit.commandBufferCount = 1;
-    submit.pCommandBuffers = &commands;
-    {
-        std::lock_guard lock(renderer.queue_mutex);
-        ASSERT_EQ(qzvk.vkQueueSubmit(renderer.graphics_queue, 1, &submit, nullptr), VK_SUCCESS);
-        qzvk.vkQueueWaitIdle(renderer.graphics_queue);
-    }
+    qztest_RunCommands(renderer,
+                       [&](VkCommandBuffer commands)
+                       {
+                           list.Replay(commands);
+                           VkMemoryBarrier barrier = {};
+                           barrier.sType = qzvk_kTypeMemoryBarrier;
+                           barrier.srcAccessMask = 0x40; // shader write
+                           barrier.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
+                           qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(
+                               commands, VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 1,
+                               &barrier, 0, nullptr, 0, nullptr);
+                       });
     const auto* values = static_cast<const uint32_t*>(target.buffer.buffer.memory.mapped);
     for (uint32_t i = 0; i < kValues; ++i)
     {
         ASSERT_EQ(values[i], 3 * i + 1) << i;
     }
-    qzvk.vkFreeCommandBuffers(renderer.device, context.command_pool, 1, &commands);
     renderer.SetStorageBufferSet(nullptr);
     draw.command_list = nullptr;
 }
@@ -470,15 +365,9 @@ struct drawpicturetarget
         , object(std::make_unique<qzrenderer_vulkan_framebuffer>(&owner, DrawTestText("fb_picture")))
         , framebuffer(*object)
     {
-        VkImageCreateInfo info = {};
-        info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
-        info.imageType = 1;
-        info.format = VK_FORMAT_R8G8B8A8_UNORM;
-        info.extent = {kSize, kSize, 1};
-        info.mipLevels = 1;
-        info.arrayLayers = 1;
-        info.samples = VK_SAMPLE_COUNT_1_BIT;
-        info.usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
+        VkImageCreateInfo info = qztest_Rgba8ImageInfo(
+            kSize, kSize,
+            VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT);
         ok = owner.CreateImage(image, info, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, DrawTestText("picture"));
         external.image = image.image;
         external.format = VK_FORMAT_R8G8B8A8_UNORM;
@@ -521,56 +410,47 @@ struct drawpicturetarget
     // Replays the list into a new command buffer, copies the image into the read-back buffer and waits.
     std::vector<uint8_t> Run(qzrenderer_vulkan_commandlist& list)
     {
-        qzrenderer_vulkan_threadcontext& context = *renderer.main_context;
-        VkCommandBufferAllocateInfo allocate = {};
-        allocate.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
-        allocate.commandPool = context.command_pool;
-        allocate.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
-        allocate.commandBufferCount = 1;
-        VkCommandBuffer commands = nullptr;
-        EXPECT_EQ(qzvk.vkAllocateCommandBuffers(renderer.device, &allocate, &commands), VK_SUCCESS);
-        VkCommandBufferBeginInfo begin = {};
-        begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
-        EXPECT_EQ(qzvk.vkBeginCommandBuffer(commands, &begin), VK_SUCCESS);
-        list.Replay(commands);
-        VkImageMemoryBarrier toCopy = {};
-        toCopy.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-        toCopy.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
-        toCopy.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
-        toCopy.oldLayout = qzvk_kLayoutShaderReadOnlyOptimal;
-        toCopy.newLayout = qzvk_kLayoutTransferSrcOptimal;
-        toCopy.srcQueueFamilyIndex = ~0u;
-        toCopy.dstQueueFamilyIndex = ~0u;
-        toCopy.image = image.image;
-        toCopy.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-        qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(
-            commands, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0,
-            nullptr, 1, &toCopy);
-        VkBufferImageCopy region = {};
-        region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-        region.imageExtent = {kSize, kSize, 1};
-        qzvk_Call<DrawTestCopyImageToBuffer>(qzvk.vkCmdCopyImageToBuffer)(
-            commands, image.image, qzvk_kLayoutTransferSrcOptimal, readback.buffer, 1, &region);
-        VkMemoryBarrier toHost = {};
-        toHost.sType = qzvk_kTypeMemoryBarrier;
-        toHost.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-        toHost.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
-        qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(commands, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                                                                       VK_PIPELINE_STAGE_HOST_BIT, 0, 1, &toHost, 0,
-                                                                       nullptr, 0, nullptr);
-        EXPECT_EQ(qzvk.vkEndCommandBuffer(commands), VK_SUCCESS);
-        VkSubmitInfo submit = {};
-        submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-        submit.commandBufferCount = 1;
-        submit.pCommandBuffers = &commands;
-        {
-            std::lock_guard lock(renderer.queue_mutex);
-            EXPECT_EQ(qzvk.vkQueueSubmit(renderer.graphics_queue, 1, &submit, nullptr), VK_SUCCESS);
-            qzvk.vkQueueWaitIdle(renderer.graphics_queue);
-        }
-        qzvk.vkFreeCommandBuffers(renderer.device, context.command_pool, 1, &commands);
+        qztest_RunCommands(renderer,
+                           [&](VkCommandBuffer commands)
+                           {
+                               list.Replay(commands);
+                               VkImageMemoryBarrier toCopy = {};
+                               toCopy.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+                               toCopy.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+                               toCopy.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
+                               toCopy.oldLayout = qzvk_kLayoutShaderReadOnlyOptimal;
+                               toCopy.newLayout = qzvk_kLayoutTransferSrcOptimal;
+                               toCopy.srcQueueFamilyIndex = ~0u;
+                               toCopy.dstQueueFamilyIndex = ~0u;
+                               toCopy.image = image.image;
+                               toCopy.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+                               qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(
+                                   commands, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
+                                   VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1, &toCopy);
+                               VkBufferImageCopy region = {};
+                               region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+                               region.imageExtent = {kSize, kSize, 1};
+                               qzvk_Call<DrawTestCopyImageToBuffer>(qzvk.vkCmdCopyImageToBuffer)(
+                                   commands, image.image, qzvk_kLayoutTransferSrcOptimal, readback.buffer, 1, &region);
+                               qztest_TransferToHostBarrier(commands);
+                           });
         const auto* bytes = static_cast<const uint8_t*>(readback.memory.mapped);
         return std::vector<uint8_t>(bytes, bytes + kSize * kSize * 4);
+    }
+
+    // One draw of count vertices with the shader on a fresh draw context and list, run and read back.
+    std::vector<uint8_t> Draw(qzxglshader& shader, const qzxglvertexformat& format, VkBuffer vertices, uint32_t count)
+    {
+        qzrenderer_vulkan_drawcontext draw(renderer, renderer.main_context, DrawTestText("cb_picture"));
+        qzrenderer_vulkan_commandlist list(DrawTestText("dcl_picture"));
+        draw.command_list = &list;
+        draw.pipeline_key.render_pass = framebuffer.render_pass;
+        Begin(list);
+        renderer.RecordDraw(draw, shader, 1, 0, format, vertices, count, 0, nullptr, 0, 0, 0, nullptr, 0, 0);
+        list.AddEndRenderPass();
+        std::vector<uint8_t> picture = Run(list);
+        draw.command_list = nullptr;
+        return picture;
     }
 
     qzrenderer_vulkan& renderer;
@@ -582,29 +462,15 @@ struct drawpicturetarget
     bool ok = false;
 };
 
-// The picture as a binary PPM in the working folder (beside the test program under ctest), for a person to look at.
-void DrawTestWritePicture(const std::vector<uint8_t>& rgba, uint32_t size, const char* name)
-{
-    const std::string path = name;
-    {
-        std::ofstream out(path + ".tmp", std::ios::binary);
-        out << "P6\n" << size << " " << size << "\n255\n";
-        for (uint64_t i = 0; i + 3 < rgba.size(); i += 4)
-        {
-            out.write(reinterpret_cast<const char*>(rgba.data() + i), 3);
-        }
-    }
-    std::rename((path + ".tmp").c_str(), path.c_str());
-}
 } // namespace
 
 TEST(qzrenderer_vulkan, ATriangleOfSimpleVcolorFillsItsPixelsAndLeavesTheRestCleared)
 {
-    QZTEST_DRAW_WORLD(world);
+    QZTEST_VULKAN_DRAW_WORLD(world);
     qzrenderer_vulkan& renderer = world.renderer;
     qzxglshader* shader = world.Preloaded("simple_vcolor");
     ASSERT_NE(shader, nullptr);
-    const qzxglvertexformat format = DrawTestFormat(*shader);
+    const qzxglvertexformat format = qztest_vulkandrawworld::FloatFormat(*shader);
     ASSERT_EQ(format.stride, 28u); // position, then colour
     drawpicturetarget target(renderer);
     ASSERT_TRUE(target.ok);
@@ -626,17 +492,9 @@ TEST(qzrenderer_vulkan, ATriangleOfSimpleVcolorFillsItsPixelsAndLeavesTheRestCle
     std::vector<uint8_t> pictures[2];
     for (std::vector<uint8_t>& picture : pictures)
     {
-        qzrenderer_vulkan_drawcontext draw(renderer, renderer.main_context, DrawTestText("cb_picture"));
-        qzrenderer_vulkan_commandlist list(DrawTestText("dcl_picture"));
-        draw.command_list = &list;
-        draw.pipeline_key.render_pass = target.framebuffer.render_pass;
-        target.Begin(list);
-        renderer.RecordDraw(draw, *shader, 1, 0, format, vertices.buffer, 6, 0, nullptr, 0, 0, 0, nullptr, 0, 0);
-        list.AddEndRenderPass();
-        picture = target.Run(list);
-        draw.command_list = nullptr;
+        picture = target.Draw(*shader, format, vertices.buffer, 6);
     }
-    DrawTestWritePicture(pictures[0], drawpicturetarget::kSize, "vulkan_simple_vcolor.ppm");
+    qztest_WritePpm(pictures[0], drawpicturetarget::kSize, drawpicturetarget::kSize, "vulkan_simple_vcolor.ppm");
     // Pixel centres well inside the triangle take its colour; the corners keep the clear colour.
     const auto pixel = [&](uint32_t x, uint32_t y) { return pictures[0].data() + (y * 64 + x) * 4; };
     for (const uint32_t inside : {32u * 64 + 32, 40u * 64 + 32, 26u * 64 + 32})
@@ -674,29 +532,10 @@ std::unique_ptr<qztexture> DrawTestTexture(int32_t type, int32_t width, int32_t 
                                        qzstring_path::ConstructFromChars(64, "tex_screen"), pixels);
 }
 
-// The queued staging holders submitted and waited for, as the frame submission does before the frame's draws.
-void DrawTestSubmitStaging(qzrenderer_vulkan& renderer)
-{
-    std::lock_guard submitLock(renderer.staging_submit_mutex);
-    for (const qzrenderer_vulkan_stagingsubmit& entry : renderer.staging_submits)
-    {
-        VkSubmitInfo submit = {};
-        submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-        submit.commandBufferCount = 1;
-        submit.pCommandBuffers = &entry.holder->commands.command_buffer;
-        std::lock_guard queueLock(renderer.queue_mutex);
-        EXPECT_EQ(qzvk.vkQueueSubmit(renderer.graphics_queue, 1, &submit, entry.holder->fence), VK_SUCCESS);
-        entry.holder->in_flight.store(true);
-    }
-    renderer.staging_submits.Clear();
-    std::lock_guard queueLock(renderer.queue_mutex);
-    qzvk.vkQueueWaitIdle(renderer.graphics_queue);
-}
-
 // The texture drawn by screen_texture over the whole 64 × 64 target: texture coordinate (0, 0) at clip-space
 // corner (-1, -1), which is the first row read back on either back end (Vulkan's top row; OpenGL's bottom row,
 // which glReadPixels returns first).
-std::vector<uint8_t> DrawTestScreenTexture(drawworld& world, qztexture& texture)
+std::vector<uint8_t> DrawTestScreenTexture(qztest_vulkandrawworld& world, qztexture& texture)
 {
     qzrenderer_vulkan& renderer = world.renderer;
     auto* shader = dynamic_cast<qzxglshader_screen_texture*>(world.Preloaded("screen_texture"));
@@ -706,7 +545,7 @@ std::vector<uint8_t> DrawTestScreenTexture(drawworld& world, qztexture& texture)
         return {};
     }
     shader->SetTexture(&texture);
-    const qzxglvertexformat format = DrawTestFormat(*shader);
+    const qzxglvertexformat format = qztest_vulkandrawworld::FloatFormat(*shader);
     EXPECT_EQ(format.stride, 16u); // clip-space position, then texture coordinate
     drawpicturetarget target(renderer);
     EXPECT_TRUE(target.ok);
@@ -720,18 +559,7 @@ std::vector<uint8_t> DrawTestScreenTexture(drawworld& world, qztexture& texture)
                                       VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
                                       DrawTestText("vb_screen")));
     std::memcpy(vertices.memory.mapped, corners, sizeof corners);
-    std::vector<uint8_t> picture;
-    {
-        qzrenderer_vulkan_drawcontext draw(renderer, renderer.main_context, DrawTestText("cb_screen"));
-        qzrenderer_vulkan_commandlist list(DrawTestText("dcl_screen"));
-        draw.command_list = &list;
-        draw.pipeline_key.render_pass = target.framebuffer.render_pass;
-        target.Begin(list);
-        renderer.RecordDraw(draw, *shader, 1, 0, format, vertices.buffer, 12, 0, nullptr, 0, 0, 0, nullptr, 0, 0);
-        list.AddEndRenderPass();
-        picture = target.Run(list);
-        draw.command_list = nullptr;
-    }
+    const std::vector<uint8_t> picture = target.Draw(*shader, format, vertices.buffer, 12);
     shader->SetTexture(nullptr);
     vertices.Release();
     return picture;
@@ -740,7 +568,7 @@ std::vector<uint8_t> DrawTestScreenTexture(drawworld& world, qztexture& texture)
 
 TEST(qzrenderer_vulkan, ATextureMadeByTheCreationQueueIsDrawnByScreenTextureTexelForTexel)
 {
-    QZTEST_DRAW_WORLD(world);
+    QZTEST_VULKAN_DRAW_WORLD(world);
     qzrenderer_vulkan& renderer = world.renderer;
     // 4 × 4 texels, each its own colour.
     std::vector<uint8_t> bytes;
@@ -752,13 +580,13 @@ TEST(qzrenderer_vulkan, ATextureMadeByTheCreationQueueIsDrawnByScreenTextureTexe
     qzrenderer::QueueTexture(texture.get(), &texture->pixel_data, -1, false);
     renderer.gl_StagingBuffersBegin(renderer.main_context);
     renderer.gl_StagingBuffersEnd(renderer.main_context); // creates the queued textures
-    DrawTestSubmitStaging(renderer);
+    qztest_SubmitQueuedHolders(renderer);
     EXPECT_FALSE(qzrenderer::IsTextureQueued(texture.get()));
     ASSERT_NE(dynamic_cast<qzrenderer_vulkan_texture*>(texture->renderer_object.get()), nullptr);
 
     const std::vector<uint8_t> picture = DrawTestScreenTexture(world, *texture);
     ASSERT_EQ(picture.size(), 64u * 64u * 4u);
-    DrawTestWritePicture(picture, drawpicturetarget::kSize, "vulkan_screen_texture.ppm");
+    qztest_WritePpm(picture, drawpicturetarget::kSize, drawpicturetarget::kSize, "vulkan_screen_texture.ppm");
     // Nearest sampling: pixel (x, y) shows texel (x / 16, y / 16), as the OpenGL back end draws it.
     for (uint32_t y = 0; y < 64; ++y)
     {
@@ -773,7 +601,7 @@ TEST(qzrenderer_vulkan, ATextureMadeByTheCreationQueueIsDrawnByScreenTextureTexe
 
 TEST(qzrenderer_vulkan, ABc1TextureIsSampledAsItsDecodedColours)
 {
-    QZTEST_DRAW_WORLD(world);
+    QZTEST_VULKAN_DRAW_WORLD(world);
     qzrenderer_vulkan& renderer = world.renderer;
     // Four blocks of 8 × 8 texels: end points pure red and pure blue; rows pick index 0, 1, 2 and 3.
     const uint8_t block[8] = {0x00, 0xF8, 0x1F, 0x00, 0x00, 0x55, 0xAA, 0xFF};
@@ -786,11 +614,11 @@ TEST(qzrenderer_vulkan, ABc1TextureIsSampledAsItsDecodedColours)
     renderer.gl_StagingBuffersBegin(renderer.main_context);
     ASSERT_TRUE(renderer.CreateDeviceTexture(renderer.main_context, nullptr, *texture, -1, 0));
     renderer.gl_StagingBuffersEnd(renderer.main_context);
-    DrawTestSubmitStaging(renderer);
+    qztest_SubmitQueuedHolders(renderer);
 
     const std::vector<uint8_t> picture = DrawTestScreenTexture(world, *texture);
     ASSERT_EQ(picture.size(), 64u * 64u * 4u);
-    DrawTestWritePicture(picture, drawpicturetarget::kSize, "vulkan_bc1.ppm");
+    qztest_WritePpm(picture, drawpicturetarget::kSize, drawpicturetarget::kSize, "vulkan_bc1.ppm");
     // Colour 0 > colour 1, so four colours: red, blue, two thirds red, one third red.
     const int expected[4][3] = {{255, 0, 0}, {0, 0, 255}, {170, 0, 85}, {85, 0, 170}};
     for (uint32_t y = 0; y < 64; y += 8)

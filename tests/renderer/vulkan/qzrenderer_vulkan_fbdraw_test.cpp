@@ -13,12 +13,16 @@
 #include "renderer/vulkan/qzrenderer_vulkan_framebuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan_framecb.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
+#include "renderer/vulkan/qzrenderer_vulkan_stagingbuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan_texture.h"
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
 #include "renderer/vulkan/qzvk_api_pipelines.h"
 #include "support/qztest_lavapiperenderer.h"
 #include "support/qztest_logcapture.h"
+#include "support/qztest_ppm.h"
 #include "support/qztest_vulkan.h"
+#include "support/qztest_vulkandrawworld.h"
+#include "support/qztest_vulkanrun.h"
 #include "xgl/qztexture.h"
 #include "xgl/qztexturecache.h"
 #include "xgl/qzxglshader.h"
@@ -44,7 +48,6 @@
 // the per-vertex colour shader, read back, and a shadow map sampled through its comparison sampler.
 namespace fbdrawtest
 {
-const std::string kFbDrawModules = std::string(QZ_SHADER_VULKAN_DIR) + "/";
 constexpr uint32_t kFbDrawSize = 64;
 constexpr uint32_t kFbVertexBytes = 28; // position, then colour
 
@@ -56,55 +59,13 @@ qzstring_u8 FbDrawText(const char* text)
     return qzstring_u8::ConstructFromCString(text);
 }
 
-// A lavapipe renderer that preloaded the built modules.
-struct fbdrawworld
+// The lavapipe draw world (its render pass unused here), with the submissions the framebuffer tests need.
+struct fbdrawworld : qztest_vulkandrawworld
 {
-    fbdrawworld()
-    {
-        qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
-        renderer.SetSurfaceless(true);
-        ok = renderer.Init(qzstring::ConstructFromChars(4096, kFbDrawModules.c_str()), qzstring(), false, true);
-        // The driver keeps a little of what drawing needs until the process ends; kept loaded, its name stays on
-        // those allocations and the leak check's list of system libraries covers them.
-        dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NOLOAD);
-    }
-
-    ~fbdrawworld() { qzsyswin_handover::SetState(qzsyswin_handover::kNothing); }
-
-    fbdrawworld(const fbdrawworld&) = delete;
-    fbdrawworld& operator=(const fbdrawworld&) = delete;
-
-    qzxglshader* Preloaded(const char* name)
-    {
-        for (const auto& shader : renderer.preloaded_shaders)
-        {
-            if (shader->GetName() == FbDrawText(name))
-            {
-                return shader.get();
-            }
-        }
-        ADD_FAILURE() << name << " was not preloaded";
-        return nullptr;
-    }
-
     // Records into a one-off command buffer of the main context, submits it and waits.
     void Run(const std::function<void(VkCommandBuffer)>& record)
     {
-        qzrenderer_vulkan_framecb cb(&renderer, renderer.main_context, FbDrawText("cb_fbdraw"));
-        const VkCommandBuffer commands = cb.Begin();
-        ASSERT_NE(commands, nullptr);
-        record(commands);
-        ASSERT_TRUE(cb.End());
-        VkSubmitInfo submit = {};
-        submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-        submit.commandBufferCount = 1;
-        submit.pCommandBuffers = &cb.command_buffer;
-        {
-            std::lock_guard lock(renderer.queue_mutex);
-            ASSERT_EQ(qzvk.vkQueueSubmit(renderer.graphics_queue, 1, &submit, cb.fence), VK_SUCCESS);
-        }
-        cb.fence_pending = true;
-        ASSERT_TRUE(cb.WaitForFence());
+        qztest_RunCommands(renderer, record, renderer.main_context, "cb_fbdraw");
     }
 
     // What the frame submission does with the first-clear list: each record's layers cleared once, the list
@@ -123,9 +84,6 @@ struct fbdrawworld
             });
         renderer.attachment_clears.Clear();
     }
-
-    qzrenderer_vulkan renderer;
-    bool ok = false;
 };
 
 #define QZTEST_FBDRAW_WORLD(name)                                                                                      \
@@ -135,18 +93,6 @@ struct fbdrawworld
     }                                                                                                                  \
     fbdrawtest::fbdrawworld name;                                                                                      \
     ASSERT_TRUE(name.ok)
-
-qzxglvertexformat FbDrawFormat(const qzxglshader& shader)
-{
-    qzxglvertexformat format;
-    format.Clear();
-    for (const qzxglshader_vertexinput& input : shader.GetProgram().GetRecord()->description.vertex_inputs)
-    {
-        format.AddAttribute(input.location, qzxglvertexformat::kTypeFloat, input.components);
-    }
-    format.Finish();
-    return format;
-}
 
 // The colour the triangle of layer i is drawn in, as 8-bit values.
 std::vector<uint8_t> FbLayerColour(uint32_t layer)
@@ -222,8 +168,7 @@ void FbBarrier(VkCommandBuffer commands, VkImage image, uint32_t layer, VkImageL
     barrier.dstQueueFamilyIndex = ~0u;
     barrier.image = image;
     barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, layer, 1};
-    qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(commands, fromStages, toStages, 0, 0, nullptr, 0,
-                                                                   nullptr, 1, &barrier);
+    qzrenderer_vulkan_RecordImageBarrier(commands, nullptr, fromStages, toStages, barrier);
 }
 
 // Level 0 of one layer of the framebuffer's colour texture, RGBA8, rows as the image holds them; the layer goes
@@ -237,14 +182,10 @@ std::vector<uint8_t> FbReadLayer(fbdrawworld& world, const qzrenderer_vulkan_fra
     {
         return {};
     }
-    const uint32_t bytes = framebuffer.width * framebuffer.height * 4;
-    qzrenderer_vulkan_buffer readback;
-    EXPECT_TRUE(world.renderer.CreateBuffer(readback, bytes, VK_BUFFER_USAGE_TRANSFER_DST_BIT,
-                                            VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
-                                            FbDrawText("fb_layer_readback")));
     const VkImage image = object->image.image;
-    world.Run(
-        [&](VkCommandBuffer commands)
+    return qztest_ReadBack(
+        world.renderer, world.renderer.main_context, framebuffer.width * framebuffer.height * 4,
+        [&](VkCommandBuffer commands, VkBuffer readback)
         {
             FbBarrier(commands, image, layer, qzvk_kLayoutShaderReadOnlyOptimal, qzvk_kLayoutTransferSrcOptimal,
                       VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT, VK_ACCESS_TRANSFER_READ_BIT,
@@ -253,15 +194,11 @@ std::vector<uint8_t> FbReadLayer(fbdrawworld& world, const qzrenderer_vulkan_fra
             region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, layer, 1};
             region.imageExtent = {framebuffer.width, framebuffer.height, 1};
             qzvk_Call<FbDrawCopyImageToBuffer>(qzvk.vkCmdCopyImageToBuffer)(
-                commands, image, qzvk_kLayoutTransferSrcOptimal, readback.buffer, 1, &region);
+                commands, image, qzvk_kLayoutTransferSrcOptimal, readback, 1, &region);
             FbBarrier(commands, image, layer, qzvk_kLayoutTransferSrcOptimal, qzvk_kLayoutShaderReadOnlyOptimal,
                       VK_ACCESS_TRANSFER_READ_BIT, VK_ACCESS_SHADER_READ_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
                       VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT);
         });
-    const auto* mapped = static_cast<const uint8_t*>(readback.memory.mapped);
-    std::vector<uint8_t> pixels(mapped, mapped + bytes);
-    readback.Release();
-    return pixels;
 }
 
 std::vector<uint8_t> FbPixel(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t x, uint32_t y)
@@ -270,19 +207,6 @@ std::vector<uint8_t> FbPixel(const std::vector<uint8_t>& pixels, uint32_t width,
     return std::vector<uint8_t>(at, at + 4);
 }
 
-// The picture as a binary PPM in the working folder (beside the test program under ctest), for a person to look at.
-void FbWritePicture(const std::vector<uint8_t>& rgba, uint32_t size, const std::string& path)
-{
-    {
-        std::ofstream out(path + ".tmp", std::ios::binary);
-        out << "P6\n" << size << " " << size << "\n255\n";
-        for (uint64_t i = 0; i + 3 < rgba.size(); i += 4)
-        {
-            out.write(reinterpret_cast<const char*>(rgba.data() + i), 3);
-        }
-    }
-    std::rename((path + ".tmp").c_str(), path.c_str());
-}
 } // namespace fbdrawtest
 
 TEST(qzrenderer_vulkan_framebuffer, EveryLayerOrFaceClearsToOpaqueBlackAndTakesItsOwnTriangleOnLavapipe)
@@ -291,7 +215,7 @@ TEST(qzrenderer_vulkan_framebuffer, EveryLayerOrFaceClearsToOpaqueBlackAndTakesI
     qzrenderer_vulkan& renderer = world.renderer;
     qzxglshader* shader = world.Preloaded("simple_vcolor");
     ASSERT_NE(shader, nullptr);
-    const qzxglvertexformat format = fbdrawtest::FbDrawFormat(*shader);
+    const qzxglvertexformat format = qztest_vulkandrawworld::FloatFormat(*shader);
     ASSERT_EQ(format.stride, fbdrawtest::kFbVertexBytes);
     qzrenderer_vulkan_buffer vertices;
     ASSERT_TRUE(fbdrawtest::FbFillTriangles(renderer, vertices, 6, 0.5f));
@@ -356,8 +280,8 @@ TEST(qzrenderer_vulkan_framebuffer, EveryLayerOrFaceClearsToOpaqueBlackAndTakesI
             const std::vector<uint8_t> picture = fbdrawtest::FbReadLayer(world, *framebuffer, layer);
             if (layer == judged - 1)
             {
-                fbdrawtest::FbWritePicture(picture, kSize,
-                                           std::string("vulkan_fb_") + std::to_string(&c - cases) + ".ppm");
+                qztest_WritePpm(picture, kSize, kSize,
+                                (std::string("vulkan_fb_") + std::to_string(&c - cases) + ".ppm").c_str());
             }
             // Pixel centres well inside the triangle take the layer's colour; the corners keep the clear colour.
             for (const uint32_t y : {26u, 32u, 40u})
@@ -545,7 +469,7 @@ TEST(qzrenderer_vulkan_framebuffer, AShadowMapComparesReversedDepthThroughItsSam
     // The shadow casters' shader: depth alone, no colour.
     qzxglshader* shader = world.Preloaded("depth_onlynotex");
     ASSERT_NE(shader, nullptr);
-    const qzxglvertexformat format = fbdrawtest::FbDrawFormat(*shader);
+    const qzxglvertexformat format = qztest_vulkandrawworld::FloatFormat(*shader);
     ASSERT_EQ(format.stride, 12u);
     qzrenderer_vulkan_buffer vertices;
     // The caster at depth 0.5 (identity matrices: clip z is the stored depth).

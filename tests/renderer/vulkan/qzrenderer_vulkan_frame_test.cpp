@@ -12,6 +12,7 @@
 #include "renderer/vulkan/qzvk_api_commands.h"
 #include "support/qztest_vulkan.h"
 #include "support/qztest_vulkanframe.h"
+#include "support/qztest_vulkanrenderpass.h"
 
 #include <gtest/gtest.h>
 
@@ -105,16 +106,9 @@ void FrameTestWorker(qzrenderer_vulkan& renderer, uint32_t thread, std::vector<q
     auto* threadContext = static_cast<qzrenderer_vulkan_threadcontext*>(context);
     for (uint32_t i = 0; i < kFrameTestImages; ++i)
     {
-        VkImageCreateInfo info = {};
-        info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
-        info.imageType = 1;
-        info.format = VK_FORMAT_R8G8B8A8_UNORM;
-        info.extent = {kFrameTestSide, kFrameTestSide, 1};
-        info.mipLevels = 1;
-        info.arrayLayers = 1;
-        info.samples = VK_SAMPLE_COUNT_1_BIT;
-        info.usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
-        info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+        VkImageCreateInfo info = qztest_Rgba8ImageInfo(
+            kFrameTestSide, kFrameTestSide,
+            VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT);
         qzrenderer_vulkan_image& record = images[i];
         if (!renderer.CreateImage(record, info, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT,
                                   qzstring_u8::ConstructFromCString("tex_worker")))

@@ -11,6 +11,7 @@
 #include "renderer/vulkan/qzvk_api_commands.h"
 #include "support/qztest_lavapiperenderer.h"
 #include "support/qztest_logcapture.h"
+#include "support/qztest_vulkanrenderpass.h"
 #include "xgl/qztexture.h"
 #include "xgl/qztexturecache.h"
 
@@ -184,15 +185,7 @@ TEST(qzrenderer_vulkan_framebuffer, DeletingOneTakesItsFirstClearRecordAndLeaves
 TEST(qzrenderer_vulkan_framebuffer, DeletingOneWaitsForTheQueueAndDestroysOnlyWhatItBuilt)
 {
     QZTEST_LAVAPIPE_START(start);
-    VkImageCreateInfo info = {};
-    info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
-    info.imageType = 1;
-    info.format = VK_FORMAT_R8G8B8A8_UNORM;
-    info.extent = {4, 4, 1};
-    info.mipLevels = 1;
-    info.arrayLayers = 1;
-    info.samples = VK_SAMPLE_COUNT_1_BIT;
-    info.usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+    VkImageCreateInfo info = qztest_Rgba8ImageInfo(4, 4, VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT);
     qzrenderer_vulkan_image image;
     ASSERT_TRUE(start.renderer.CreateImage(image, info, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT,
                                            framebuffertest::FbName("fb_target")));
@@ -247,15 +240,8 @@ TEST(qzrenderer_vulkan_framebuffer, SwapChainPassesEndForPresentationAndExternal
     {
         qzrenderer_vulkan_framebuffer window(&start.renderer, framebuffertest::FbName("fb_window"));
         EXPECT_TRUE(window.CreateSwapChainRenderPass(4, 4));
-        VkImageCreateInfo info = {};
-        info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
-        info.imageType = 1;
-        info.format = VK_FORMAT_R8G8B8A8_UNORM;
-        info.extent = {4, 4, 1};
-        info.mipLevels = 1;
-        info.arrayLayers = 1;
-        info.samples = VK_SAMPLE_COUNT_1_BIT;
-        info.usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
+        VkImageCreateInfo info =
+            qztest_Rgba8ImageInfo(4, 4, VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT);
         qzrenderer_vulkan_image image;
         ASSERT_TRUE(start.renderer.CreateImage(image, info, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT,
                                                framebuffertest::FbName("fb_headset")));
@@ -394,15 +380,8 @@ TEST(qzrenderer_vulkan_framebuffer, AnExternalImageClearedByItsPassReadsBackAsUn
     qzlist<uint8_t> none;
     qztexture description(2, 0, 4, 2, 1, 1, 1, 1, false, 1, 0.0f, qzstring_path::ConstructFromView("eye"), none);
     auto object = std::make_unique<qzrenderer_vulkan_texture>(&start.renderer, 4, 2, 1, framebuffertest::FbName("eye"));
-    VkImageCreateInfo info = {};
-    info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
-    info.imageType = 1;
-    info.format = VK_FORMAT_R8G8B8A8_UNORM;
-    info.extent = {4, 2, 1};
-    info.mipLevels = 1;
-    info.arrayLayers = 1;
-    info.samples = VK_SAMPLE_COUNT_1_BIT;
-    info.usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
+    VkImageCreateInfo info = qztest_Rgba8ImageInfo(
+        4, 2, VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT);
     ASSERT_TRUE(start.renderer.CreateImage(object->image, info, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT,
                                            framebuffertest::FbName("eye")));
     object->format = VK_FORMAT_R8G8B8A8_UNORM;

@@ -14,6 +14,7 @@
 #include "renderer/vulkan/qzvk_api_commands.h"
 #include "support/qztest_lavapiperenderer.h"
 #include "support/qztest_logcapture.h"
+#include "support/qztest_vulkanrun.h"
 #include "xgl/qzxglmeshdata.h"
 
 #include <gtest/gtest.h>
@@ -56,28 +57,7 @@ std::vector<uint8_t> ReadMeshBuffer(qztest_lavapiperenderer& start, const qzrend
     {
         return {};
     }
-    qzrenderer_vulkan_buffer readback;
-    EXPECT_TRUE(start.renderer.CreateBuffer(readback, object.buffer.size, VK_BUFFER_USAGE_TRANSFER_DST_BIT,
-                                            VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
-                                            MeshText("mesh_readback")));
-    qzrenderer_vulkan_framecb cb(&start.renderer, start.main, MeshText("cb_readback"));
-    const VkCommandBuffer commands = cb.Begin();
-    const VkBufferCopy region = {0, 0, object.buffer.size};
-    qzvk.vkCmdCopyBuffer(commands, object.buffer.buffer, readback.buffer, 1, &region);
-    EXPECT_TRUE(cb.End());
-    VkSubmitInfo submit = {};
-    submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-    submit.commandBufferCount = 1;
-    submit.pCommandBuffers = &cb.command_buffer;
-    {
-        std::lock_guard lock(start.renderer.queue_mutex);
-        EXPECT_EQ(qzvk.vkQueueSubmit(start.renderer.graphics_queue, 1, &submit, cb.fence), VK_SUCCESS);
-    }
-    cb.fence_pending = true;
-    EXPECT_TRUE(cb.WaitForFence());
-    std::vector<uint8_t> bytes = MeshBytes(readback.memory.mapped, object.buffer.size);
-    readback.Release();
-    return bytes;
+    return qztest_ReadBuffer(start.renderer, start.main, object.buffer.buffer, object.buffer.size);
 }
 
 // Lets every buffer made while it lives be copied from, so the tests can read device-local buffers back.

@@ -10,6 +10,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "support/qztest_lavapiperenderer.h"
 #include "support/qztest_logcapture.h"
+#include "support/qztest_vulkanrenderpass.h"
 
 #include <gtest/gtest.h>
 
@@ -30,15 +31,8 @@ struct imagetarget
     explicit imagetarget(qzrenderer_vulkan& owner)
         : renderer(owner)
     {
-        VkImageCreateInfo info = {};
-        info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
-        info.imageType = 1;
-        info.format = VK_FORMAT_R8G8B8A8_UNORM;
-        info.extent = {4, 4, 1};
-        info.mipLevels = 1;
-        info.arrayLayers = 1;
-        info.samples = VK_SAMPLE_COUNT_1_BIT;
-        info.usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
+        VkImageCreateInfo info =
+            qztest_Rgba8ImageInfo(4, 4, VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT);
         EXPECT_TRUE(owner.CreateImage(image, info, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, RecordName("target")));
         auto object = std::make_unique<qzrenderer_vulkan_framebuffer>(&owner, RecordName("target"));
         external.image = image.image;

@@ -15,6 +15,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "support/qztest_glrenderer.h"
 #include "support/qztest_glwindow.h"
+#include "support/qztest_ppm.h"
 #include "support/qztest_shippedshaders.h"
 #include "support/qztest_vulkan.h"
 #include "xgl/qztexture.h"
@@ -157,28 +158,6 @@ std::vector<uint8_t> RefDrawPicture(qzrenderer& renderer)
     return std::vector<uint8_t>(pixels.begin(), pixels.end());
 }
 
-// The picture as a binary PPM beside the test program, top row first, for a person to look at.
-void RefWritePicture(const std::vector<uint8_t>& rgba, const char* name)
-{
-    if (rgba.size() != size_t(kRefSize) * kRefSize * 4)
-    {
-        return;
-    }
-    const std::string path = name;
-    {
-        std::ofstream out(path + ".tmp", std::ios::binary);
-        out << "P6\n" << kRefSize << " " << kRefSize << "\n255\n";
-        for (int32_t row = kRefSize - 1; row >= 0; --row)
-        {
-            for (int32_t x = 0; x < kRefSize; ++x)
-            {
-                out.write(reinterpret_cast<const char*>(rgba.data() + (size_t(row) * kRefSize + x) * 4), 3);
-            }
-        }
-    }
-    std::rename((path + ".tmp").c_str(), path.c_str());
-}
-
 std::vector<uint8_t> RefOpenGLPicture()
 {
     std::vector<uint8_t> picture;
@@ -249,8 +228,8 @@ TEST(qzrenderer_vulkan, TheTriangleAndTexturedQuadMatchTheOpenGLBackEnd)
     }
     const std::vector<uint8_t> reference = RefOpenGLPicture();
     const std::vector<uint8_t> picture = RefVulkanPicture();
-    RefWritePicture(reference, "reference_opengl.ppm");
-    RefWritePicture(picture, "reference_vulkan.ppm");
+    qztest_WritePpm(reference, kRefSize, kRefSize, "reference_opengl.ppm", true);
+    qztest_WritePpm(picture, kRefSize, kRefSize, "reference_vulkan.ppm", true);
     ASSERT_EQ(reference.size(), size_t(kRefSize) * kRefSize * 4);
     ASSERT_EQ(picture.size(), reference.size());
 

@@ -192,16 +192,7 @@ TEST(qzrenderer_vulkan, AFramebuffersFirstClearGoesAheadOfEveryCommandBuffer)
     QZTEST_LAVAPIPE_START(start);
     qzrenderer_vulkan& renderer = start.renderer;
     qzrenderer_vulkan_image image;
-    VkImageCreateInfo info = {};
-    info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
-    info.imageType = 1;
-    info.format = VK_FORMAT_R8G8B8A8_UNORM;
-    info.extent = {4, 4, 1};
-    info.mipLevels = 1;
-    info.arrayLayers = 1;
-    info.samples = VK_SAMPLE_COUNT_1_BIT;
-    info.usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
-    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    VkImageCreateInfo info = qztest_Rgba8ImageInfo(4, 4, VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT);
     ASSERT_TRUE(renderer.CreateImage(image, info, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, SubmitTestText("fb_clear")));
     {
         // A one-layer colour framebuffer, made by hand: it owns the pass, the view and the framebuffer.

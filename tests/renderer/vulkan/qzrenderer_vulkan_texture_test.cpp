@@ -15,6 +15,7 @@
 #include "support/qztest_lavapiperenderer.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
+#include "support/qztest_vulkanrun.h"
 #include "xgl/qztexture.h"
 #include "xgl/qztexturecache.h"
 
@@ -29,9 +30,6 @@
 
 namespace texturetest
 {
-using CopyImageToBuffer = void (*)(VkCommandBuffer, VkImage, VkImageLayout, VkBuffer, uint32_t,
-                                   const VkBufferImageCopy*);
-
 // A texture description with the given pixels (taken over); mipmapped when it has more than one level.
 std::unique_ptr<qztexture> MakeTexture(int32_t type, int32_t target, int32_t width, int32_t height, int32_t depth,
                                        int32_t mipCount, std::vector<uint8_t> bytes, const char* name = "tex_test")
@@ -106,47 +104,9 @@ std::vector<uint8_t> ReadBack(qztest_lavapiperenderer& start, const qzrenderer_v
             bytes += qztexture_GetImageSize(w, h, object.type);
         }
     }
-    qzrenderer_vulkan_buffer readback;
-    EXPECT_TRUE(start.renderer.CreateBuffer(readback, uint32_t(bytes), VK_BUFFER_USAGE_TRANSFER_DST_BIT,
-                                            VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
-                                            texturetest::TextureName("tex_readback")));
-    std::vector<uint8_t> result;
-    {
-        qzrenderer_vulkan_framecb cb(&start.renderer, start.main, texturetest::TextureName("cb_tex_readback"));
-        const VkCommandBuffer commands = cb.Begin();
-        EXPECT_NE(commands, nullptr);
-        const VkImageSubresourceRange range = {VK_IMAGE_ASPECT_COLOR_BIT, 0, uint32_t(object.levels), 0,
-                                               uint32_t(object.layers)};
-        qzrenderer_vulkan_SetImageLayout(commands, nullptr, object.image.image, qzvk_kLayoutShaderReadOnlyOptimal,
-                                         qzvk_kLayoutTransferSrcOptimal, range, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
-                                         VK_PIPELINE_STAGE_TRANSFER_BIT);
-        qzvk_Call<CopyImageToBuffer>(qzvk.vkCmdCopyImageToBuffer)(commands, object.image.image,
-                                                                  qzvk_kLayoutTransferSrcOptimal, readback.buffer,
-                                                                  uint32_t(regions.size()), regions.data());
-        qzrenderer_vulkan_SetImageLayout(commands, nullptr, object.image.image, qzvk_kLayoutTransferSrcOptimal,
-                                         qzvk_kLayoutShaderReadOnlyOptimal, range, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                                         VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT);
-        const VkMemoryBarrier toHost = {qzvk_kTypeMemoryBarrier, nullptr, VK_ACCESS_TRANSFER_WRITE_BIT,
-                                        VK_ACCESS_HOST_READ_BIT};
-        qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(commands, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                                                                       VK_PIPELINE_STAGE_HOST_BIT, 0, 1, &toHost, 0,
-                                                                       nullptr, 0, nullptr);
-        EXPECT_TRUE(cb.End());
-        VkSubmitInfo submit = {};
-        submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-        submit.commandBufferCount = 1;
-        submit.pCommandBuffers = &cb.command_buffer;
-        {
-            std::lock_guard lock(start.renderer.queue_mutex);
-            EXPECT_EQ(qzvk.vkQueueSubmit(start.renderer.graphics_queue, 1, &submit, cb.fence), VK_SUCCESS);
-        }
-        cb.fence_pending = true;
-        EXPECT_TRUE(cb.WaitForFence());
-        const auto* mapped = static_cast<const uint8_t*>(readback.memory.mapped);
-        result.assign(mapped, mapped + bytes);
-    }
-    readback.Release();
-    return result;
+    const VkImageSubresourceRange range = {VK_IMAGE_ASPECT_COLOR_BIT, 0, uint32_t(object.levels), 0,
+                                           uint32_t(object.layers)};
+    return qztest_ReadSampledImage(start.renderer, start.main, object.image.image, range, regions, uint32_t(bytes));
 }
 } // namespace texturetest
 

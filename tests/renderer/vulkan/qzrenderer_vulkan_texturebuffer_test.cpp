@@ -8,6 +8,7 @@
 #include "renderer/vulkan/qzvk_api_commands.h"
 #include "support/qztest_lavapiperenderer.h"
 #include "support/qztest_logcapture.h"
+#include "support/qztest_vulkanrun.h"
 #include "xgl/qztexture.h"
 #include "xgl/qztexturecache.h"
 
@@ -49,37 +50,7 @@ std::vector<uint8_t> TexelTestRead(qztest_lavapiperenderer& start, const qzrende
         const auto* bytes = static_cast<const uint8_t*>(object.buffer.memory.mapped);
         return std::vector<uint8_t>(bytes, bytes + size);
     }
-    qzrenderer_vulkan_buffer readback;
-    EXPECT_TRUE(start.renderer.CreateBuffer(readback, size, VK_BUFFER_USAGE_TRANSFER_DST_BIT,
-                                            VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
-                                            TexelTestText("texbuf_readback")));
-    std::vector<uint8_t> result;
-    {
-        qzrenderer_vulkan_framecb cb(&start.renderer, start.main, TexelTestText("cb_texbuf_readback"));
-        const VkCommandBuffer commands = cb.Begin();
-        const VkBufferCopy region = {0, 0, size};
-        qzvk.vkCmdCopyBuffer(commands, object.buffer.buffer, readback.buffer, 1, &region);
-        const VkMemoryBarrier toHost = {qzvk_kTypeMemoryBarrier, nullptr, VK_ACCESS_TRANSFER_WRITE_BIT,
-                                        VK_ACCESS_HOST_READ_BIT};
-        qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(commands, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                                                                       VK_PIPELINE_STAGE_HOST_BIT, 0, 1, &toHost, 0,
-                                                                       nullptr, 0, nullptr);
-        EXPECT_TRUE(cb.End());
-        VkSubmitInfo submit = {};
-        submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-        submit.commandBufferCount = 1;
-        submit.pCommandBuffers = &cb.command_buffer;
-        {
-            std::lock_guard lock(start.renderer.queue_mutex);
-            EXPECT_EQ(qzvk.vkQueueSubmit(start.renderer.graphics_queue, 1, &submit, cb.fence), VK_SUCCESS);
-        }
-        cb.fence_pending = true;
-        EXPECT_TRUE(cb.WaitForFence());
-        const auto* mapped = static_cast<const uint8_t*>(readback.memory.mapped);
-        result.assign(mapped, mapped + size);
-    }
-    readback.Release();
-    return result;
+    return qztest_ReadBuffer(start.renderer, start.main, object.buffer.buffer, size);
 }
 
 // An update inside a staging bracket of the main context, its copy run before returning.

@@ -13,6 +13,7 @@
 #include "support/qztest_lavapiperenderer.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_vulkan.h"
+#include "support/qztest_vulkanrun.h"
 #include "xgl/qztexture.h"
 
 #include <gtest/gtest.h>
@@ -26,9 +27,6 @@
 
 namespace textureupdatetest
 {
-using CopyImageToBuffer = void (*)(VkCommandBuffer, VkImage, VkImageLayout, VkBuffer, uint32_t,
-                                   const VkBufferImageCopy*);
-
 qzstring_u8 UpdateTestText(const char* text)
 {
     return qzstring_u8::ConstructFromCString(text);
@@ -53,67 +51,20 @@ std::vector<uint8_t> UpdateTestReadLevel(qztest_lavapiperenderer& start, const q
     const uint32_t w = uint32_t(std::max(1, object.width >> level));
     const uint32_t h = uint32_t(std::max(1, object.height >> level));
     const uint32_t bytes = uint32_t(qztexture_GetImageSize(int32_t(w), int32_t(h), object.type));
-    qzrenderer_vulkan_buffer readback;
-    EXPECT_TRUE(start.renderer.CreateBuffer(readback, bytes, VK_BUFFER_USAGE_TRANSFER_DST_BIT,
-                                            VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
-                                            UpdateTestText("tex_update_readback")));
-    std::vector<uint8_t> result;
-    {
-        qzrenderer_vulkan_framecb cb(&start.renderer, start.main, UpdateTestText("cb_update_readback"));
-        const VkCommandBuffer commands = cb.Begin();
-        const VkImageSubresourceRange range = {VK_IMAGE_ASPECT_COLOR_BIT, 0, uint32_t(object.levels), 0,
-                                               uint32_t(object.layers)};
-        qzrenderer_vulkan_SetImageLayout(commands, nullptr, object.image.image, qzvk_kLayoutShaderReadOnlyOptimal,
-                                         qzvk_kLayoutTransferSrcOptimal, range, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
-                                         VK_PIPELINE_STAGE_TRANSFER_BIT);
-        VkBufferImageCopy region = {};
-        region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, level, 0, 1};
-        region.imageExtent = {w, h, 1};
-        qzvk_Call<CopyImageToBuffer>(qzvk.vkCmdCopyImageToBuffer)(
-            commands, object.image.image, qzvk_kLayoutTransferSrcOptimal, readback.buffer, 1, &region);
-        qzrenderer_vulkan_SetImageLayout(commands, nullptr, object.image.image, qzvk_kLayoutTransferSrcOptimal,
-                                         qzvk_kLayoutShaderReadOnlyOptimal, range, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                                         VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT);
-        const VkMemoryBarrier toHost = {qzvk_kTypeMemoryBarrier, nullptr, VK_ACCESS_TRANSFER_WRITE_BIT,
-                                        VK_ACCESS_HOST_READ_BIT};
-        qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(commands, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                                                                       VK_PIPELINE_STAGE_HOST_BIT, 0, 1, &toHost, 0,
-                                                                       nullptr, 0, nullptr);
-        EXPECT_TRUE(cb.End());
-        VkSubmitInfo submit = {};
-        submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-        submit.commandBufferCount = 1;
-        submit.pCommandBuffers = &cb.command_buffer;
-        {
-            std::lock_guard lock(start.renderer.queue_mutex);
-            EXPECT_EQ(qzvk.vkQueueSubmit(start.renderer.graphics_queue, 1, &submit, cb.fence), VK_SUCCESS);
-        }
-        cb.fence_pending = true;
-        EXPECT_TRUE(cb.WaitForFence());
-        const auto* mapped = static_cast<const uint8_t*>(readback.memory.mapped);
-        result.assign(mapped, mapped + bytes);
-    }
-    readback.Release();
-    return result;
+    const VkImageSubresourceRange range = {VK_IMAGE_ASPECT_COLOR_BIT, 0, uint32_t(object.levels), 0,
+                                           uint32_t(object.layers)};
+    VkBufferImageCopy region = {};
+    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, level, 0, 1};
+    region.imageExtent = {w, h, 1};
+    return qztest_ReadSampledImage(start.renderer, start.main, object.image.image, range, {region}, bytes);
 }
 
 // Records the mip chain of the texture directly on a one-off command buffer and waits for it.
 void UpdateTestGenerateNow(qztest_lavapiperenderer& start, qzrenderer_vulkan_texture& object)
 {
-    qzrenderer_vulkan_framecb cb(&start.renderer, start.main, UpdateTestText("cb_update_mips"));
-    const VkCommandBuffer commands = cb.Begin();
-    object.GenerateMipmaps(commands, nullptr);
-    EXPECT_TRUE(cb.End());
-    VkSubmitInfo submit = {};
-    submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-    submit.commandBufferCount = 1;
-    submit.pCommandBuffers = &cb.command_buffer;
-    {
-        std::lock_guard lock(start.renderer.queue_mutex);
-        EXPECT_EQ(qzvk.vkQueueSubmit(start.renderer.graphics_queue, 1, &submit, cb.fence), VK_SUCCESS);
-    }
-    cb.fence_pending = true;
-    EXPECT_TRUE(cb.WaitForFence());
+    qztest_RunCommands(
+        start.renderer, [&](VkCommandBuffer commands) { object.GenerateMipmaps(commands, nullptr); }, start.main,
+        "cb_update_mips");
 }
 
 // Creates the texture on the device through the interface, inside a staging bracket, and runs the copy.

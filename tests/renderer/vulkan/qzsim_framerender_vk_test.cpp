@@ -16,6 +16,7 @@
 #include "sim/qzsim_standalone.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
+#include "support/qztest_ppm.h"
 #include "support/qztest_tempfolder.h"
 #include "support/qztest_vulkan.h"
 
@@ -136,27 +137,6 @@ std::vector<uint8_t> FrameVkPicture(bool vulkan, const std::string& userFolder, 
     return picture;
 }
 
-// The picture as a binary PPM beside the test program, top row first, for a person to look at.
-void FrameVkWritePicture(const std::vector<uint8_t>& rgba, const char* name)
-{
-    if (rgba.size() != size_t(kFrameVkWidth) * kFrameVkHeight * 4)
-    {
-        return;
-    }
-    const std::string path = name;
-    {
-        std::ofstream out(path + ".tmp", std::ios::binary);
-        out << "P6\n" << kFrameVkWidth << " " << kFrameVkHeight << "\n255\n";
-        for (int32_t row = kFrameVkHeight - 1; row >= 0; --row)
-        {
-            for (int32_t x = 0; x < kFrameVkWidth; ++x)
-            {
-                out.write(reinterpret_cast<const char*>(rgba.data() + (size_t(row) * kFrameVkWidth + x) * 4), 3);
-            }
-        }
-    }
-    std::rename((path + ".tmp").c_str(), path.c_str());
-}
 } // namespace
 
 TEST(qzrenderer_vulkan, TheProgramsFrameMatchesTheOpenGLBackEnd)
@@ -207,8 +187,8 @@ TEST(qzrenderer_vulkan, TheProgramsFrameMatchesTheOpenGLBackEnd)
         const std::vector<uint8_t>& reference = references[i];
         const std::vector<uint8_t>& picture = pictures[i];
         const std::string level = std::to_string(c.level);
-        FrameVkWritePicture(reference, ("frame_opengl_" + level + ".ppm").c_str());
-        FrameVkWritePicture(picture, ("frame_vulkan_" + level + ".ppm").c_str());
+        qztest_WritePpm(reference, kFrameVkWidth, kFrameVkHeight, ("frame_opengl_" + level + ".ppm").c_str());
+        qztest_WritePpm(picture, kFrameVkWidth, kFrameVkHeight, ("frame_vulkan_" + level + ".ppm").c_str());
         ASSERT_EQ(reference.size(), size_t(kFrameVkWidth) * kFrameVkHeight * 4);
         ASSERT_EQ(picture.size(), reference.size());
 

@@ -8,6 +8,8 @@
 #include "renderer/vulkan/qzvk_api_commands.h"
 #include "support/qztest_lavapiperenderer.h"
 #include "support/qztest_vulkandrawworld.h"
+#include "support/qztest_vulkanrenderpass.h"
+#include "support/qztest_vulkanrun.h"
 #include "support/qztest_xrplatform.h"
 #include "system/qzsysvr_openxr.h"
 
@@ -69,15 +71,8 @@ struct xrvkimages
 
     uint64_t Make()
     {
-        VkImageCreateInfo info = {};
-        info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
-        info.imageType = 1;
-        info.format = VK_FORMAT_R8G8B8A8_UNORM;
-        info.extent = {kXrVkSide, kXrVkSide, 1};
-        info.mipLevels = 1;
-        info.arrayLayers = 1;
-        info.samples = VK_SAMPLE_COUNT_1_BIT;
-        info.usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
+        VkImageCreateInfo info = qztest_Rgba8ImageInfo(
+            kXrVkSide, kXrVkSide, VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT);
         images.emplace_back();
         EXPECT_TRUE(renderer.CreateImage(images.back(), info, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT,
                                          qzstring_u8::ConstructFromCString("xr_swapchain_image")));
@@ -85,32 +80,7 @@ struct xrvkimages
     }
 
     // Records into a one-shot command buffer of the main context, submits it and waits.
-    template <typename Record> void Run(Record record)
-    {
-        qzrenderer_vulkan_threadcontext& context = *renderer.main_context;
-        VkCommandBufferAllocateInfo allocate = {};
-        allocate.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
-        allocate.commandPool = context.command_pool;
-        allocate.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
-        allocate.commandBufferCount = 1;
-        VkCommandBuffer commands = nullptr;
-        ASSERT_EQ(qzvk.vkAllocateCommandBuffers(renderer.device, &allocate, &commands), VK_SUCCESS);
-        VkCommandBufferBeginInfo begin = {};
-        begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
-        EXPECT_EQ(qzvk.vkBeginCommandBuffer(commands, &begin), VK_SUCCESS);
-        record(commands);
-        EXPECT_EQ(qzvk.vkEndCommandBuffer(commands), VK_SUCCESS);
-        VkSubmitInfo submit = {};
-        submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-        submit.commandBufferCount = 1;
-        submit.pCommandBuffers = &commands;
-        {
-            std::lock_guard lock(renderer.queue_mutex);
-            EXPECT_EQ(qzvk.vkQueueSubmit(renderer.graphics_queue, 1, &submit, nullptr), VK_SUCCESS);
-            qzvk.vkQueueWaitIdle(renderer.graphics_queue);
-        }
-        qzvk.vkFreeCommandBuffers(renderer.device, context.command_pool, 1, &commands);
-    }
+    template <typename Record> void Run(Record record) { qztest_RunCommands(renderer, record); }
 
     // The record's render pass, cleared to the colour and ended at once.
     void Paint(const qzrenderer_framebuffer& record, const float (&colour)[4])
