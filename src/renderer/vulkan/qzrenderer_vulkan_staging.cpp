@@ -135,8 +135,19 @@ void qzrenderer_vulkan_UploadBufferData(qzrenderer_vulkan_drawcontext* drawConte
         std::memcpy(staging->GetMapped(), data, byteCount);
     }
     const VkBufferCopy region = {0, destinationOffset, byteCount};
+    // Copies into one buffer are ordered only by a barrier: an update of a range an earlier copy of the same command
+    // buffer wrote (or an earlier draw read) would otherwise race with it.
+    const VkMemoryBarrier before = {qzvk_kTypeMemoryBarrier, nullptr, VK_ACCESS_TRANSFER_WRITE_BIT,
+                                    VK_ACCESS_TRANSFER_WRITE_BIT};
+    constexpr uint32_t kBeforeStages = VK_PIPELINE_STAGE_TRANSFER_BIT | VK_PIPELINE_STAGE_VERTEX_INPUT_BIT;
     if (drawContext == nullptr)
     {
+        if (!holder->staging.IsEmpty())
+        {
+            qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(target, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                                                                           VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 1,
+                                                                           &before, 0, nullptr, 0, nullptr);
+        }
         qzvk.vkCmdCopyBuffer(target, staging->buffer.buffer, destination, 1, &region);
         holder->staging.PushBack(staging);
         return;
@@ -146,6 +157,11 @@ void qzrenderer_vulkan_UploadBufferData(qzrenderer_vulkan_drawcontext* drawConte
     drawContext->Record(
         [&](qzrenderer_vulkan_commandlist& list)
         {
+            qzrenderer_vulkan_commandlist::pipelinebarrier_record* first = list.AddPipelineBarrier();
+            first->source_stages = kBeforeStages;
+            first->destination_stages = VK_PIPELINE_STAGE_TRANSFER_BIT;
+            first->memory_barrier_count = 1;
+            first->memory_barrier = before;
             list.AddCopyBuffer(staging->buffer.buffer, destination, region);
             qzrenderer_vulkan_commandlist::pipelinebarrier_record* record = list.AddPipelineBarrier();
             record->source_stages = VK_PIPELINE_STAGE_TRANSFER_BIT;
@@ -155,6 +171,8 @@ void qzrenderer_vulkan_UploadBufferData(qzrenderer_vulkan_drawcontext* drawConte
         },
         [&](VkCommandBuffer commands)
         {
+            qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(
+                commands, kBeforeStages, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 1, &before, 0, nullptr, 0, nullptr);
             qzvk.vkCmdCopyBuffer(commands, staging->buffer.buffer, destination, 1, &region);
             qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(commands, VK_PIPELINE_STAGE_TRANSFER_BIT,
                                                                            VK_PIPELINE_STAGE_VERTEX_INPUT_BIT, 0, 1,

@@ -1,6 +1,9 @@
+#include "core/qzlist.h"
 #include "core/qzstring_u8.h"
 #include "renderer/qzrenderer_commandbuffer.h"
+#include "renderer/qzrenderer_mesh.h"
 #include "renderer/qzrenderer_records.h"
+#include "renderer/qzxglvertexformat.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_allocator.h"
 #include "renderer/vulkan/qzrenderer_vulkan_buffer.h"
@@ -274,4 +277,33 @@ TEST(qzrenderer_vulkan, ThreeHundredStreamedFramesWhileFourThreadsUploadUnderSyn
     {
         EXPECT_EQ(qztest_vulkan::TakeLayerLog(), "");
     }
+}
+
+TEST(qzrenderer_vulkan, UpdatesOfOneRangeInOneUploadCommandBufferAreOrderedUnderSyncValidation)
+{
+    frametestsyncvalidation sync;
+    qztest_vulkanframe frame(QZ_SHADER_VULKAN_DIR "/");
+    if (frame.renderer == nullptr)
+    {
+        GTEST_SKIP() << "no lavapipe or no display";
+    }
+    qzrenderer_vulkan& renderer = *frame.renderer;
+    void* shared = renderer.GetSharedObject();
+    qzxglvertexformat format;
+    format.Clear();
+    format.AddAttribute(0, qzxglvertexformat::kTypeFloat, 4);
+    format.Finish();
+    qzlist<uint8_t> vertices;
+    vertices.Resize(64, 0);
+    qzrenderer_mesh mesh;
+    // The creation and both updates of the same bytes land in one upload command buffer.
+    renderer.gl_StagingBuffersBegin(shared);
+    renderer.gl_MeshCreateNonIndexed(shared, qzstring_u8("sync_updates"), mesh, vertices, format, 1);
+    renderer.gl_VertexBufferUpdate(nullptr, mesh, 0, "\x01\x02\x03\x04\x05\x06\x07\x08", 8);
+    renderer.gl_VertexBufferUpdate(nullptr, mesh, 4, "\x09\x0A\x0B\x0C", 4);
+    renderer.gl_StagingBuffersEnd(shared);
+    ASSERT_TRUE(frame.Frame(0));
+    renderer.gl_Finish();
+    mesh.Reset();
+    EXPECT_EQ(qztest_vulkan::TakeLayerLog(), "");
 }

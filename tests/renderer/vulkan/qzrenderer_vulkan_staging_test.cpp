@@ -163,7 +163,7 @@ TEST(qzrenderer_vulkan_bufferobject, OneMebibyteOfRandomBytesComesBackFromADevic
     }
 }
 
-TEST(qzrenderer_vulkan_bufferobject, AnUploadOnADeferredDrawContextRecordsTheCopyAndTheVertexInputBarrier)
+TEST(qzrenderer_vulkan_bufferobject, AnUploadOnADeferredDrawContextRecordsTheCopyBetweenItsTwoBarriers)
 {
     QZTEST_LAVAPIPE_START(start);
     qzrenderer_vulkan_drawcontext draw(start.renderer, start.main, stagingtest::Text("cb_test"));
@@ -172,11 +172,20 @@ TEST(qzrenderer_vulkan_bufferobject, AnUploadOnADeferredDrawContextRecordsTheCop
     auto object = stagingtest::MakeObject(start.renderer, 64, false);
     const uint8_t bytes[16] = {};
     object->Upload(nullptr, &draw, 16, bytes, 16);
-    ASSERT_EQ(list.GetEntryCount(), 2u);
-    EXPECT_EQ(list.GetEntries()[0].kind, qzrenderer_vulkan_commandlist::kCopyBuffer);
-    ASSERT_EQ(list.GetEntries()[1].kind, qzrenderer_vulkan_commandlist::kPipelineBarrier);
+    // Before the copy: earlier copies and draws of the command buffer are done with the range; after it: the
+    // vertex input reads what it wrote.
+    ASSERT_EQ(list.GetEntryCount(), 3u);
+    ASSERT_EQ(list.GetEntries()[0].kind, qzrenderer_vulkan_commandlist::kPipelineBarrier);
+    EXPECT_EQ(list.GetEntries()[1].kind, qzrenderer_vulkan_commandlist::kCopyBuffer);
+    ASSERT_EQ(list.GetEntries()[2].kind, qzrenderer_vulkan_commandlist::kPipelineBarrier);
+    const auto* before = reinterpret_cast<const qzrenderer_vulkan_commandlist::pipelinebarrier_record*>(
+        list.GetData() + list.GetEntries()[0].offset);
+    EXPECT_EQ(before->source_stages, VK_PIPELINE_STAGE_TRANSFER_BIT | VK_PIPELINE_STAGE_VERTEX_INPUT_BIT);
+    EXPECT_EQ(before->destination_stages, VK_PIPELINE_STAGE_TRANSFER_BIT);
+    EXPECT_EQ(before->memory_barrier.srcAccessMask, VK_ACCESS_TRANSFER_WRITE_BIT);
+    EXPECT_EQ(before->memory_barrier.dstAccessMask, VK_ACCESS_TRANSFER_WRITE_BIT);
     const auto* barrier = reinterpret_cast<const qzrenderer_vulkan_commandlist::pipelinebarrier_record*>(
-        list.GetData() + list.GetEntries()[1].offset);
+        list.GetData() + list.GetEntries()[2].offset);
     EXPECT_EQ(barrier->source_stages, VK_PIPELINE_STAGE_TRANSFER_BIT);
     EXPECT_EQ(barrier->destination_stages, VK_PIPELINE_STAGE_VERTEX_INPUT_BIT);
     EXPECT_EQ(barrier->memory_barrier_count, 1u);
