@@ -5032,11 +5032,12 @@ def api_knob(picture, rect):
         mean_level(picture, x + w // 2 + 2, y + 2, x + w - 2, y + h - 2)
 
 
-def api_toggle(run):
-    """The graphics page's API toggle: the first toggle after the row's label, once the window shows the page."""
+def api_toggle(run, since=0):
+    """The graphics page's API toggle: the first toggle after the row's label, once the window shows the page;
+    only the page's lines logged from the offset since count (an earlier visit's are stale)."""
     def found():
         controls = []
-        for match in CONTROL.finditer(run.log_text()):
+        for match in CONTROL.finditer(run.log_text()[since:]):
             if match.group("screen") != GRAPHICS_PAGE:
                 continue
             if match.group("index") == "0":
@@ -5079,8 +5080,9 @@ def vulkan_settings_page(program, data, out, display):
                  lambda: (lambda text: VULKAN_INSTANCE in text and VULKAN_SWAP_CHAIN in text)(run.read_log()[restart:]))
         run.wait_screen("menu_main", menus + 1)
         say("vulkan-settings: Vulkan chosen, Escape restarted rcsim within the process on Vulkan")
+        since = len(run.read_log())
         open_settings_page(run, "Graphics settings", GRAPHICS_PAGE)
-        after = api_knob(run.capture("vulkan-settings-vulkan.png"), api_toggle(run))
+        after = api_knob(run.capture("vulkan-settings-vulkan.png"), api_toggle(run, since))
         say("vulkan-settings: on Vulkan the API toggle's right half is %.1f levels brighter" % -after)
         if -after < API_KNOB_DIFFERENCE:
             raise SmokeFailure("vulkan-settings: the API toggle does not show Vulkan (%.1f levels)" % -after)
