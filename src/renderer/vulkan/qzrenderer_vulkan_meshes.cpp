@@ -9,6 +9,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_drawcontext.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "renderer/vulkan/qzrenderer_vulkan_mesh.h"
+#include "renderer/vulkan/qzrenderer_vulkan_stagingbuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
 #include "renderer/vulkan/qzvk_api_commands.h"
 #include "xgl/qzxglmeshdata.h"
@@ -464,21 +465,9 @@ void qzrenderer_vulkan::gl_VertexInputBarrier(qzrenderer_state* ctx)
     }
     const VkMemoryBarrier barrier = {qzvk_kTypeMemoryBarrier, nullptr, VK_ACCESS_TRANSFER_WRITE_BIT,
                                      VK_ACCESS_VERTEX_ATTRIBUTE_READ_BIT};
-    draw->Record(
-        [&](qzrenderer_vulkan_commandlist& list)
-        {
-            qzrenderer_vulkan_commandlist::pipelinebarrier_record* record = list.AddPipelineBarrier();
-            record->source_stages = VK_PIPELINE_STAGE_TRANSFER_BIT;
-            record->destination_stages = VK_PIPELINE_STAGE_VERTEX_INPUT_BIT;
-            record->memory_barrier_count = 1;
-            record->memory_barrier = barrier;
-        },
-        [&](VkCommandBuffer commands)
-        {
-            qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(commands, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                                                                           VK_PIPELINE_STAGE_VERTEX_INPUT_BIT, 0, 1,
-                                                                           &barrier, 0, nullptr, 0, nullptr);
-        });
+    qzrenderer_vulkan_commandlist* list = draw->command_list;
+    qzrenderer_vulkan_RecordMemoryBarrier(list == nullptr ? draw->GetCurrentCommandBuffer() : nullptr, list,
+                                          VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_VERTEX_INPUT_BIT, barrier);
 }
 
 void qzrenderer_vulkan::gl_StorageBufferBarrier(qzrenderer_state* ctx, int32_t producingStage, int32_t consumingStage,

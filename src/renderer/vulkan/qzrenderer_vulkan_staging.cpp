@@ -144,40 +144,28 @@ void qzrenderer_vulkan_UploadBufferData(qzrenderer_vulkan_drawcontext* drawConte
     {
         if (!holder->staging.IsEmpty())
         {
-            qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(target, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                                                                           VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 1,
-                                                                           &before, 0, nullptr, 0, nullptr);
+            qzrenderer_vulkan_RecordMemoryBarrier(target, nullptr, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                                                  VK_PIPELINE_STAGE_TRANSFER_BIT, before);
         }
         qzvk.vkCmdCopyBuffer(target, staging->buffer.buffer, destination, 1, &region);
         holder->staging.PushBack(staging);
         return;
     }
-    const VkMemoryBarrier barrier = {qzvk_kTypeMemoryBarrier, nullptr, VK_ACCESS_TRANSFER_WRITE_BIT,
-                                     VK_ACCESS_VERTEX_ATTRIBUTE_READ_BIT};
-    drawContext->Record(
-        [&](qzrenderer_vulkan_commandlist& list)
-        {
-            qzrenderer_vulkan_commandlist::pipelinebarrier_record* first = list.AddPipelineBarrier();
-            first->source_stages = kBeforeStages;
-            first->destination_stages = VK_PIPELINE_STAGE_TRANSFER_BIT;
-            first->memory_barrier_count = 1;
-            first->memory_barrier = before;
-            list.AddCopyBuffer(staging->buffer.buffer, destination, region);
-            qzrenderer_vulkan_commandlist::pipelinebarrier_record* record = list.AddPipelineBarrier();
-            record->source_stages = VK_PIPELINE_STAGE_TRANSFER_BIT;
-            record->destination_stages = VK_PIPELINE_STAGE_VERTEX_INPUT_BIT;
-            record->memory_barrier_count = 1;
-            record->memory_barrier = barrier;
-        },
-        [&](VkCommandBuffer commands)
-        {
-            qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(
-                commands, kBeforeStages, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 1, &before, 0, nullptr, 0, nullptr);
-            qzvk.vkCmdCopyBuffer(commands, staging->buffer.buffer, destination, 1, &region);
-            qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(commands, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                                                                           VK_PIPELINE_STAGE_VERTEX_INPUT_BIT, 0, 1,
-                                                                           &barrier, 0, nullptr, 0, nullptr);
-        });
+    const VkMemoryBarrier after = {qzvk_kTypeMemoryBarrier, nullptr, VK_ACCESS_TRANSFER_WRITE_BIT,
+                                   VK_ACCESS_VERTEX_ATTRIBUTE_READ_BIT};
+    qzrenderer_vulkan_commandlist* list = drawContext->command_list;
+    const VkCommandBuffer commands = list == nullptr ? target : nullptr;
+    qzrenderer_vulkan_RecordMemoryBarrier(commands, list, kBeforeStages, VK_PIPELINE_STAGE_TRANSFER_BIT, before);
+    if (list != nullptr)
+    {
+        list->AddCopyBuffer(staging->buffer.buffer, destination, region);
+    }
+    else
+    {
+        qzvk.vkCmdCopyBuffer(commands, staging->buffer.buffer, destination, 1, &region);
+    }
+    qzrenderer_vulkan_RecordMemoryBarrier(commands, list, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                                          VK_PIPELINE_STAGE_VERTEX_INPUT_BIT, after);
     drawContext->AddStagingBuffer(staging);
 }
 
@@ -346,6 +334,23 @@ void qzrenderer_vulkan_RecordImageBarrier(VkCommandBuffer commandBuffer, qzrende
     }
     qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(commandBuffer, sourceStages, destinationStages, 0, 0,
                                                                    nullptr, 0, nullptr, 1, &barrier);
+}
+
+void qzrenderer_vulkan_RecordMemoryBarrier(VkCommandBuffer commandBuffer, qzrenderer_vulkan_commandlist* list,
+                                           VkFlags sourceStages, VkFlags destinationStages,
+                                           const VkMemoryBarrier& barrier)
+{
+    if (list != nullptr)
+    {
+        qzrenderer_vulkan_commandlist::pipelinebarrier_record* record = list->AddPipelineBarrier();
+        record->source_stages = sourceStages;
+        record->destination_stages = destinationStages;
+        record->memory_barrier_count = 1;
+        record->memory_barrier = barrier;
+        return;
+    }
+    qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(commandBuffer, sourceStages, destinationStages, 0, 1,
+                                                                   &barrier, 0, nullptr, 0, nullptr);
 }
 
 void qzrenderer_vulkan_drawcontext::AddStagingBuffer(qzrenderer_vulkan_stagingbuffer* staging)

@@ -84,6 +84,10 @@ void qzrenderer_vulkan_SetImageLayout(VkCommandBuffer commandBuffer, qzrenderer_
 void qzrenderer_vulkan_RecordImageBarrier(VkCommandBuffer commandBuffer, qzrenderer_vulkan_commandlist* list,
                                           VkFlags sourceStages, VkFlags destinationStages,
                                           const VkImageMemoryBarrier& barrier);
+// One memory barrier between the stages: appended to list when one is given, else recorded on commandBuffer.
+void qzrenderer_vulkan_RecordMemoryBarrier(VkCommandBuffer commandBuffer, qzrenderer_vulkan_commandlist* list,
+                                           VkFlags sourceStages, VkFlags destinationStages,
+                                           const VkMemoryBarrier& barrier);
 // The barrier SetImageLayout records (tests and callers that batch barriers).
 VkImageMemoryBarrier qzrenderer_vulkan_LayoutBarrier(VkImage image, VkImageLayout oldLayout, VkImageLayout newLayout,
                                                      const VkImageSubresourceRange& range);
