@@ -15,6 +15,7 @@
 #include "sim/qzsim_main.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsimplayer.h"
+#include "support/qztest_dialpicture.h"
 #include "support/qztest_glrenderer.h"
 #include "support/qztest_gui.h"
 #include "support/qztest_shippedshaders.h"
@@ -63,37 +64,10 @@ TEST(qzguiviewwindow_radar_gl, TheWhiteBlipLiesWhereTheMappingPutsTheAircraft)
                 qzpaint paint(qzstring("en"), true, false, false, false);
                 qzpaint_shellpainter shell(paint);
 
-                qzrenderer_framebuffer target;
-                ASSERT_TRUE(target.Create(nullptr, "radar_target", kRadarGlSide, kRadarGlSide, 1, 0, 2, 0, true, true,
-                                          false, false));
-                const qzrenderer_rect savedViewport = qzgui_Viewport;
-                qzgui_Viewport = target.viewport;
-
                 auto* window = new qzguiviewwindow_radar(&pilot, &shell);
-                qztest_gui::Root().AddFreeChild(window, 1, {});
-                window->Open();
-                qzguiframe* content = window->GetContentArea();
-                content->SetMinSize(0, 0);
-                content->SetSize(288, 256);
-                content->UpdateAbsoluteRect();
-                const qzguiarea& area = content->GetAbsoluteRect();
-
-                qzrenderer_state* ctx = renderer.gl_CommandBufferBegin(nullptr, nullptr, true);
-                paint.UploadTextures(ctx);
-                const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-                ASSERT_TRUE(
-                    renderer.gl_RenderPassBegin(ctx, &target, 0, true, true, true, black, target.viewport, "gui"));
-                qzrenderer_state* savedContext = qzgui_RenderContext;
-                qzgui_RenderContext = ctx;
-                window->DrawContents();
-                qzgui_RenderContext = savedContext;
-                renderer.gl_RenderPassEnd(ctx);
-                renderer.gl_CommandBufferEnd(ctx, 0);
+                qzguiarea area;
                 qzlist<uint8_t> pixels;
-                int32_t width = kRadarGlSide;
-                int32_t height = kRadarGlSide;
-                ASSERT_TRUE(target.GetObject()->ReadPixelsRGBA(width, height, pixels));
-                qzgui_Viewport = savedViewport;
+                ASSERT_TRUE(qztest_DrawDialPicture(renderer, paint, *window, kRadarGlSide, 288, 256, area, pixels));
 
                 // Without start positions and runways the camera's direction is at the top, so the aircraft lies
                 // 45 degrees to its right: at 0.45 of the radius, the radius 0.4 of the square dial (the content

@@ -14,6 +14,7 @@
 #include "sim/qzsim_main.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsimplayer.h"
+#include "support/qztest_dialpicture.h"
 #include "support/qztest_glrenderer.h"
 #include "support/qztest_gui.h"
 #include "support/qztest_shippedshaders.h"
@@ -82,37 +83,10 @@ TEST(qzguiviewwindow_speed_gl, TheGeneratedNeedleAt120KmhPointsWhereNeedleAngleS
                 qzpaint paint(qzstring("en"), true, false, false, false);
                 qzpaint_shellpainter shell(paint);
 
-                qzrenderer_framebuffer target;
-                ASSERT_TRUE(target.Create(nullptr, "speed_target", kSpeedSide, kSpeedSide, 1, 0, 2, 0, true, true,
-                                          false, false));
-                const qzrenderer_rect savedViewport = qzgui_Viewport;
-                qzgui_Viewport = target.viewport;
-
                 auto* window = new qzguiviewwindow_speed(&pilot, &shell);
-                qztest_gui::Root().AddFreeChild(window, 1, {});
-                window->Open();
-                qzguiframe* content = window->GetContentArea();
-                content->SetMinSize(0, 0);
-                content->SetSize(256, 224);
-                content->UpdateAbsoluteRect();
-                const qzguiarea& area = content->GetAbsoluteRect();
-
-                qzrenderer_state* ctx = renderer.gl_CommandBufferBegin(nullptr, nullptr, true);
-                paint.UploadTextures(ctx);
-                const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-                ASSERT_TRUE(
-                    renderer.gl_RenderPassBegin(ctx, &target, 0, true, true, true, black, target.viewport, "gui"));
-                qzrenderer_state* savedContext = qzgui_RenderContext;
-                qzgui_RenderContext = ctx;
-                window->DrawContents();
-                qzgui_RenderContext = savedContext;
-                renderer.gl_RenderPassEnd(ctx);
-                renderer.gl_CommandBufferEnd(ctx, 0);
+                qzguiarea area;
                 qzlist<uint8_t> pixels;
-                int32_t width = kSpeedSide;
-                int32_t height = kSpeedSide;
-                ASSERT_TRUE(target.GetObject()->ReadPixelsRGBA(width, height, pixels));
-                qzgui_Viewport = savedViewport;
+                ASSERT_TRUE(qztest_DrawDialPicture(renderer, paint, *window, kSpeedSide, 256, 224, area, pixels));
 
                 // The dial covers the content and the title strip above it (y up), as wide as the content.
                 const qzguiframe* strip = window->GetTitleStrip();
