@@ -206,6 +206,7 @@ iorvinel_frontend::~iorvinel_frontend()
         m_Sound = nullptr;
     }
     m_MouseIcon = qztexture_ref();
+    TakeStickMoverSearch();
     // The simulator must not feed a stick mover that is about to go; its writer is joined and its port closed.
     if (m_StickMover != nullptr)
     {
@@ -410,9 +411,12 @@ void iorvinel_frontend::StartUserInterface(bool loadConfiguration, const qzstrin
     {
         StartVR();
     }
-    if (m_StickMover == nullptr)
+    if (m_StickMover == nullptr && !m_StickMoverSearch.valid())
     {
-        m_StickMover.reset(m_Services->FindStickMover());
+        // Probing the serial ports waits for answers (about 0.2 s a port): the search runs while the scenery and
+        // the aircraft load, and its result is taken before the simulator starts.
+        iorvinel_services* services = m_Services;
+        m_StickMoverSearch = std::async(std::launch::async, [services] { return services->FindStickMover(); });
     }
     m_Services->SetMenuPainter();
     m_Services->SetMenuFocusHighlight();
@@ -450,6 +454,7 @@ void iorvinel_frontend::StartUserInterface(bool loadConfiguration, const qzstrin
         });
     ApplyDebugSwitches(developerFps, showLog);
     m_Services->StartSimulator(*this);
+    TakeStickMoverSearch();
     m_Services->SetSimulatorStickMover(m_StickMover.get());
     if (m_TestHoldStartup > 0.0 && m_LoadScreen != nullptr)
     {
@@ -1251,6 +1256,7 @@ void iorvinel_frontend::ReplaceStickMover(bool search)
     {
         return;
     }
+    TakeStickMoverSearch();
     m_Services->SetSimulatorStickMover(nullptr);
     m_StickMover.reset();
     if (search)
@@ -1258,6 +1264,14 @@ void iorvinel_frontend::ReplaceStickMover(bool search)
         m_StickMover.reset(m_Services->FindStickMover());
     }
     m_Services->SetSimulatorStickMover(m_StickMover.get());
+}
+
+void iorvinel_frontend::TakeStickMoverSearch()
+{
+    if (m_StickMoverSearch.valid())
+    {
+        m_StickMover.reset(m_StickMoverSearch.get());
+    }
 }
 
 bool iorvinel_frontend::IsPortDevicePresent(uint16_t vendor, uint16_t product) const

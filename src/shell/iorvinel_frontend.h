@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <future>
 #include <memory>
 
 class iorvinel_services;
@@ -228,6 +229,8 @@ protected:
     virtual void SaveScreenshot(qzrenderer_framebuffer& framebuffer);
 
 private:
+    // Waits for the start-up's stick-mover search, if one runs, and keeps what it found.
+    void TakeStickMoverSearch();
     void LoadLanguageTexts(const qzstring_u8& language);
     void StartVrSession(int32_t kind);
     void DestroyVrHolder();
@@ -267,8 +270,9 @@ private:
     std::unique_ptr<module_config> m_Config;
     std::unique_ptr<iorvinel_vrholder> m_VrHolder;
     std::unique_ptr<qzsysasm_stickmover> m_StickMover;
-    qzsyssound* m_Sound = nullptr; // made here and owned while it is the current sound system
-    int32_t m_VrKind = 0;          // valid only when a headset was found
+    std::future<qzsysasm_stickmover*> m_StickMoverSearch; // the start-up's search while it runs
+    qzsyssound* m_Sound = nullptr;                        // made here and owned while it is the current sound system
+    int32_t m_VrKind = 0;                                 // valid only when a headset was found
     qztexture_ref m_MouseIcon;
     bool m_TestLogLoadScreens = false;
     double m_TestHoldStartup = 0.0; // s

@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -551,7 +552,11 @@ public:
 
     void StartSimulator(iorvinel_frontend&) override { m_Log.push_back("Startup"); }
 
-    void SetSimulatorStickMover(qzsysasm_stickmover*) override { m_Log.push_back("SimStickMover"); }
+    void SetSimulatorStickMover(qzsysasm_stickmover*) override
+    {
+        m_Log.push_back("SimStickMover");
+        searches_at_hand_over = stick_mover_searches.load();
+    }
 
     void CreatePainter(const qzstring_u8&) override { m_Log.push_back("Painter"); }
 
@@ -573,9 +578,10 @@ public:
         return nullptr; // runs without sound
     }
 
+    // Runs on the start-up's own search thread: counted, not journalled, as its place among the steps is free.
     qzsysasm_stickmover* FindStickMover() override
     {
-        m_Log.push_back("FindStickMover");
+        ++stick_mover_searches;
         return nullptr;
     }
 
@@ -589,6 +595,8 @@ public:
         return made;
     }
 
+    std::atomic<int> stick_mover_searches{0};
+    int searches_at_hand_over = -1;
     bool headset = false;
     bool start_ok = true;
     bool targets_ok = true;
@@ -833,12 +841,25 @@ TEST(iorvinel_frontend, StartUserInterfaceRunsItsStepsInOrderInsideOneStagingBra
     qztest_logcapture log;
     frontend.StartUserInterface(true, qzstring_u8("en"));
 
-    const journal expected = {
-        "swapchain",    "create main_render", "Sound",       "Painter",        "LoadScreenBegin initializing...",
-        "ConsoleFont",  "FindStickMover",     "MenuPainter", "FocusHighlight", "StagingBegin",
-        "Prepare 1 en", "DebugSwitches",      "Startup",     "SimStickMover",  "LoadScreenEnd",
-        "StagingEnd"};
+    const journal expected = {"swapchain",
+                              "create main_render",
+                              "Sound",
+                              "Painter",
+                              "LoadScreenBegin initializing...",
+                              "ConsoleFont",
+                              "MenuPainter",
+                              "FocusHighlight",
+                              "StagingBegin",
+                              "Prepare 1 en",
+                              "DebugSwitches",
+                              "Startup",
+                              "SimStickMover",
+                              "LoadScreenEnd",
+                              "StagingEnd"};
     EXPECT_EQ(events, expected);
+    // The serial ports are searched once, and the search has ended when the simulator is handed its result.
+    EXPECT_EQ(services.stick_mover_searches.load(), 1);
+    EXPECT_EQ(services.searches_at_hand_over, 1);
     EXPECT_FALSE(frontend.loadscreen_active);
     EXPECT_TRUE(log.Contains("window size=1600x900  physical display size="));
     EXPECT_EQ(FrontEndText(modules.GetRequestedName()), "menu_main");
