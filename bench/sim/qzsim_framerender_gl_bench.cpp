@@ -51,7 +51,7 @@ enum pass : int32_t
     kOther, // the frame and compute steps, culling, recording outside the passes
     kOpaque,
     kSky,
-    kClouds, // the cirrus sheet, and the cumulus field when it comes
+    kClouds, // the cirrus sheet and the cumulus field, its image before the view's pass included
     kTransparent,
     kHdr, // the view's stage after its pass: the multisample resolve and the post chain
     kCompose,
@@ -97,7 +97,9 @@ public:
         // The map passes draw the scene again: their markers belong to them.
         m_InWaterMaps = name == "reflection" || name == "refraction";
         m_InSplash = name == "water_splash_add" || name == "water_splash_integrate";
-        Mark(m_InSplash      ? kSplash
+        m_InCloudImage = name == "clouds";
+        Mark(m_InCloudImage  ? kClouds
+             : m_InSplash    ? kSplash
              : m_InWaterMaps ? kWaterMaps
              : m_InScene     ? kOpaque
                              : (name == "2d"                                 ? kCompose
@@ -109,12 +111,13 @@ public:
 
     void gl_RenderPassEnd(qzrenderer_state* ctx) override
     {
-        if (m_InWaterMaps || m_InSplash)
+        if (m_InWaterMaps || m_InSplash || m_InCloudImage)
         {
             qzrenderer_opengl::gl_RenderPassEnd(ctx);
             Mark(kOther);
             m_InWaterMaps = false;
             m_InSplash = false;
+            m_InCloudImage = false;
             return;
         }
         // The scene pass's end resolves its samples: the stage's first cost.
@@ -201,6 +204,7 @@ private:
     bool m_InScene = false;
     bool m_InWaterMaps = false;
     bool m_InSplash = false;
+    bool m_InCloudImage = false; // the cumulus field's image before the view's pass
     pass m_Section = kOther;
     pass m_BeforeTrees = kOther; // where the trees' markers return to
     double m_Last = 0.0;         // s

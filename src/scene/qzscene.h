@@ -36,6 +36,7 @@ class qzrenderer_framebuffer;
 class qzrenderer_state;
 class qzstring_path;
 class qzscene_cloud_cirrus;
+class qzscene_cloudimage;
 class qzscene_cumulusholder;
 class qzscene_object;
 class qzscene_pointlightrenderer;
@@ -238,9 +239,18 @@ public:
     void UpdateClouds(qzrenderer_state* ctx, const qzlist<qzscene_cloudlayer>& layers, const qzvector3d& position);
     // The view's cloud step: the cirrus sheet in the sky's horizon colour toward the sun, when the pass mask asks
     // for clouds and the scene has both a sheet and a sky, then the cumulus field over it (mainView goes to its
-    // shaders). Counts the sheets drawn in cirrus_draws.
+    // shaders). Counts the sheets drawn in cirrus_draws. In a main view after RenderCloudImage made the image,
+    // the sheet and then the image go only where nothing opaque was drawn, and the image is used up.
     void DrawClouds(qzrenderer_state* ctx, const qzcamera& camera, uint64_t passMask, uint8_t mainView = 1);
-    // Deletes the cirrus sheet and the cumulus holder.
+    // Before a view's pass (its image viewWidth x viewHeight pixels): draws the cumulus field into the cloud image
+    // when the pass mask asks for clouds and nothing opaque can be seen through a cloud (the camera, the placed
+    // models and the top of the scenery grid all well below the layer: qzscene_cloudimage). Otherwise, or when
+    // the image cannot be made, the view's pass draws the field itself.
+    void RenderCloudImage(qzrenderer_state* ctx, qzcamera& camera, uint64_t passMask, int32_t viewWidth,
+                          int32_t viewHeight);
+    // The highest point of the placed models and of the scenery grid's cells, m; the lowest double without either.
+    double GetHighestOpaquePoint() const;
+    // Deletes the cirrus sheet, the cumulus holder and the cloud image.
     void ReleaseClouds();
 
     // The object passes of one view over the culled draw lists, each list with its draw state. DrawObjects draws
@@ -402,6 +412,8 @@ public:
     qzscene_cloud_cirrus* cloud_cirrus = nullptr;    // owned; none without a cirrus layer
     qzscene_cumulusholder* cumulus_holder = nullptr; // owned; none without a cumulus layer
     uint64_t cirrus_draws = 0;                       // cirrus sheets drawn so far; read by the test switch
+    qzscene_cloudimage* cloud_image = nullptr;       // owned; made by the first RenderCloudImage that draws
+    bool cloud_image_ready = false;                  // the image holds the next main view's cumulus field
 
     qzlist<qzscene_object*> id_table; // by ID; null where no object has it
     uint64_t cell_count = 0;          // grid cells in use; 0 = grid to be built

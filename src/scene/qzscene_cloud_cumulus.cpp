@@ -31,6 +31,7 @@ namespace
 constexpr double kCumulusTwoPi = 2.0 * std::numbers::pi;
 constexpr double kCumulusPuffSize = 0.15;
 constexpr double kCumulusLeastPuffGap = 0.04;
+constexpr uint8_t kCumulusOneMinusSourceAlpha = 7;       // blend factor code
 constexpr double kCumulusTileRadius = 19940.41122946064; // 10000 sqrt(2) x 1.41
 constexpr uint32_t kCumulusSpriteSampler = 33;           // the diffuse array slot of the cloud shaders
 constexpr uint32_t kCumulusInfoSampler = 28;             // the buffer slot of the indirect cloud shader
@@ -674,7 +675,7 @@ bool qzscene_cloud_cumulus::PrepareFrame(const qzvector3d& camera, const qzfrust
     return true;
 }
 
-void qzscene_cloud_cumulus::Draw(qzrenderer_state* ctx, const qzcamera& camera, uint8_t mainView)
+void qzscene_cloud_cumulus::Draw(qzrenderer_state* ctx, const qzcamera& camera, uint8_t mainView, bool intoImage)
 {
     // The scene rebuilds the camera's frustum before its passes.
     if (!PrepareFrame(camera.position, &camera.frustum))
@@ -693,8 +694,12 @@ void qzscene_cloud_cumulus::Draw(qzrenderer_state* ctx, const qzcamera& camera, 
         GrowIndexBuffer(*renderer, indexBuffer, frame_indices.count);
     }
     renderer->gl_IndexBufferUpdate(ctx, indexBuffer, 0, frame_indices);
-    renderer->gl_PipelineStateSetParts(ctx, qzrenderer_blendstate::Alpha(), kCumulusCullBack, false, true,
-                                       kCumulusDepthDefault);
+    qzrenderer_blendstate blend = qzrenderer_blendstate::Alpha();
+    if (intoImage)
+    {
+        blend.destination_alpha = kCumulusOneMinusSourceAlpha;
+    }
+    renderer->gl_PipelineStateSetParts(ctx, blend, kCumulusCullBack, false, true, kCumulusDepthDefault);
     renderer->SetProjectionMatrix(ctx, camera.projection);
     const qzmatrix3d identity;
     if (HasIndirectPath())

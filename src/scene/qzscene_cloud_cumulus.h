@@ -140,8 +140,9 @@ public:
     // the index list. False when nothing is to be drawn.
     bool PrepareFrame(const qzvector3d& camera, const qzfrustum* frustum);
     // PrepareFrame, then the clouds into the current pass, blended without depth writes: one indirect draw when
-    // the indirect rings exist, else one draw a cloud.
-    void Draw(qzrenderer_state* ctx, const qzcamera& camera, uint8_t mainView);
+    // the indirect rings exist, else one draw a cloud. intoImage: the pass is a cloud image cleared to transparent,
+    // whose alpha then gathers the coverage (one, one minus source alpha) for laying the image over a view.
+    void Draw(qzrenderer_state* ctx, const qzcamera& camera, uint8_t mainView, bool intoImage = false);
     // The three texels of one visible cloud: camera-relative position and 1, sizes and voxel size, altitude,
     // visibility distance, the pass flag as 0 or 1 and 0.
     static void AppendCloudInfo(qzlist<float>& infos, const qzcumulus_instance& instance, const qzvector3d& camera,

@@ -1,13 +1,19 @@
 #include "renderer/qzcamera.h"
+#include "renderer/qzrenderer.h"
 #include "scene/qzscene.h"
+#include "scene/qzscene_bounds.h"
 #include "scene/qzscene_cloud_cirrus.h"
 #include "scene/qzscene_cloud_cumulus.h"
+#include "scene/qzscene_cloudimage.h"
 #include "scene/qzscene_cumulusholder.h"
 #include "scene/qzscene_debugmarker.h"
 #include "scene/qzscene_passmask.h"
 #include "scene/qzscene_sky.h"
+#include "scene/qzscenemodel.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 // The scene's cloud layers: building them from the conditions, the cloud step of a view and their release.
 
@@ -110,12 +116,31 @@ void qzscene::DrawClouds(qzrenderer_state* ctx, const qzcamera& camera, uint64_t
         return;
     }
     qzscene_debugmarker::Begin("qzscene render clouds begin");
+    const bool composed = cumulus && mainView == 1 && cloud_image_ready && cloud_image != nullptr;
+    if (mainView == 1)
+    {
+        cloud_image_ready = false;
+    }
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (composed && renderer != nullptr)
+    {
+        // Behind everything opaque, as the sky: the image has no depth to test.
+        renderer->gl_StencilTest(ctx, kDrawnStencil, false);
+    }
     if (cirrus)
     {
         cloud_cirrus->Draw(ctx, camera, ComputeCirrusColour(sky->horizon_toward, sky->tonemap_a, sky->tonemap_b));
         ++cirrus_draws;
     }
-    if (cumulus)
+    if (composed)
+    {
+        cloud_image->Compose(ctx);
+        if (renderer != nullptr)
+        {
+            renderer->gl_StencilWrite(ctx, kDrawnStencil);
+        }
+    }
+    else if (cumulus)
     {
         // Over the cirrus: the cumulus layer is the lower one.
         cumulus_holder->field->Draw(ctx, camera, mainView);
@@ -123,8 +148,62 @@ void qzscene::DrawClouds(qzrenderer_state* ctx, const qzcamera& camera, uint64_t
     qzscene_debugmarker::End("qzscene render clouds end");
 }
 
+double qzscene::GetHighestOpaquePoint() const
+{
+    double highest = std::numeric_limits<double>::lowest();
+    for (const qzscenemodel* model : models)
+    {
+        if (model != nullptr)
+        {
+            highest = std::max(highest, model->state.position.z + model->radius);
+        }
+    }
+    for (uint64_t i = 0; i < cell_count && i < kMaxCells; ++i)
+    {
+        const qzscene_corners& corners = cells[i].corners;
+        for (uint64_t k = 0; k < corners.count && k < qzscene_corners::kMaxCorners; ++k)
+        {
+            highest = std::max(highest, corners.points[k].z);
+        }
+    }
+    return highest;
+}
+
+void qzscene::RenderCloudImage(qzrenderer_state* ctx, qzcamera& camera, uint64_t passMask, int32_t viewWidth,
+                               int32_t viewHeight)
+{
+    cloud_image_ready = false;
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if ((passMask & qzscene_passmask::kClouds) == 0 || cumulus_holder == nullptr || cumulus_holder->field == nullptr ||
+        renderer == nullptr || ctx == nullptr ||
+        !qzscene_cloudimage::IsBehindEverything(cumulus_holder->field->altitude, camera.position.z,
+                                                GetHighestOpaquePoint()))
+    {
+        return;
+    }
+    if (cloud_image == nullptr)
+    {
+        cloud_image = new qzscene_cloudimage();
+    }
+    if (!cloud_image->Prepare(nullptr, viewWidth, viewHeight) || !cloud_image->BeginPass(ctx))
+    {
+        return;
+    }
+    qzscene_debugmarker::Begin("qzscene render cloud image begin");
+    SetViewRenderState(ctx, camera, ambient_colour, lights);
+    renderer->SetProjectionMatrix(ctx, camera.projection);
+    qzscene_bounds::RefreshFrustum(camera);
+    cumulus_holder->field->Draw(ctx, camera, 1, true);
+    qzscene_debugmarker::End("qzscene render cloud image end");
+    renderer->gl_RenderPassEnd(ctx);
+    cloud_image_ready = true;
+}
+
 void qzscene::ReleaseClouds()
 {
+    delete cloud_image;
+    cloud_image = nullptr;
+    cloud_image_ready = false;
     qzscene_cloud_cirrus::Destroy(cloud_cirrus);
     delete cumulus_holder;
     cumulus_holder = nullptr;

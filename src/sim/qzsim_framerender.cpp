@@ -421,6 +421,7 @@ void qzsim_framerender::RecordViews(qzsim_main& main, qzrenderer& renderer, qzsc
                 ++cube_map_renders;
             }
             scene->RenderWaterReflectionRefraction(ctx, camera, pass_flags, sphereIndex);
+            scene->RenderCloudImage(ctx, camera, pass_flags, view->stage->GetWidth(), view->stage->GetHeight());
         }
         qzrenderer_framebuffer& target = view->stage->GetTarget();
         if (target.GetObject() != nullptr && renderer.gl_RenderPassBegin(ctx, &target, 0, true, true, true, kClearBlack,

@@ -1,0 +1,96 @@
+#include "scene/qzscene_cloudimage.h"
+
+#include "core/qzlist.h"
+#include "core/qzstring_u8.h"
+#include "renderer/qzrenderer.h"
+#include "renderer/qzrenderer_records.h"
+#include "renderer/qzxglvertexformat.h"
+#include "scene/qzscene_hdr.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr int32_t kCloudImageRgba8 = 2;
+constexpr int32_t kCloudImageTarget2d = 0;
+constexpr uint8_t kCloudImageStrip = 2;
+constexpr uint8_t kCloudImageCullNone = 0;
+constexpr uint8_t kCloudImageDepthDefault = 0;
+constexpr float kCloudImageClear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+// Premultiplied colour over the view; the view's alpha is left as its own pass wrote it.
+constexpr qzrenderer_blendstate kCloudImageBlend{1, 0, 1, 7, 0, 1};
+} // namespace
+
+bool qzscene_cloudimage::IsBehindEverything(double cloudAltitude, double cameraHeight, double highestObject)
+{
+    const double limit = cloudAltitude - kClearance;
+    return cameraHeight < limit && highestObject < limit;
+}
+
+bool qzscene_cloudimage::Prepare(void* handle, int32_t viewWidth, int32_t viewHeight)
+{
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (renderer == nullptr || viewWidth <= 0 || viewHeight <= 0)
+    {
+        return false;
+    }
+    const int32_t width = std::max(viewWidth / kDivisor, 1);
+    const int32_t height = std::max(viewHeight / kDivisor, 1);
+    if (width == m_Width && height == m_Height && m_Target.GetObject() != nullptr)
+    {
+        return true;
+    }
+    if (handle == nullptr)
+    {
+        handle = renderer->GetSharedObject();
+    }
+    m_Shader.Load();
+    if (!m_Quad.renderer_object)
+    {
+        qzlist<uint8_t> bytes;
+        bytes.Resize(qzscene_hdr::kQuadVertices * qzscene_hdr::kQuadStride);
+        std::memcpy(bytes.data, qzscene_hdr::GetQuadVertices(), bytes.count);
+        qzxglvertexformat format;
+        format.AddAttribute(0, qzxglvertexformat::kTypeFloat, 2); // qz_Vertex
+        format.AddAttribute(4, qzxglvertexformat::kTypeFloat, 4); // qz_TexCoord0: u, v, u, v
+        format.Finish();
+        renderer->gl_MeshCreateNonIndexed(handle, qzstring_u8("cloud_image_vb"), m_Quad, bytes, format,
+                                          kCloudImageStrip);
+    }
+    m_Width = 0;
+    m_Height = 0;
+    if (!m_Target.Create(handle, qzstring_u8("cloud_image"), width, height, 1, qzrenderer_framebuffer::kColorAttachment,
+                         kCloudImageRgba8, kCloudImageTarget2d, false, false, false, false))
+    {
+        return false;
+    }
+    m_Width = width;
+    m_Height = height;
+    return true;
+}
+
+bool qzscene_cloudimage::BeginPass(qzrenderer_state* ctx)
+{
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (renderer == nullptr || m_Target.GetObject() == nullptr)
+    {
+        return false;
+    }
+    return renderer->gl_RenderPassBegin(ctx, &m_Target, 0, true, false, false, kCloudImageClear, m_Target.viewport,
+                                        "clouds");
+}
+
+void qzscene_cloudimage::Compose(qzrenderer_state* ctx)
+{
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    qztexture* image = m_Target.GetColorTexture();
+    if (renderer == nullptr || image == nullptr || !m_Quad.renderer_object)
+    {
+        return;
+    }
+    renderer->gl_PipelineStateSetParts(ctx, kCloudImageBlend, kCloudImageCullNone, true, true, kCloudImageDepthDefault);
+    m_Shader.SetTexture(image);
+    renderer->gl_DrawMesh(ctx, m_Shader, m_Quad, 0, 0);
+}
