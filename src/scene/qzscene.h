@@ -240,12 +240,13 @@ public:
     // The view's cloud step: the cirrus sheet in the sky's horizon colour toward the sun, when the pass mask asks
     // for clouds and the scene has both a sheet and a sky, then the cumulus field over it (mainView goes to its
     // shaders). Counts the sheets drawn in cirrus_draws. In a main view after RenderCloudImage made the image,
-    // the sheet and then the image go only where nothing opaque was drawn, and the image is used up.
+    // the image (sheet and field) goes only where nothing opaque was drawn, and is used up.
     void DrawClouds(qzrenderer_state* ctx, const qzcamera& camera, uint64_t passMask, uint8_t mainView = 1);
-    // Before a view's pass (its image viewWidth x viewHeight pixels): draws the cumulus field into the cloud image
-    // when the pass mask asks for clouds and nothing opaque can be seen through a cloud (the camera, the placed
-    // models and the top of the scenery grid all well below the layer: qzscene_cloudimage). Otherwise, or when
-    // the image cannot be made, the view's pass draws the field itself.
+    // Before a view's pass (its image viewWidth x viewHeight pixels): draws the cirrus sheet, when there is one
+    // and a sky, and the cumulus field over it into the cloud image, when the pass mask asks for clouds and nothing
+    // opaque can be seen through a cloud (the camera, the placed models and the top of the scenery grid all well
+    // below the cumulus layer: qzscene_cloudimage). Otherwise, or when the image cannot be made, the view's pass
+    // draws both itself.
     void RenderCloudImage(qzrenderer_state* ctx, qzcamera& camera, uint64_t passMask, int32_t viewWidth,
                           int32_t viewHeight);
     // The highest point of the placed models and of the scenery grid's cells, m; the lowest double without either.

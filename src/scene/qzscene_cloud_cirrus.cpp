@@ -17,6 +17,7 @@
 
 namespace
 {
+constexpr uint8_t kCirrusOneMinusSourceAlpha = 7; // blend factor code
 constexpr uint8_t kCirrusTriangleStrip = 2;
 constexpr uint8_t kCirrusCullNone = 0;
 constexpr uint8_t kCirrusDepthDefault = 0;
@@ -157,7 +158,7 @@ qzmatrix4d qzscene_cloud_cirrus::ComputeModelview(const qzcamera& camera) const
     return modelview;
 }
 
-void qzscene_cloud_cirrus::Draw(qzrenderer_state* ctx, const qzcamera& camera, const qzvector3d& colour)
+void qzscene_cloud_cirrus::Draw(qzrenderer_state* ctx, const qzcamera& camera, const qzvector3d& colour, bool intoImage)
 {
     Scroll(camera.position.x, camera.position.y);
     qzrenderer* renderer = qzrenderer::GetCurrent();
@@ -167,8 +168,12 @@ void qzscene_cloud_cirrus::Draw(qzrenderer_state* ctx, const qzcamera& camera, c
     }
     renderer->SetProjectionMatrix(ctx, camera.projection);
     ctx->SetModelviewMatrix(ComputeModelview(camera));
-    renderer->gl_PipelineStateSetParts(ctx, qzrenderer_blendstate::Alpha(), kCirrusCullNone, false, true,
-                                       kCirrusDepthDefault);
+    qzrenderer_blendstate blend = qzrenderer_blendstate::Alpha();
+    if (intoImage)
+    {
+        blend.destination_alpha = kCirrusOneMinusSourceAlpha;
+    }
+    renderer->gl_PipelineStateSetParts(ctx, blend, kCirrusCullNone, false, true, kCirrusDepthDefault);
     qzxgltexture_set textures;
     textures.Add(0, texture.Get());
     shader.ApplyTextures(nullptr, textures);

@@ -39,7 +39,8 @@ public:
     bool Init(qzrenderer_state* ctx, double layerDensity, double layerHeight);
     // The sheet into the current render pass at the layer's height over the camera: scrolls the texture by the
     // camera's horizontal motion since the last draw, then draws blended over what is there without writing depth.
-    void Draw(qzrenderer_state* ctx, const qzcamera& camera, const qzvector3d& colour);
+    // intoImage: the pass is a cloud image cleared to transparent, whose alpha gathers the coverage.
+    void Draw(qzrenderer_state* ctx, const qzcamera& camera, const qzvector3d& colour, bool intoImage = false);
 
     // The sheet's vertices (x, y, z, u, v, fade; row by row from the south-west corner) and its triangle strips,
     // one per row of quads, each followed by a restart index or, without restart, by its last index and the next

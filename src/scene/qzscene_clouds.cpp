@@ -122,25 +122,27 @@ void qzscene::DrawClouds(qzrenderer_state* ctx, const qzcamera& camera, uint64_t
         cloud_image_ready = false;
     }
     qzrenderer* renderer = qzrenderer::GetCurrent();
-    if (composed && renderer != nullptr)
+    if (composed)
     {
-        // Behind everything opaque, as the sky: the image has no depth to test.
-        renderer->gl_StencilTest(ctx, kDrawnStencil, false);
+        // The image holds the sheet and the field; behind everything opaque, as the sky, having no depth to test.
+        if (renderer != nullptr)
+        {
+            renderer->gl_StencilTest(ctx, kDrawnStencil, false);
+        }
+        cloud_image->Compose(ctx);
+        if (renderer != nullptr)
+        {
+            renderer->gl_StencilWrite(ctx, kDrawnStencil);
+        }
+        qzscene_debugmarker::End("qzscene render clouds end");
+        return;
     }
     if (cirrus)
     {
         cloud_cirrus->Draw(ctx, camera, ComputeCirrusColour(sky->horizon_toward, sky->tonemap_a, sky->tonemap_b));
         ++cirrus_draws;
     }
-    if (composed)
-    {
-        cloud_image->Compose(ctx);
-        if (renderer != nullptr)
-        {
-            renderer->gl_StencilWrite(ctx, kDrawnStencil);
-        }
-    }
-    else if (cumulus)
+    if (cumulus)
     {
         // Over the cirrus: the cumulus layer is the lower one.
         cumulus_holder->field->Draw(ctx, camera, mainView);
@@ -193,6 +195,12 @@ void qzscene::RenderCloudImage(qzrenderer_state* ctx, qzcamera& camera, uint64_t
     SetViewRenderState(ctx, camera, ambient_colour, lights);
     renderer->SetProjectionMatrix(ctx, camera.projection);
     qzscene_bounds::RefreshFrustum(camera);
+    if (cloud_cirrus != nullptr && sky != nullptr)
+    {
+        cloud_cirrus->Draw(ctx, camera, ComputeCirrusColour(sky->horizon_toward, sky->tonemap_a, sky->tonemap_b), true);
+        ++cirrus_draws;
+    }
+    // Over the cirrus: the cumulus layer is the lower one.
     cumulus_holder->field->Draw(ctx, camera, 1, true);
     qzscene_debugmarker::End("qzscene render cloud image end");
     renderer->gl_RenderPassEnd(ctx);
