@@ -450,6 +450,11 @@ void qzsim_framerender::RecordViews(qzsim_main& main, qzrenderer& renderer, qzsc
                 qzsim_testswitch::Get().NoteViewDrawn();
             }
         }
+        if (scene != nullptr)
+        {
+            // The cloud image belongs to this view alone, even when its pass could not begin.
+            scene->cloud_image_ready = false;
+        }
         view->stage->RenderPostProcess(ctx);
     }
     renderer.gl_CommandBufferEnd(ctx, kOrderScene);
