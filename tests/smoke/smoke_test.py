@@ -4001,6 +4001,7 @@ def heli_precision(run):
     state = menu_states(run).get(HELI_PRECISION_ENTRY)
     if state != ("enabled", ""):
         raise SmokeFailure("contest: \"%s\" is %s with trainerheli on default-field" % (HELI_PRECISION_ENTRY, state))
+    standing = run.last_line()
     click_at(run, centre(entry))
     # Shown: the picture is of a frame drawn after the run started, the balls hung at the hooks.
     ready = run.shown("\"Ready for Heli Precision Contest\" in the log",
@@ -4008,6 +4009,11 @@ def heli_precision(run):
                           run.log_text().find("Ready for Heli Precision Contest", start)))
     if run.log_text().find("failed to connect Ropes to Heli", start) >= 0:
         raise SmokeFailure("contest: the balls' ropes were not hung on trainerheli's skid hooks")
+    # The state line of the frame that put the helicopter on the course can come before the camera followed it
+    # (no window pixel then): the balls are looked for once a line places it on screen away from where it stood.
+    run.shown("trainerheli on screen at the course",
+              lambda: (lambda line: line[1:3] if line is not None and line[2] is not None and
+                       (standing is None or line[1] != standing[1]) else None)(run.last_line()))
     heli_precision_judge(run, ready.strip())
 
 
