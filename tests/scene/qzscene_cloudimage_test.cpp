@@ -5,6 +5,7 @@
 #include "scene/qzscene_bounds.h"
 #include "scene/qzscene_cloudimage.h"
 #include "scene/qzscene_cloudlayer.h"
+#include "scene/qzscene_cumulusholder.h"
 #include "scene/qzscene_cumulustesting.h"
 #include "scene/qzscene_materialtexturestesting.h"
 #include "scene/qzscene_passmask.h"
