@@ -103,7 +103,7 @@ TEST(qzscene_sceneryscene, GeometryFilesAreReadWithTheirTexturesAndShiftedByTheO
         ASSERT_TRUE(bridge.LoadGeometry(path("runway_strip.qzb"), runway, shift));
         ASSERT_EQ(runway.geometries.count, 1u);
         const qzxglgeometry_base& geometry = *runway.geometries.data[0];
-        EXPECT_EQ(geometry.name, qzstring_u8::ConstructFromCString("runway_strip"));
+        EXPECT_EQ(geometry.name, qzstring_u8::ConstructFromCString("runway_strip__noshadow"));
         const qzvector3d expected = shift != nullptr ? offset : qzvector3d{};
         EXPECT_NEAR(geometry.matrix.m[12], 120.0 + expected.x, 1e-9);
         EXPECT_NEAR(geometry.matrix.m[13], -120.0 + expected.y, 1e-9);

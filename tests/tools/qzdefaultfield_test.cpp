@@ -212,12 +212,13 @@ TEST(qzdefaultfield, EveryStartStandsOnTheGroundAndTheAirplaneOnItsRunway)
     struct surface
     {
         const char* file;
-        int32_t kind;  // of the collision surface, from the geometry's name
-        double height; // m
+        int32_t kind;    // of the collision surface, from the geometry's name
+        double height;   // m
+        bool shadowless; // a static object named so stays out of the shadow maps, which then skip their passes
         qzvector3d minimum, maximum;
     };
 
-    surface surfaces[] = {{"ground_gras.qzb", 35, 0.0, {}, {}}, {"runway_strip.qzb", 34, 0.03, {}, {}}};
+    surface surfaces[] = {{"ground_gras.qzb", 35, 0.0, false, {}, {}}, {"runway_strip.qzb", 34, 0.03, true, {}, {}}};
     for (surface& s : surfaces)
     {
         SCOPED_TRACE(s.file);
@@ -234,8 +235,12 @@ TEST(qzdefaultfield, EveryStartStandsOnTheGroundAndTheAirplaneOnItsRunway)
         {
             auto* geometry = dynamic_cast<qzxglgeometry*>(base);
             ASSERT_NE(geometry, nullptr);
-            EXPECT_EQ(qzcollision_GetSurfaceKind(std::string(geometry->name.GetData(), geometry->name.GetLength())),
-                      s.kind);
+            const std::string name(geometry->name.GetData(), geometry->name.GetLength());
+            EXPECT_EQ(qzcollision_GetSurfaceKind(name), s.kind);
+            if (s.shadowless)
+            {
+                EXPECT_NE(name.find("__noshadow"), std::string::npos) << name;
+            }
             qzvector3d low, high;
             ASSERT_TRUE(geometry->GetTransformedBoundingBox(geometry->matrix, low, high));
             EXPECT_NEAR(low.z, s.height, 1e-6); // flat

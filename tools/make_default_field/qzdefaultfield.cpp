@@ -393,7 +393,9 @@ bool WriteSurface(const flat& surface, const std::string& folder, std::string& e
 {
     qzmeshtool_recipe recipe;
     qzmeshtool_primitive& p = *recipe.geometries.EmplaceBack();
-    p.name = qzstring_u8::ConstructFromCString(surface.name);
+    // Flat on the ground, a surface throws no shadow anyone sees: "__noshadow" keeps it out of the shadow maps,
+    // whose passes are skipped while nothing else stands in them.
+    p.name = qzstring_u8::ConstructFromCString((std::string(surface.name) + "__noshadow").c_str());
     p.kind = "grid";
     p.material = qzstring_u8::ConstructFromCString(surface.texture);
     p.size = {surface.sizeX, surface.sizeY, 1.0};
