@@ -42,6 +42,11 @@ bool qzscene_cloudimage::Prepare(void* handle, int32_t viewWidth, int32_t viewHe
     {
         return true;
     }
+    // A size the renderer refused is not asked for again every frame (each refusal logs a line).
+    if (width == m_RefusedWidth && height == m_RefusedHeight)
+    {
+        return false;
+    }
     if (handle == nullptr)
     {
         handle = renderer->GetSharedObject();
@@ -64,8 +69,12 @@ bool qzscene_cloudimage::Prepare(void* handle, int32_t viewWidth, int32_t viewHe
     if (!m_Target.Create(handle, qzstring_u8("cloud_image"), width, height, 1, qzrenderer_framebuffer::kColorAttachment,
                          kCloudImageRgba8, kCloudImageTarget2d, false, false, false, false))
     {
+        m_RefusedWidth = width;
+        m_RefusedHeight = height;
         return false;
     }
+    m_RefusedWidth = 0;
+    m_RefusedHeight = 0;
     m_Width = width;
     m_Height = height;
     return true;

@@ -28,7 +28,8 @@ public:
 
     // Sizes the image for a view of viewWidth x viewHeight pixels (the image has the view's size divided by
     // kDivisor, at least 1 x 1), made again only when that size changes. False (the renderer logs why) when the
-    // target cannot be made or there is no current renderer.
+    // target cannot be made or there is no current renderer; a size once refused is not tried again until
+    // another size is asked for.
     bool Prepare(void* handle, int32_t viewWidth, int32_t viewHeight);
     // Opens the pass "clouds" on the image, cleared to transparent black; false when it cannot be opened. The
     // caller draws the field and ends the pass.
@@ -49,4 +50,6 @@ private:
     qzxglshader_screen_texture m_Shader;
     int32_t m_Width = 0; // pixels of the image
     int32_t m_Height = 0;
+    int32_t m_RefusedWidth = 0; // the last size the renderer would not make
+    int32_t m_RefusedHeight = 0;
 };

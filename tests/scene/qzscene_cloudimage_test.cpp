@@ -48,6 +48,10 @@ public:
     {
         qzscene_cumulusrenderer::gl_FramebufferCreate(handle, framebuffer, type, first, second);
         targets.push_back(&framebuffer);
+        if (refuse_targets)
+        {
+            return false;
+        }
         framebuffer.fbo = std::make_unique<cloudimagefbo>(&colour);
         return true;
     }
@@ -83,6 +87,7 @@ public:
     qztexture colour{
         qztexture::kTypeRgba, qztexture::kTarget2d, 4, 4, 1, 1, 1, 1, false, 1, 0.0f, "cloud_colour", no_pixels};
     std::vector<qzrenderer_framebuffer*> targets;
+    bool refuse_targets = false;
 };
 
 // A scene with a cumulus layer at 2000 m over the shipped sprites.
@@ -238,4 +243,27 @@ TEST(qzscene_cloudimage, FieldStaysInTheViewPassWhereSomethingCouldBeSeenThrough
         // The field is drawn in the pass, and also into the image when one was made.
         EXPECT_EQ(s.renderer.indirect_draws.size(), c.kept ? 2u : 1u);
     }
+}
+
+TEST(qzscene_cloudimage, RefusedImageLeavesTheFieldInTheViewPassAndIsNotAskedForEveryFrame)
+{
+    cloudimagesetup s;
+    s.renderer.refuse_targets = true;
+    qzcamera camera = CloudCamera(400.0);
+    s.renderer.ClearCalls();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        s.scene.RenderCloudImage(&s.ctx, camera, qzscene_passmask::kClouds, 640, 480);
+        EXPECT_FALSE(s.scene.cloud_image_ready);
+        s.scene.DrawClouds(&s.ctx, camera, qzscene_passmask::kClouds, 1);
+    }
+    EXPECT_EQ(s.renderer.targets.size(), 1u);
+    EXPECT_TRUE(s.renderer.render_passes.empty());
+    EXPECT_EQ(s.renderer.indirect_draws.size(), 3u);
+    EXPECT_EQ(s.renderer.CountDraws("screen_texture"), 0);
+    // Another size is tried, and made once the renderer can.
+    s.renderer.refuse_targets = false;
+    s.scene.RenderCloudImage(&s.ctx, camera, qzscene_passmask::kClouds, 800, 600);
+    EXPECT_TRUE(s.scene.cloud_image_ready);
+    EXPECT_EQ(s.renderer.targets.size(), 2u);
 }
