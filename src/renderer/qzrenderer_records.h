@@ -58,6 +58,13 @@ struct qzrenderer_blendstate
 
     // Colour added to what is there, weighted by the source's alpha (glows, the sun, the sky's added layers).
     static constexpr qzrenderer_blendstate Additive() { return {1, 0, 4, 1, 1, 0}; }
+
+    // As Alpha into an image cleared to transparent, whose alpha gathers the coverage: the image then holds colour
+    // premultiplied by that coverage, to be laid over another picture with Premultiplied.
+    static constexpr qzrenderer_blendstate AlphaGathered() { return {1, 0, 4, 7, 1, 7}; }
+
+    // Premultiplied colour over what is there; the target keeps its own alpha.
+    static constexpr qzrenderer_blendstate Premultiplied() { return {1, 0, 1, 7, 0, 1}; }
 };
 
 // The whole fixed-function state in one record (10 bytes). Cull mode: 0 none, 1 front, 2 back. Depth function:

@@ -17,7 +17,6 @@
 
 namespace
 {
-constexpr uint8_t kCirrusOneMinusSourceAlpha = 7; // blend factor code
 constexpr uint8_t kCirrusTriangleStrip = 2;
 constexpr uint8_t kCirrusCullNone = 0;
 constexpr uint8_t kCirrusDepthDefault = 0;
@@ -168,11 +167,8 @@ void qzscene_cloud_cirrus::Draw(qzrenderer_state* ctx, const qzcamera& camera, c
     }
     renderer->SetProjectionMatrix(ctx, camera.projection);
     ctx->SetModelviewMatrix(ComputeModelview(camera));
-    qzrenderer_blendstate blend = qzrenderer_blendstate::Alpha();
-    if (intoImage)
-    {
-        blend.destination_alpha = kCirrusOneMinusSourceAlpha;
-    }
+    const qzrenderer_blendstate blend =
+        intoImage ? qzrenderer_blendstate::AlphaGathered() : qzrenderer_blendstate::Alpha();
     renderer->gl_PipelineStateSetParts(ctx, blend, kCirrusCullNone, false, true, kCirrusDepthDefault);
     qzxgltexture_set textures;
     textures.Add(0, texture.Get());

@@ -31,7 +31,6 @@ namespace
 constexpr double kCumulusTwoPi = 2.0 * std::numbers::pi;
 constexpr double kCumulusPuffSize = 0.15;
 constexpr double kCumulusLeastPuffGap = 0.04;
-constexpr uint8_t kCumulusOneMinusSourceAlpha = 7;       // blend factor code
 constexpr double kCumulusTileRadius = 19940.41122946064; // 10000 sqrt(2) x 1.41
 constexpr uint32_t kCumulusSpriteSampler = 33;           // the diffuse array slot of the cloud shaders
 constexpr uint32_t kCumulusInfoSampler = 28;             // the buffer slot of the indirect cloud shader
@@ -694,11 +693,8 @@ void qzscene_cloud_cumulus::Draw(qzrenderer_state* ctx, const qzcamera& camera, 
         GrowIndexBuffer(*renderer, indexBuffer, frame_indices.count);
     }
     renderer->gl_IndexBufferUpdate(ctx, indexBuffer, 0, frame_indices);
-    qzrenderer_blendstate blend = qzrenderer_blendstate::Alpha();
-    if (intoImage)
-    {
-        blend.destination_alpha = kCumulusOneMinusSourceAlpha;
-    }
+    const qzrenderer_blendstate blend =
+        intoImage ? qzrenderer_blendstate::AlphaGathered() : qzrenderer_blendstate::Alpha();
     renderer->gl_PipelineStateSetParts(ctx, blend, kCumulusCullBack, false, true, kCumulusDepthDefault);
     renderer->SetProjectionMatrix(ctx, camera.projection);
     const qzmatrix3d identity;

@@ -1,26 +1,19 @@
 #include "scene/qzscene_cloudimage.h"
 
-#include "core/qzlist.h"
 #include "core/qzstring_u8.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_records.h"
-#include "renderer/qzxglvertexformat.h"
 #include "scene/qzscene_hdr.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
 namespace
 {
 constexpr int32_t kCloudImageRgba8 = 2;
 constexpr int32_t kCloudImageTarget2d = 0;
-constexpr uint8_t kCloudImageStrip = 2;
 constexpr uint8_t kCloudImageCullNone = 0;
 constexpr uint8_t kCloudImageDepthDefault = 0;
 constexpr float kCloudImageClear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-// Premultiplied colour over the view; the view's alpha is left as its own pass wrote it.
-constexpr qzrenderer_blendstate kCloudImageBlend{1, 0, 1, 7, 0, 1};
 } // namespace
 
 bool qzscene_cloudimage::IsBehindEverything(double cloudAltitude, double cameraHeight, double highestObject)
@@ -54,15 +47,7 @@ bool qzscene_cloudimage::Prepare(void* handle, int32_t viewWidth, int32_t viewHe
     m_Shader.Load();
     if (!m_Quad.renderer_object)
     {
-        qzlist<uint8_t> bytes;
-        bytes.Resize(qzscene_hdr::kQuadVertices * qzscene_hdr::kQuadStride);
-        std::memcpy(bytes.data, qzscene_hdr::GetQuadVertices(), bytes.count);
-        qzxglvertexformat format;
-        format.AddAttribute(0, qzxglvertexformat::kTypeFloat, 2); // qz_Vertex
-        format.AddAttribute(4, qzxglvertexformat::kTypeFloat, 4); // qz_TexCoord0: u, v, u, v
-        format.Finish();
-        renderer->gl_MeshCreateNonIndexed(handle, qzstring_u8("cloud_image_vb"), m_Quad, bytes, format,
-                                          kCloudImageStrip);
+        qzscene_hdr::CreateQuad(*renderer, handle, qzstring_u8("cloud_image_vb"), m_Quad);
     }
     m_Width = 0;
     m_Height = 0;
@@ -99,7 +84,8 @@ void qzscene_cloudimage::Compose(qzrenderer_state* ctx)
     {
         return;
     }
-    renderer->gl_PipelineStateSetParts(ctx, kCloudImageBlend, kCloudImageCullNone, true, true, kCloudImageDepthDefault);
+    renderer->gl_PipelineStateSetParts(ctx, qzrenderer_blendstate::Premultiplied(), kCloudImageCullNone, true, true,
+                                       kCloudImageDepthDefault);
     m_Shader.SetTexture(image);
     renderer->gl_DrawMesh(ctx, m_Shader, m_Quad, 0, 0);
 }

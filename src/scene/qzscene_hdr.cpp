@@ -38,6 +38,18 @@ const float* qzscene_hdr::GetQuadVertices()
     return kQuad;
 }
 
+void qzscene_hdr::CreateQuad(qzrenderer& renderer, void* handle, const qzstring_u8& name, qzrenderer_mesh& quad)
+{
+    qzlist<uint8_t> bytes;
+    bytes.Resize(sizeof kQuad);
+    std::memcpy(bytes.data, kQuad, sizeof kQuad);
+    qzxglvertexformat format;
+    format.AddAttribute(0, qzxglvertexformat::kTypeFloat, 2); // qz_Vertex
+    format.AddAttribute(4, qzxglvertexformat::kTypeFloat, 4); // qz_TexCoord0: u, v, u, v
+    format.Finish();
+    renderer.gl_MeshCreateNonIndexed(handle, name, quad, bytes, format, kHdrTriangleStrip);
+}
+
 bool qzscene_hdr::Resize(void* handle, int32_t width, int32_t height, uint8_t option)
 {
     // Without an object the last creation failed: the same values must try again rather than report success.
@@ -62,14 +74,7 @@ bool qzscene_hdr::Resize(void* handle, int32_t width, int32_t height, uint8_t op
         {
             handle = renderer->GetSharedObject();
         }
-        qzlist<uint8_t> bytes;
-        bytes.Resize(sizeof kQuad);
-        std::memcpy(bytes.data, kQuad, sizeof kQuad);
-        qzxglvertexformat format;
-        format.AddAttribute(0, qzxglvertexformat::kTypeFloat, 2); // qz_Vertex
-        format.AddAttribute(4, qzxglvertexformat::kTypeFloat, 4); // qz_TexCoord0: u, v, u, v
-        format.Finish();
-        renderer->gl_MeshCreateNonIndexed(handle, qzstring_u8("fbs_vb"), m_Quad, bytes, format, kHdrTriangleStrip);
+        CreateQuad(*renderer, handle, qzstring_u8("fbs_vb"), m_Quad);
     }
     // The record's creation logs the renderer's own reason; the stage's line names the size it was asked for.
     if (!m_Target.Create(handle, qzstring_u8("scene_hdr"), width, height, 1, qzrenderer_framebuffer::kColorAttachment,

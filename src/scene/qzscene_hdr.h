@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <memory>
 
+class qzrenderer;
 class qzrenderer_state;
+class qzstring_u8;
 
 // The off-screen stage of one view: the view's "simulator" pass draws into the target "scene_hdr", and after the
 // GUI Present puts that image onto the frame's final target through "screen_texture". The bloom and
@@ -46,6 +48,8 @@ public:
 
     // The four vertices of "fbs_vb", kQuadFloats each.
     static const float* GetQuadVertices();
+    // Makes a full-screen quad of those vertices under the name, for drawing an image through "screen_texture".
+    static void CreateQuad(qzrenderer& renderer, void* handle, const qzstring_u8& name, qzrenderer_mesh& quad);
 
     const qzrenderer_framebuffer& GetTarget() const { return m_Target; }
 

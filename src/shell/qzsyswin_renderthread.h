@@ -17,8 +17,8 @@ namespace qzsyswin
 int32_t RenderThread(qzsysthread& holder);
 
 // Makes a renderer current: Vulkan when the start option "-vulkan" or the setting graphics_use_vulkan asks for it
-// and it starts, else OpenGL. Only the final outcome reaches the window thread: 3 from the OpenGL start, or 5 with its failure message (false). A
-// Vulkan failure is logged and never published. stop ends the wait for the window.
+// and it starts, else OpenGL. Only the final outcome reaches the window thread: 3 from the OpenGL start, or 5 with
+// its failure message (false). A Vulkan failure is logged and never published. stop ends the wait for the window.
 bool StartRenderer(const std::atomic<bool>* stop);
 
 // One frame of the loop, under the frame mutex: events, frame time, the front end's frame and the rate limit.

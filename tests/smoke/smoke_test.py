@@ -1152,14 +1152,7 @@ def fly_with_music(program, data, out, display, home):
         check_model_functions(functions, rest)
         check_mouse_marker("flight", rest, True)
         radar_window(run)
-        xdotool(display, "keydown", "w")
-        say("flight: W held from t=%.2f" % t0)
-        xdotool(display, "key", "x")
-        try:
-            run.wait_for_time(t0 + THROTTLE_TIME)
-        finally:
-            xdotool(display, "keyup", "w")
-        t1, moved_position, _ = run.last_line()
+        t1, moved_position, _ = hold_throttle(run, "flight", t0, lambda: xdotool(display, "key", "x"))
         say("flight: W released at t=%.2f" % t1)
         run.capture("moving.png")
         take_screenshot(run)
@@ -1376,6 +1369,20 @@ def throttle_after_reset(run, rest_position):
         raise SmokeFailure("keys: W after S held through Space moved the trainer only %.1f m" % rolled)
 
 
+def hold_throttle(run, name, t0, meanwhile=None):
+    """W held from simulation time t0 until THROTTLE_TIME later (meanwhile runs once it is down); the state line
+    at its release."""
+    xdotool(run.display, "keydown", "w")
+    say("%s: W held from t=%.2f" % (name, t0))
+    if meanwhile is not None:
+        meanwhile()
+    try:
+        run.wait_for_time(t0 + THROTTLE_TIME)
+    finally:
+        xdotool(run.display, "keyup", "w")
+    return run.last_line()
+
+
 def take_screenshot(run):
     """Ctrl+S writes two pictures of the window's size into the fresh user folder's screenshots/: the 3-D frame
     without the GUI (01) and the finished frame (02). Both are copied beside the other pictures."""
@@ -1542,13 +1549,7 @@ def jet_roll(program, data, out, display):
             run.click()
             t0, rest_position, _ = run.wait_for_time(REST_TIME, shown=True)
             run.capture("jet-rest.png")
-            xdotool(display, "keydown", "w")
-            say("jet: W held from t=%.2f" % t0)
-            try:
-                run.wait_for_time(t0 + THROTTLE_TIME)
-            finally:
-                xdotool(display, "keyup", "w")
-            _, moved_position, _ = run.last_line()
+            _, moved_position, _ = hold_throttle(run, "jet", t0)
             run.capture("jet-moving.png")
             say("jet: the exhaust draws %d smoke particles" % smoke_drawn(run, "jet"))
             run.close()
@@ -4972,13 +4973,7 @@ def vulkan_flight(program, data, out, display):
         rest = run.capture("vulkan-rest.png")
         check_mouse_marker("vulkan-flight", rest, True)
         windows = [rect for rect, _ in view_windows(run).values()]
-        xdotool(display, "keydown", "w")
-        say("vulkan-flight: W held from t=%.2f" % t0)
-        try:
-            run.wait_for_time(t0 + THROTTLE_TIME)
-        finally:
-            xdotool(display, "keyup", "w")
-        t1, moved_position, _ = run.last_line()
+        t1, moved_position, _ = hold_throttle(run, "vulkan-flight", t0)
         say("vulkan-flight: W released at t=%.2f" % t1)
         run.capture("vulkan-moving.png")
         take_screenshot(run)
