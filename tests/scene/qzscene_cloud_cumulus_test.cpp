@@ -3,11 +3,9 @@
 #include "core/qzvector3d.h"
 #include "renderer/qzcamera.h"
 #include "renderer/qzrenderer_state.h"
-#include "scene/qzscene_bounds.h"
 #include "scene/qzscene_cloud_cumulus.h"
 #include "scene/qzscene_cumulustesting.h"
 #include "scene/qzscene_materialtexturestesting.h"
-#include "support/qztest_camera.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
 
@@ -434,15 +432,6 @@ struct CumulusGpuSetup
     qzscene_cumulusrenderer renderer;
     qzrenderer_state ctx{qzstring_u8("global")};
 };
-
-// A camera under the layer looking along +x and slightly up, its frustum current.
-qzcamera CumulusTestCamera(const qzvector3d& position, const qzvector3d& direction = qzvector3d{1.0, 0.0, 0.15})
-{
-    qzcamera camera =
-        qztest_camera::Perspective(position, direction, qzvector3d{0.0, 0.0, 1.0}, 1.0, 0.75, 1.0, 100000.0);
-    qzscene_bounds::RefreshFrustum(camera);
-    return camera;
-}
 
 uint32_t CumulusTestRingSize()
 {

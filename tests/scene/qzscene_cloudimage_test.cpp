@@ -2,14 +2,12 @@
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_state.h"
 #include "scene/qzscene.h"
-#include "scene/qzscene_bounds.h"
 #include "scene/qzscene_cloudimage.h"
 #include "scene/qzscene_cloudlayer.h"
 #include "scene/qzscene_cumulusholder.h"
 #include "scene/qzscene_cumulustesting.h"
 #include "scene/qzscene_materialtexturestesting.h"
 #include "scene/qzscene_passmask.h"
-#include "support/qztest_camera.h"
 #include "support/qztest_tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -119,14 +117,6 @@ struct cloudimagesetup
     qzscene scene{&ctx};
 };
 
-// A camera looking along +x and slightly up at the layer, its frustum current.
-qzcamera CloudCamera(double height)
-{
-    qzcamera camera = qztest_camera::Perspective(qzvector3d{3000.0, -500.0, height}, qzvector3d{1.0, 0.0, 0.15},
-                                                 qzvector3d{0.0, 0.0, 1.0}, 1.0, 0.75, 1.0, 100000.0);
-    qzscene_bounds::RefreshFrustum(camera);
-    return camera;
-}
 } // namespace
 
 TEST(qzscene_cloudimage, CloudsGoBehindEverythingOnlyWellBelowTheLayer)
@@ -164,7 +154,7 @@ TEST(qzscene_cloudimage, FieldDrawnIntoHalfSizeImageThenLaidBehindTheOpaquePictu
     cloudimagesetup s;
     ASSERT_NE(s.scene.cumulus_holder, nullptr);
     ASSERT_NE(s.scene.cumulus_holder->field, nullptr);
-    qzcamera camera = CloudCamera(400.0);
+    qzcamera camera = CumulusTestCamera(qzvector3d{3000.0, -500.0, 400.0});
     s.renderer.ClearCalls();
 
     s.scene.RenderCloudImage(&s.ctx, camera, qzscene_passmask::kClouds, 641, 480);
@@ -234,7 +224,7 @@ TEST(qzscene_cloudimage, FieldStaysInTheViewPassWhereSomethingCouldBeSeenThrough
     {
         SCOPED_TRACE(c.what);
         cloudimagesetup s;
-        qzcamera camera = CloudCamera(c.camera);
+        qzcamera camera = CumulusTestCamera(qzvector3d{3000.0, -500.0, c.camera});
         s.renderer.ClearCalls();
         s.scene.RenderCloudImage(&s.ctx, camera, c.mask, 640, 480);
         s.scene.DrawClouds(&s.ctx, camera, qzscene_passmask::kClouds, c.main_view);
@@ -249,7 +239,7 @@ TEST(qzscene_cloudimage, RefusedImageLeavesTheFieldInTheViewPassAndIsNotAskedFor
 {
     cloudimagesetup s;
     s.renderer.refuse_targets = true;
-    qzcamera camera = CloudCamera(400.0);
+    qzcamera camera = CumulusTestCamera(qzvector3d{3000.0, -500.0, 400.0});
     s.renderer.ClearCalls();
     for (int frame = 0; frame < 3; ++frame)
     {

@@ -1,9 +1,12 @@
 #pragma once
 #include "core/qzlist.h"
 #include "core/qzstring_u8.h"
+#include "renderer/qzcamera.h"
 #include "renderer/qzrenderer_records.h"
 #include "renderer/qzrenderer_resource.h"
 #include "renderer/qzrenderer_texturebuffer.h"
+#include "scene/qzscene_bounds.h"
+#include "support/qztest_camera.h"
 #include "support/qztest_recordingrenderer.h"
 #include "xgl/qztexture.h"
 #include "xgl/qzxglshader.h"
@@ -202,3 +205,12 @@ public:
 private:
     int32_t m_Programs = 0;
 };
+
+// A camera under the layer looking along +x and slightly up, its frustum current.
+inline qzcamera CumulusTestCamera(const qzvector3d& position, const qzvector3d& direction = qzvector3d{1.0, 0.0, 0.15})
+{
+    qzcamera camera =
+        qztest_camera::Perspective(position, direction, qzvector3d{0.0, 0.0, 1.0}, 1.0, 0.75, 1.0, 100000.0);
+    qzscene_bounds::RefreshFrustum(camera);
+    return camera;
+}
