@@ -573,7 +573,6 @@ private:
     VkCommandBuffer RecordFallbackClear(uint32_t index);
     void DestroyFrameResources();
     void DestroySwapChain();
-    bool RecreateSwapChain();
     void RecordClear(frame_image& frame);
 
     bool m_Surfaceless = false;
