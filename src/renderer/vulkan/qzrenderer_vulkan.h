@@ -458,8 +458,9 @@ public:
     int32_t gl_SwapBuffer() override;
 
     // The frame's submission: false after a failed vkQueueSubmit (crash report written). present: the batch waits
-    // for the acquired image and signals the present's semaphore.
-    bool Submit(bool present);
+    // for the acquired image and signals the present's semaphore, and ends with fallback (the clear of an acquired
+    // image no pass drew into) when one is given.
+    bool Submit(bool present, VkCommandBuffer fallback = nullptr);
     // Per thread context: poll, the streamed and uniform rings' frame checks, the pipeline-layout total.
     void EndFrameChecks();
     // Destroys released textures and buffers whose stamp is 5 or more frames from the frame counter.
@@ -573,7 +574,6 @@ private:
     VkCommandBuffer RecordFallbackClear(uint32_t index);
     void DestroyFrameResources();
     void DestroySwapChain();
-    bool RecreateSwapChain();
     void RecordClear(frame_image& frame);
 
     bool m_Surfaceless = false;
@@ -589,6 +589,5 @@ private:
     qzlist<VkCommandBuffer> m_SubmitBuffers;
     qzlist<VkSemaphore> m_SubmitWaits;
     qzlist<VkFlags> m_SubmitStages;
-    VkCommandBuffer m_PresentFallback = nullptr; // this frame's clear of an undrawn image
-    bool m_SwapChainStale = false;               // reported out of date or suboptimal: the next resize makes it again
+    bool m_SwapChainStale = false; // reported out of date or suboptimal: the next resize makes it again
 };

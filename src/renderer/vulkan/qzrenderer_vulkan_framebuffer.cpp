@@ -648,9 +648,9 @@ bool qzrenderer_vulkan_framebuffer::CreateMsaaTargets(uint32_t targetWidth, uint
     {
         return true;
     }
-    const VkFlags aspect = FbFormatHasStencil(depthFormat) ? kFbAspectDepth | kFbAspectStencil : kFbAspectDepth;
     return FbCreateTargetImage(*renderer, msaa_depth, msaa_depth_view, targetWidth, targetHeight, samples, depthFormat,
-                               VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT, aspect, "msa_target_depth");
+                               VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT,
+                               FbDepthAspect(FbFormatHasStencil(depthFormat)), "msa_target_depth");
 }
 
 bool qzrenderer_vulkan_framebuffer::BuildColor(uint32_t targetWidth, uint32_t targetHeight, uint8_t msaaKind,
@@ -800,7 +800,6 @@ bool qzrenderer_vulkan_framebuffer::CreateSwapChainRenderPass(uint32_t targetWid
     if (FbCreateColorPass(renderer->device, renderer->swapchain_format, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, render_pass) !=
         VK_SUCCESS)
     {
-        render_pass = nullptr;
         qzsysdebug::Debug(true, kFramebufferLogModule, "failed to create render pass!\n");
         return false;
     }
@@ -828,15 +827,8 @@ bool qzrenderer_vulkan_framebuffer::CreateForExternalImage(qzrenderer_vulkan_ext
     qzrenderer_vulkan_CheckResult(FbCreateImageView(device, external.image, VK_IMAGE_VIEW_TYPE_2D, external.format,
                                                     VK_IMAGE_ASPECT_COLOR_BIT, 1, 0, 1, entry.view),
                                   5103);
-    VkFramebufferCreateInfo info = {};
-    info.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
-    info.renderPass = render_pass;
-    info.attachmentCount = 1;
-    info.pAttachments = &entry.view;
-    info.width = width;
-    info.height = height;
-    info.layers = 1;
-    qzrenderer_vulkan_CheckResult(qzvk.vkCreateFramebuffer(device, &info, nullptr, &entry.framebuffer), 5104);
+    qzrenderer_vulkan_CheckResult(
+        FbCreateFramebuffer(device, render_pass, &entry.view, 1, width, height, entry.framebuffer), 5104);
     return true;
 }
 

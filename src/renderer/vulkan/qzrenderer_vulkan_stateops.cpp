@@ -39,6 +39,19 @@ template <typename T> const T* StateOpsItems(const qzlist<T>& list, uint32_t fir
 {
     return uint64_t(first) + count <= list.GetCount() ? list.data + first : nullptr;
 }
+
+// Every index over every vertex of the lists in the streamed format; nothing for an empty list.
+template <typename Vertex>
+void StateOpsDrawWholeLists(qzrenderer_vulkan& renderer, qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive,
+                            uint32_t format, const qzlist<uint16_t>& indices, const qzlist<Vertex>& vertices)
+{
+    qzrenderer_vulkan_drawcontext* draw = StateOpsContext(ctx);
+    if (draw != nullptr && indices.GetCount() != 0 && vertices.GetCount() != 0)
+    {
+        renderer.DrawStreamed(*draw, shader, primitive, format, uint32_t(vertices.GetCount()), vertices.data,
+                              uint32_t(indices.GetCount()), 0, indices.data);
+    }
+}
 } // namespace
 
 void qzrenderer_vulkan::gl_PipelineStateSet(qzrenderer_state* ctx, const qzrenderer_pipelinestate& state)
@@ -284,46 +297,26 @@ void qzrenderer_vulkan::gl_DrawStreamedIndexedLayout5(qzrenderer_state* ctx, qzx
                                                       const qzlist<uint16_t>& indices,
                                                       const qzlist<qzrenderer_vertex5>& vertices)
 {
-    qzrenderer_vulkan_drawcontext* draw = StateOpsContext(ctx);
-    if (draw != nullptr && indices.GetCount() != 0 && vertices.GetCount() != 0)
-    {
-        DrawStreamed(*draw, shader, primitive, 5, uint32_t(vertices.GetCount()), vertices.data,
-                     uint32_t(indices.GetCount()), 0, indices.data);
-    }
+    StateOpsDrawWholeLists(*this, ctx, shader, primitive, 5, indices, vertices);
 }
 
 void qzrenderer_vulkan::gl_DrawStreamedIndexedLayout4(qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive,
                                                       const qzlist<uint16_t>& indices,
                                                       const qzlist<qzrenderer_vertex4>& vertices)
 {
-    qzrenderer_vulkan_drawcontext* draw = StateOpsContext(ctx);
-    if (draw != nullptr && indices.GetCount() != 0 && vertices.GetCount() != 0)
-    {
-        DrawStreamed(*draw, shader, primitive, 4, uint32_t(vertices.GetCount()), vertices.data,
-                     uint32_t(indices.GetCount()), 0, indices.data);
-    }
+    StateOpsDrawWholeLists(*this, ctx, shader, primitive, 4, indices, vertices);
 }
 
 void qzrenderer_vulkan::gl_DrawStreamedIndexedLayout3(qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive,
                                                       const qzlist<uint16_t>& indices,
                                                       const qzlist<qzrenderer_vertex3>& vertices)
 {
-    qzrenderer_vulkan_drawcontext* draw = StateOpsContext(ctx);
-    if (draw != nullptr && indices.GetCount() != 0 && vertices.GetCount() != 0)
-    {
-        DrawStreamed(*draw, shader, primitive, 3, uint32_t(vertices.GetCount()), vertices.data,
-                     uint32_t(indices.GetCount()), 0, indices.data);
-    }
+    StateOpsDrawWholeLists(*this, ctx, shader, primitive, 3, indices, vertices);
 }
 
 void qzrenderer_vulkan::gl_DrawStreamedIndexedLayout1(qzrenderer_state* ctx, qzxglshader& shader, uint8_t primitive,
                                                       const qzlist<uint16_t>& indices,
                                                       const qzlist<qzrenderer_vertex1>& vertices)
 {
-    qzrenderer_vulkan_drawcontext* draw = StateOpsContext(ctx);
-    if (draw != nullptr && indices.GetCount() != 0 && vertices.GetCount() != 0)
-    {
-        DrawStreamed(*draw, shader, primitive, 1, uint32_t(vertices.GetCount()), vertices.data,
-                     uint32_t(indices.GetCount()), 0, indices.data);
-    }
+    StateOpsDrawWholeLists(*this, ctx, shader, primitive, 1, indices, vertices);
 }

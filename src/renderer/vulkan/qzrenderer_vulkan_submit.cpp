@@ -48,7 +48,7 @@ void SubmitCheckRing(const qzstring_u8& contextName, qzrenderer_vulkan_uniformri
 }
 } // namespace
 
-bool qzrenderer_vulkan::Submit(bool present)
+bool qzrenderer_vulkan::Submit(bool present, VkCommandBuffer fallback)
 {
     m_SubmitBuffers.Clear();
     qzrenderer_vulkan_framecb* presentingEntry = nullptr;
@@ -116,11 +116,11 @@ bool qzrenderer_vulkan::Submit(bool present)
         }
         main_context->PollStaging();
     }
-    if (present && m_PresentFallback != nullptr)
+    if (present && fallback != nullptr)
     {
         // The image was acquired but no pass drew into it: the clear pass fills it and leaves it presentable.
         SubmitGrow(m_SubmitBuffers);
-        m_SubmitBuffers.PushBack(m_PresentFallback);
+        m_SubmitBuffers.PushBack(fallback);
     }
     if (m_SubmitBuffers.IsEmpty())
     {
@@ -222,15 +222,10 @@ int32_t qzrenderer_vulkan::gl_SwapBuffer()
     frame_acquire_result = VK_SUCCESS;
     presenting_context = nullptr;
     const uint32_t index = swapchain_image_index;
-    m_PresentFallback = nullptr;
-    if (presentable && !rendered)
-    {
-        m_PresentFallback = RecordFallbackClear(index);
-    }
+    const VkCommandBuffer fallback = presentable && !rendered ? RecordFallbackClear(index) : nullptr;
     // An acquisition that failed or came back suboptimal asks for a new swap chain as well.
     bool resize = (acquired && !presentable && swapchain != nullptr) || acquireResult == VK_SUBOPTIMAL_KHR;
-    const bool submitted = Submit(presentable);
-    m_PresentFallback = nullptr;
+    const bool submitted = Submit(presentable, fallback);
     if (presentable && submitted)
     {
         VkPresentInfoKHR info = {};

@@ -383,22 +383,6 @@ void qzrenderer_vulkan::DestroyFrameResources()
     }
 }
 
-bool qzrenderer_vulkan::RecreateSwapChain()
-{
-    if (device == nullptr || surface == nullptr)
-    {
-        return false;
-    }
-    qzvk.vkDeviceWaitIdle(device);
-    DestroyFrameResources();
-    DestroySwapChain();
-    if (!CreateSwapChain(vsync != 0))
-    {
-        return false;
-    }
-    return swapchain == nullptr || CreateFrameResources();
-}
-
 void qzrenderer_vulkan::gl_Resize(bool, int32_t width, int32_t height)
 {
     // A minimised or not yet mapped window has no size: the swap chain waits until it has one.

@@ -25,21 +25,14 @@ bool UpdateTypeIsReadByVertices(int32_t type)
     return type == 3 || type == 4 || type == 6 || type == 7 || type == 8 || type == 9;
 }
 
-VkImageMemoryBarrier UpdateMipBarrier(VkImage image, uint32_t firstLevel, uint32_t levelCount, uint32_t layers,
-                                      VkImageLayout oldLayout, VkImageLayout newLayout, VkFlags sourceAccess,
-                                      VkFlags destinationAccess)
+// Levels [firstLevel, firstLevel + levelCount) of every layer from one layout to another.
+void UpdateMipLayout(VkCommandBuffer commands, qzrenderer_vulkan_commandlist* list, VkImage image, uint32_t firstLevel,
+                     uint32_t levelCount, uint32_t layers, VkImageLayout oldLayout, VkImageLayout newLayout,
+                     VkFlags sourceStages, VkFlags destinationStages)
 {
-    VkImageMemoryBarrier barrier = {};
-    barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-    barrier.srcAccessMask = sourceAccess;
-    barrier.dstAccessMask = destinationAccess;
-    barrier.oldLayout = oldLayout;
-    barrier.newLayout = newLayout;
-    barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.image = image;
-    barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, firstLevel, levelCount, 0, layers};
-    return barrier;
+    const VkImageSubresourceRange range = {VK_IMAGE_ASPECT_COLOR_BIT, firstLevel, levelCount, 0, layers};
+    qzrenderer_vulkan_SetImageLayout(commands, list, image, oldLayout, newLayout, range, sourceStages,
+                                     destinationStages);
 }
 
 uint64_t UpdatePadded(uint64_t size)
@@ -196,16 +189,14 @@ void qzrenderer_vulkan_texture::GenerateMipmaps(VkCommandBuffer commands, qzrend
     const uint32_t levelCount = uint32_t(std::max(1, levels));
     const uint32_t layerCount = uint32_t(std::max(1, layers));
     const VkImage target = image.image;
-    qzrenderer_vulkan_RecordImageBarrier(
-        commands, list, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
-        UpdateMipBarrier(target, 0, 1, layerCount, qzvk_kLayoutShaderReadOnlyOptimal, qzvk_kLayoutTransferSrcOptimal,
-                         VK_ACCESS_SHADER_READ_BIT, VK_ACCESS_TRANSFER_READ_BIT));
+    UpdateMipLayout(commands, list, target, 0, 1, layerCount, qzvk_kLayoutShaderReadOnlyOptimal,
+                    qzvk_kLayoutTransferSrcOptimal, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
+                    VK_PIPELINE_STAGE_TRANSFER_BIT);
     if (levelCount > 1)
     {
-        qzrenderer_vulkan_RecordImageBarrier(
-            commands, list, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
-            UpdateMipBarrier(target, 1, levelCount - 1, layerCount, VK_IMAGE_LAYOUT_UNDEFINED,
-                             qzvk_kLayoutTransferDstOptimal, 0, VK_ACCESS_TRANSFER_WRITE_BIT));
+        UpdateMipLayout(commands, list, target, 1, levelCount - 1, layerCount, VK_IMAGE_LAYOUT_UNDEFINED,
+                        qzvk_kLayoutTransferDstOptimal, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
+                        VK_PIPELINE_STAGE_TRANSFER_BIT);
     }
     for (uint32_t i = 1; i < levelCount; ++i)
     {
@@ -225,15 +216,12 @@ void qzrenderer_vulkan_texture::GenerateMipmaps(VkCommandBuffer commands, qzrend
                                                                qzvk_kLayoutTransferDstOptimal, 1, &blit,
                                                                VK_FILTER_LINEAR);
         }
-        qzrenderer_vulkan_RecordImageBarrier(
-            commands, list, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
-            UpdateMipBarrier(target, i, 1, layerCount, qzvk_kLayoutTransferDstOptimal, qzvk_kLayoutTransferSrcOptimal,
-                             VK_ACCESS_TRANSFER_WRITE_BIT, VK_ACCESS_TRANSFER_READ_BIT));
+        UpdateMipLayout(commands, list, target, i, 1, layerCount, qzvk_kLayoutTransferDstOptimal,
+                        qzvk_kLayoutTransferSrcOptimal, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT);
     }
-    qzrenderer_vulkan_RecordImageBarrier(
-        commands, list, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
-        UpdateMipBarrier(target, 0, levelCount, layerCount, qzvk_kLayoutTransferSrcOptimal,
-                         qzvk_kLayoutShaderReadOnlyOptimal, VK_ACCESS_TRANSFER_READ_BIT, VK_ACCESS_SHADER_READ_BIT));
+    UpdateMipLayout(commands, list, target, 0, levelCount, layerCount, qzvk_kLayoutTransferSrcOptimal,
+                    qzvk_kLayoutShaderReadOnlyOptimal, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                    VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT);
     layout = qzvk_kLayoutShaderReadOnlyOptimal;
     image.layout = qzvk_kLayoutShaderReadOnlyOptimal;
 }
