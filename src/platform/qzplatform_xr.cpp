@@ -873,6 +873,11 @@ private:
     // count receives its image count.
     int32_t CreateSwapchain(int32_t eye, uint32_t width, uint32_t height, int64_t format, uint64_t usage,
                             uint32_t& count);
+    // Both eyes' chains, as above, and each chain's images as the graphics API names them (Image is its image
+    // structure, imageType the structure's type).
+    template <typename Image, typename Name>
+    int32_t CreateEyeSwapchains(xr_enumerate_swapchain_images enumerate, uint32_t width, uint32_t height,
+                                int64_t format, uint64_t usage, int32_t imageType, qzlist<Name> (&names)[2]);
     int32_t DefineActions();
     int32_t CreateActions();
     int32_t CreateLocalSpace(const xr_pose& pose);
@@ -1213,6 +1218,34 @@ int32_t qzplatform_openxr::CreateSwapchain(int32_t eye, uint32_t width, uint32_t
     return images(m_Swapchains[eye], 0, &count, nullptr);
 }
 
+template <typename Image, typename Name>
+int32_t qzplatform_openxr::CreateEyeSwapchains(xr_enumerate_swapchain_images enumerate, uint32_t width, uint32_t height,
+                                               int64_t format, uint64_t usage, int32_t imageType,
+                                               qzlist<Name> (&names)[2])
+{
+    for (int32_t eye = 0; eye < 2; ++eye)
+    {
+        names[eye].Clear();
+        uint32_t imageCount = 0;
+        xr_result result = CreateSwapchain(eye, width, height, format, usage, imageCount);
+        if (result != kSuccess)
+        {
+            return result;
+        }
+        std::vector<Image> chain(imageCount, Image{imageType, nullptr, 0});
+        result = enumerate(m_Swapchains[eye], imageCount, &imageCount, chain.data());
+        if (result != kSuccess)
+        {
+            return result;
+        }
+        for (uint32_t i = 0; i < imageCount && i < chain.size(); ++i)
+        {
+            names[eye].PushBack(chain[i].image);
+        }
+    }
+    return kSuccess;
+}
+
 int32_t qzplatform_openxr::CreateSwapchains(uint32_t width, uint32_t height, qzlist<uint32_t> (&textures)[2])
 {
     auto images = Fetch<xr_enumerate_swapchain_images>("xrEnumerateSwapchainImages");
@@ -1231,27 +1264,8 @@ int32_t qzplatform_openxr::CreateSwapchains(uint32_t width, uint32_t height, qzl
             format = wanted;
         }
     }
-    for (int32_t eye = 0; eye < 2; ++eye)
-    {
-        textures[eye].Clear();
-        uint32_t imageCount = 0;
-        result = CreateSwapchain(eye, width, height, format, 0, imageCount);
-        if (result != kSuccess)
-        {
-            return result;
-        }
-        std::vector<xr_swapchain_image_opengl> names(imageCount, {kXrTypeSwapchainImageOpenGL, nullptr, 0});
-        result = images(m_Swapchains[eye], imageCount, &imageCount, names.data());
-        if (result != kSuccess)
-        {
-            return result;
-        }
-        for (uint32_t i = 0; i < imageCount && i < names.size(); ++i)
-        {
-            textures[eye].PushBack(names[i].image);
-        }
-    }
-    return kSuccess;
+    return CreateEyeSwapchains<xr_swapchain_image_opengl>(images, width, height, format, 0, kXrTypeSwapchainImageOpenGL,
+                                                          textures);
 }
 
 int32_t qzplatform_openxr::CreateVulkanSwapchains(uint32_t width, uint32_t height, qzlist<uint64_t> (&images)[2])
@@ -1277,27 +1291,8 @@ int32_t qzplatform_openxr::CreateVulkanSwapchains(uint32_t width, uint32_t heigh
         format = kVkR8G8B8A8Srgb;
         usage = kXrSwapchainMutableFormat;
     }
-    for (int32_t eye = 0; eye < 2; ++eye)
-    {
-        images[eye].Clear();
-        uint32_t imageCount = 0;
-        result = CreateSwapchain(eye, width, height, format, usage, imageCount);
-        if (result != kSuccess)
-        {
-            return result;
-        }
-        std::vector<xr_swapchain_image_vulkan> handles(imageCount, {kXrTypeSwapchainImageVulkan, nullptr, 0});
-        result = enumerate(m_Swapchains[eye], imageCount, &imageCount, handles.data());
-        if (result != kSuccess)
-        {
-            return result;
-        }
-        for (uint32_t i = 0; i < imageCount && i < handles.size(); ++i)
-        {
-            images[eye].PushBack(handles[i].image);
-        }
-    }
-    return kSuccess;
+    return CreateEyeSwapchains<xr_swapchain_image_vulkan>(enumerate, width, height, format, usage,
+                                                          kXrTypeSwapchainImageVulkan, images);
 }
 
 int32_t qzplatform_openxr::PollEvent(qzplatform_xr_event& event)

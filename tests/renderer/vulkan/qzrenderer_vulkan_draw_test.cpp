@@ -355,7 +355,7 @@ namespace
 using DrawTestCopyImageToBuffer = void (*)(VkCommandBuffer, VkImage, VkImageLayout, VkBuffer, uint32_t,
                                            const VkBufferImageCopy*);
 
-// A 64 × 64 RGBA8 image with a framebuffer over it (the external-image path), and a host buffer to read it into.
+// A 64 × 64 RGBA8 image with a framebuffer over it (the external-image path).
 struct drawpicturetarget
 {
     static constexpr uint32_t kSize = 64;
@@ -374,14 +374,10 @@ struct drawpicturetarget
         external.width = kSize;
         external.height = kSize;
         ok = ok && framebuffer.CreateForExternalImage(external);
-        ok = ok && owner.CreateBuffer(readback, kSize * kSize * 4, VK_BUFFER_USAGE_TRANSFER_DST_BIT,
-                                      VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
-                                      DrawTestText("picture_readback"));
     }
 
     ~drawpicturetarget()
     {
-        readback.Release();
         object.reset();
         qzvk.vkDestroyImageView(renderer.device, external.view, nullptr);
         image.Release();
@@ -407,35 +403,32 @@ struct drawpicturetarget
         list.AddScissor({{0, 0}, {kSize, kSize}});
     }
 
-    // Replays the list into a new command buffer, copies the image into the read-back buffer and waits.
+    // Replays the list into a new command buffer, copies the image into a read-back buffer and waits.
     std::vector<uint8_t> Run(qzrenderer_vulkan_commandlist& list)
     {
-        qztest_RunCommands(renderer,
-                           [&](VkCommandBuffer commands)
-                           {
-                               list.Replay(commands);
-                               VkImageMemoryBarrier toCopy = {};
-                               toCopy.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-                               toCopy.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
-                               toCopy.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
-                               toCopy.oldLayout = qzvk_kLayoutShaderReadOnlyOptimal;
-                               toCopy.newLayout = qzvk_kLayoutTransferSrcOptimal;
-                               toCopy.srcQueueFamilyIndex = ~0u;
-                               toCopy.dstQueueFamilyIndex = ~0u;
-                               toCopy.image = image.image;
-                               toCopy.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-                               qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(
-                                   commands, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
-                                   VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1, &toCopy);
-                               VkBufferImageCopy region = {};
-                               region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-                               region.imageExtent = {kSize, kSize, 1};
-                               qzvk_Call<DrawTestCopyImageToBuffer>(qzvk.vkCmdCopyImageToBuffer)(
-                                   commands, image.image, qzvk_kLayoutTransferSrcOptimal, readback.buffer, 1, &region);
-                               qztest_TransferToHostBarrier(commands);
-                           });
-        const auto* bytes = static_cast<const uint8_t*>(readback.memory.mapped);
-        return std::vector<uint8_t>(bytes, bytes + kSize * kSize * 4);
+        return qztest_ReadBack(renderer, nullptr, kSize * kSize * 4,
+                               [&](VkCommandBuffer commands, VkBuffer readback)
+                               {
+                                   list.Replay(commands);
+                                   VkImageMemoryBarrier toCopy = {};
+                                   toCopy.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+                                   toCopy.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+                                   toCopy.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
+                                   toCopy.oldLayout = qzvk_kLayoutShaderReadOnlyOptimal;
+                                   toCopy.newLayout = qzvk_kLayoutTransferSrcOptimal;
+                                   toCopy.srcQueueFamilyIndex = ~0u;
+                                   toCopy.dstQueueFamilyIndex = ~0u;
+                                   toCopy.image = image.image;
+                                   toCopy.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+                                   qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(
+                                       commands, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
+                                       VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1, &toCopy);
+                                   VkBufferImageCopy region = {};
+                                   region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+                                   region.imageExtent = {kSize, kSize, 1};
+                                   qzvk_Call<DrawTestCopyImageToBuffer>(qzvk.vkCmdCopyImageToBuffer)(
+                                       commands, image.image, qzvk_kLayoutTransferSrcOptimal, readback, 1, &region);
+                               });
     }
 
     // One draw of count vertices with the shader on a fresh draw context and list, run and read back.
@@ -458,7 +451,6 @@ struct drawpicturetarget
     qzrenderer_vulkan_framebuffer& framebuffer;
     qzrenderer_vulkan_image image;
     qzrenderer_vulkan_externalimage external;
-    qzrenderer_vulkan_buffer readback;
     bool ok = false;
 };
 

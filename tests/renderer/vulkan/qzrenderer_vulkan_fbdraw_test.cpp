@@ -13,7 +13,6 @@
 #include "renderer/vulkan/qzrenderer_vulkan_framebuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan_framecb.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
-#include "renderer/vulkan/qzrenderer_vulkan_stagingbuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan_texture.h"
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
 #include "renderer/vulkan/qzvk_api_pipelines.h"
@@ -50,9 +49,6 @@ namespace fbdrawtest
 {
 constexpr uint32_t kFbDrawSize = 64;
 constexpr uint32_t kFbVertexBytes = 28; // position, then colour
-
-using FbDrawCopyImageToBuffer = void (*)(VkCommandBuffer, VkImage, VkImageLayout, VkBuffer, uint32_t,
-                                         const VkBufferImageCopy*);
 
 qzstring_u8 FbDrawText(const char* text)
 {
@@ -155,22 +151,6 @@ void FbDrawLayer(fbdrawworld& world, qzrenderer_vulkan_framebuffer& framebuffer,
     draw.command_list = nullptr;
 }
 
-void FbBarrier(VkCommandBuffer commands, VkImage image, uint32_t layer, VkImageLayout from, VkImageLayout to,
-               VkFlags fromAccess, VkFlags toAccess, VkFlags fromStages, VkFlags toStages)
-{
-    VkImageMemoryBarrier barrier = {};
-    barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-    barrier.srcAccessMask = fromAccess;
-    barrier.dstAccessMask = toAccess;
-    barrier.oldLayout = from;
-    barrier.newLayout = to;
-    barrier.srcQueueFamilyIndex = ~0u;
-    barrier.dstQueueFamilyIndex = ~0u;
-    barrier.image = image;
-    barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, layer, 1};
-    qzrenderer_vulkan_RecordImageBarrier(commands, nullptr, fromStages, toStages, barrier);
-}
-
 // Level 0 of one layer of the framebuffer's colour texture, RGBA8, rows as the image holds them; the layer goes
 // back to the shader-read layout its passes leave it in.
 std::vector<uint8_t> FbReadLayer(fbdrawworld& world, const qzrenderer_vulkan_framebuffer& framebuffer, uint32_t layer)
@@ -182,23 +162,12 @@ std::vector<uint8_t> FbReadLayer(fbdrawworld& world, const qzrenderer_vulkan_fra
     {
         return {};
     }
-    const VkImage image = object->image.image;
-    return qztest_ReadBack(
-        world.renderer, world.renderer.main_context, framebuffer.width * framebuffer.height * 4,
-        [&](VkCommandBuffer commands, VkBuffer readback)
-        {
-            FbBarrier(commands, image, layer, qzvk_kLayoutShaderReadOnlyOptimal, qzvk_kLayoutTransferSrcOptimal,
-                      VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT, VK_ACCESS_TRANSFER_READ_BIT,
-                      VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT);
-            VkBufferImageCopy region = {};
-            region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, layer, 1};
-            region.imageExtent = {framebuffer.width, framebuffer.height, 1};
-            qzvk_Call<FbDrawCopyImageToBuffer>(qzvk.vkCmdCopyImageToBuffer)(
-                commands, image, qzvk_kLayoutTransferSrcOptimal, readback, 1, &region);
-            FbBarrier(commands, image, layer, qzvk_kLayoutTransferSrcOptimal, qzvk_kLayoutShaderReadOnlyOptimal,
-                      VK_ACCESS_TRANSFER_READ_BIT, VK_ACCESS_SHADER_READ_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                      VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT);
-        });
+    VkBufferImageCopy region = {};
+    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, layer, 1};
+    region.imageExtent = {framebuffer.width, framebuffer.height, 1};
+    return qztest_ReadSampledImage(world.renderer, world.renderer.main_context, object->image.image,
+                                   {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, layer, 1}, {region},
+                                   framebuffer.width * framebuffer.height * 4);
 }
 
 std::vector<uint8_t> FbPixel(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t x, uint32_t y)

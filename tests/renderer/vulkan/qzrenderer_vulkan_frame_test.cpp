@@ -16,6 +16,7 @@
 #include "support/qztest_vulkan.h"
 #include "support/qztest_vulkanframe.h"
 #include "support/qztest_vulkanrenderpass.h"
+#include "support/qztest_vulkanrun.h"
 
 #include <gtest/gtest.h>
 
@@ -171,11 +172,7 @@ std::vector<uint8_t> FrameTestReadBack(qzrenderer_vulkan& renderer,
                 offset += kFrameTestImageBytes;
             }
         }
-        const VkMemoryBarrier toHost = {qzvk_kTypeMemoryBarrier, nullptr, VK_ACCESS_TRANSFER_WRITE_BIT,
-                                        VK_ACCESS_HOST_READ_BIT};
-        qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(commands, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                                                                       VK_PIPELINE_STAGE_HOST_BIT, 0, 1, &toHost, 0,
-                                                                       nullptr, 0, nullptr);
+        qztest_TransferToHostBarrier(commands);
         renderer.gl_CommandBufferEnd(draw, 0);
         renderer.gl_CommandBuffersSubmit();
         renderer.gl_Finish();

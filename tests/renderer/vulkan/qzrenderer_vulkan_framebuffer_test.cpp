@@ -4,7 +4,6 @@
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_commandlist.h"
 #include "renderer/vulkan/qzrenderer_vulkan_framebuffer.h"
-#include "renderer/vulkan/qzrenderer_vulkan_framecb.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "renderer/vulkan/qzrenderer_vulkan_image.h"
 #include "renderer/vulkan/qzrenderer_vulkan_texture.h"
@@ -12,6 +11,7 @@
 #include "support/qztest_lavapiperenderer.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_vulkanrenderpass.h"
+#include "support/qztest_vulkanrun.h"
 #include "xgl/qztexture.h"
 #include "xgl/qztexturecache.h"
 
@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -149,21 +148,6 @@ qztexture_ref UploadedTexture(qztest_lavapiperenderer& start, int32_t type, cons
     start.SubmitQueuedHolders();
     description.renderer_object = std::move(object);
     return qztexturecache::AdoptTexture(std::move(description));
-}
-
-void RunAndWait(qztest_lavapiperenderer& start, qzrenderer_vulkan_framecb& cb)
-{
-    ASSERT_TRUE(cb.End());
-    VkSubmitInfo submit = {};
-    submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-    submit.commandBufferCount = 1;
-    submit.pCommandBuffers = &cb.command_buffer;
-    {
-        std::lock_guard lock(start.renderer.queue_mutex);
-        ASSERT_EQ(qzvk.vkQueueSubmit(start.renderer.graphics_queue, 1, &submit, cb.fence), VK_SUCCESS);
-    }
-    cb.fence_pending = true;
-    ASSERT_TRUE(cb.WaitForFence());
 }
 } // namespace framebuffertest
 
@@ -398,15 +382,15 @@ TEST(qzrenderer_vulkan_framebuffer, AnExternalImageClearedByItsPassReadsBackAsUn
     ASSERT_EQ(framebuffer.entries.GetCount(), 1u);
     EXPECT_FALSE(framebuffer.swapchain);
     framebuffer.main_texture = qztexturecache::AdoptTexture(std::move(description));
-    {
-        qzrenderer_vulkan_framecb cb(&start.renderer, start.main, framebuffertest::FbName("cb_clear"));
-        const VkCommandBuffer commands = cb.Begin();
-        ASSERT_NE(commands, nullptr);
-        const float color[4] = {0.25f, 0.6f, 0.75f, 1.0f};
-        framebuffer.BeginRenderPass(nullptr, commands, 0, color);
-        qzvk.vkCmdEndRenderPass(commands);
-        framebuffertest::RunAndWait(start, cb);
-    }
+    const float color[4] = {0.25f, 0.6f, 0.75f, 1.0f};
+    qztest_RunCommands(
+        start.renderer,
+        [&](VkCommandBuffer commands)
+        {
+            framebuffer.BeginRenderPass(nullptr, commands, 0, color);
+            qzvk.vkCmdEndRenderPass(commands);
+        },
+        start.main, "cb_clear");
     qzlist<uint8_t> pixels;
     int32_t width = 4;
     int32_t height = 2;

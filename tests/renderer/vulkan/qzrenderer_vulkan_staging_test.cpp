@@ -13,6 +13,7 @@
 #include "support/qztest_lavapiperenderer.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_vulkan.h"
+#include "support/qztest_vulkanrun.h"
 
 #include <gtest/gtest.h>
 
@@ -48,25 +49,14 @@ std::unique_ptr<qzrenderer_vulkan_bufferobject> MakeObject(qzrenderer_vulkan& re
 template <typename RecordFn>
 void RunOnce(qztest_lavapiperenderer& start, qzrenderer_vulkan_threadcontext& context, RecordFn&& record)
 {
-    qzrenderer_vulkan_framecb cb(&start.renderer, &context, Text("cb_readback"));
-    const VkCommandBuffer commands = cb.Begin();
-    ASSERT_NE(commands, nullptr);
-    record(commands);
-    const VkMemoryBarrier toHost = {qzvk_kTypeMemoryBarrier, nullptr, VK_ACCESS_TRANSFER_WRITE_BIT,
-                                    VK_ACCESS_HOST_READ_BIT};
-    qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(
-        commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 1, &toHost, 0, nullptr, 0, nullptr);
-    ASSERT_TRUE(cb.End());
-    VkSubmitInfo submit = {};
-    submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-    submit.commandBufferCount = 1;
-    submit.pCommandBuffers = &cb.command_buffer;
-    {
-        std::lock_guard lock(start.renderer.queue_mutex);
-        ASSERT_EQ(qzvk.vkQueueSubmit(start.renderer.graphics_queue, 1, &submit, cb.fence), VK_SUCCESS);
-    }
-    cb.fence_pending = true;
-    ASSERT_TRUE(cb.WaitForFence());
+    qztest_RunCommands(
+        start.renderer,
+        [&](VkCommandBuffer commands)
+        {
+            record(commands);
+            qztest_TransferToHostBarrier(commands);
+        },
+        &context, "cb_readback");
 }
 
 using CopyImageToBuffer = void (*)(VkCommandBuffer, VkImage, VkImageLayout, VkBuffer, uint32_t,
@@ -278,11 +268,7 @@ TEST(qzrenderer_vulkan_bufferobject, AnUploadOnADirectDrawContextArrivesBeforeTh
                                                                        0, nullptr, 0, nullptr);
         const VkBufferCopy region = {0, 0, 256};
         qzvk.vkCmdCopyBuffer(commands, object->buffer.buffer, readback.buffer, 1, &region);
-        const VkMemoryBarrier toHost = {qzvk_kTypeMemoryBarrier, nullptr, VK_ACCESS_TRANSFER_WRITE_BIT,
-                                        VK_ACCESS_HOST_READ_BIT};
-        qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(commands, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                                                                       VK_PIPELINE_STAGE_HOST_BIT, 0, 1, &toHost, 0,
-                                                                       nullptr, 0, nullptr);
+        qztest_TransferToHostBarrier(commands);
         ASSERT_TRUE(cb.End());
         VkSubmitInfo submit = {};
         submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;

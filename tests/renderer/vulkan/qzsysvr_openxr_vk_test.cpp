@@ -7,6 +7,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
 #include "renderer/vulkan/qzvk_api_commands.h"
 #include "support/qztest_lavapiperenderer.h"
+#include "support/qztest_nullrenderer.h"
 #include "support/qztest_vulkandrawworld.h"
 #include "support/qztest_vulkanrenderpass.h"
 #include "support/qztest_vulkanrun.h"
@@ -31,23 +32,6 @@ constexpr int64_t kXrVkBgraSrgb = 50; // VK_FORMAT_B8G8R8A8_SRGB
 
 using XrVkCopyImageToBuffer = void (*)(VkCommandBuffer, VkImage, VkImageLayout, VkBuffer, uint32_t,
                                        const VkBufferImageCopy*);
-
-// The renderer made current for the back end, and no longer current after.
-struct xrvkcurrent
-{
-    explicit xrvkcurrent(qzrenderer* renderer)
-        : previous(qzrenderer::GetCurrent())
-    {
-        qzrenderer::SetCurrent(renderer);
-    }
-
-    ~xrvkcurrent() { qzrenderer::SetCurrent(previous); }
-
-    xrvkcurrent(const xrvkcurrent&) = delete;
-    xrvkcurrent& operator=(const xrvkcurrent&) = delete;
-
-    qzrenderer* previous = nullptr;
-};
 
 // Images as a runtime's swap chains hand them out (RGBA8, colour attachments that can be copied out), made on the
 // renderer's device; and the work the test does on them outside the renderer, each waited for.
@@ -79,20 +63,17 @@ struct xrvkimages
         return reinterpret_cast<uint64_t>(images.back().image);
     }
 
-    // Records into a one-shot command buffer of the main context, submits it and waits.
-    template <typename Record> void Run(Record record) { qztest_RunCommands(renderer, record); }
-
     // The record's render pass, cleared to the colour and ended at once.
     void Paint(const qzrenderer_framebuffer& record, const float (&colour)[4])
     {
         auto* object = dynamic_cast<qzrenderer_vulkan_framebuffer*>(record.GetObject());
         ASSERT_NE(object, nullptr);
-        Run(
-            [&](VkCommandBuffer commands)
-            {
-                object->BeginRenderPass(nullptr, commands, 0, colour);
-                qzvk.vkCmdEndRenderPass(commands);
-            });
+        qztest_RunCommands(renderer,
+                           [&](VkCommandBuffer commands)
+                           {
+                               object->BeginRenderPass(nullptr, commands, 0, colour);
+                               qzvk.vkCmdEndRenderPass(commands);
+                           });
     }
 
     std::array<uint8_t, 4> Centre(uint64_t handle) { return Pixel(handle, kXrVkSide / 2, kXrVkSide / 2); }
@@ -102,54 +83,44 @@ struct xrvkimages
     std::array<uint8_t, 4> Pixel(uint64_t handle, uint32_t x, uint32_t y)
     {
         const auto image = reinterpret_cast<VkImage>(handle);
-        qzrenderer_vulkan_buffer readback;
-        EXPECT_TRUE(renderer.CreateBuffer(readback, kXrVkSide * kXrVkSide * 4, VK_BUFFER_USAGE_TRANSFER_DST_BIT,
-                                          VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
-                                          qzstring_u8::ConstructFromCString("xr_readback")));
-        Run(
-            [&](VkCommandBuffer commands)
-            {
-                VkImageMemoryBarrier toCopy = {};
-                toCopy.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-                toCopy.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
-                toCopy.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
-                toCopy.oldLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
-                toCopy.newLayout = qzvk_kLayoutTransferSrcOptimal;
-                toCopy.srcQueueFamilyIndex = ~0u;
-                toCopy.dstQueueFamilyIndex = ~0u;
-                toCopy.image = image;
-                toCopy.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-                qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(
-                    commands, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0,
-                    nullptr, 0, nullptr, 1, &toCopy);
-                VkBufferImageCopy region = {};
-                region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-                region.imageExtent = {kXrVkSide, kXrVkSide, 1};
-                qzvk_Call<XrVkCopyImageToBuffer>(qzvk.vkCmdCopyImageToBuffer)(
-                    commands, image, qzvk_kLayoutTransferSrcOptimal, readback.buffer, 1, &region);
-                // Back to the layout it came in, as the runtime would find it.
-                VkImageMemoryBarrier back = toCopy;
-                back.srcAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
-                back.dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
-                back.oldLayout = qzvk_kLayoutTransferSrcOptimal;
-                back.newLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
-                VkMemoryBarrier toHost = {};
-                toHost.sType = qzvk_kTypeMemoryBarrier;
-                toHost.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-                toHost.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
-                qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(
-                    commands, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                    VK_PIPELINE_STAGE_HOST_BIT | VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, 0, 1, &toHost, 0,
-                    nullptr, 1, &back);
-            });
+        const std::vector<uint8_t> bytes =
+            qztest_ReadBack(renderer, nullptr, kXrVkSide * kXrVkSide * 4,
+                            [&](VkCommandBuffer commands, VkBuffer readback)
+                            {
+                                VkImageMemoryBarrier toCopy = {};
+                                toCopy.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+                                toCopy.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+                                toCopy.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
+                                toCopy.oldLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+                                toCopy.newLayout = qzvk_kLayoutTransferSrcOptimal;
+                                toCopy.srcQueueFamilyIndex = ~0u;
+                                toCopy.dstQueueFamilyIndex = ~0u;
+                                toCopy.image = image;
+                                toCopy.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+                                qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(
+                                    commands, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
+                                    VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1, &toCopy);
+                                VkBufferImageCopy region = {};
+                                region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+                                region.imageExtent = {kXrVkSide, kXrVkSide, 1};
+                                qzvk_Call<XrVkCopyImageToBuffer>(qzvk.vkCmdCopyImageToBuffer)(
+                                    commands, image, qzvk_kLayoutTransferSrcOptimal, readback, 1, &region);
+                                // Back to the layout it came in, as the runtime would find it.
+                                VkImageMemoryBarrier back = toCopy;
+                                back.srcAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
+                                back.dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+                                back.oldLayout = qzvk_kLayoutTransferSrcOptimal;
+                                back.newLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+                                qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(
+                                    commands, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                                    VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, 0, 0, nullptr, 0, nullptr, 1, &back);
+                            });
         std::array<uint8_t, 4> centre = {};
-        if (readback.memory.mapped != nullptr)
+        const size_t at = (size_t(y) * kXrVkSide + x) * 4;
+        if (at + 4 <= bytes.size())
         {
-            const auto* bytes = static_cast<const uint8_t*>(readback.memory.mapped);
-            const size_t at = (size_t(y) * kXrVkSide + x) * 4;
             centre = {bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]};
         }
-        readback.Release();
         return centre;
     }
 
@@ -187,7 +158,7 @@ TEST(qzsysvr_openxr, VulkanSessionTakesTheRenderersObjectsAndEachImageBecomesARe
 {
     QZTEST_LAVAPIPE_START(start);
     qzrenderer_vulkan& renderer = start.renderer;
-    const xrvkcurrent current(&renderer);
+    const qztest_currentrenderer current(&renderer);
     xrvkimages made(renderer);
     auto script = std::make_shared<qztest_xrscript>();
     script->width = kXrVkSide;
@@ -237,7 +208,7 @@ TEST(qzplatform_xr, VulkanSessionAndSwapchainsReachTheRuntimeAsTheRegistryDefine
 {
     QZTEST_LAVAPIPE_START(start);
     qzrenderer_vulkan& renderer = start.renderer;
-    const xrvkcurrent current(&renderer);
+    const qztest_currentrenderer current(&renderer);
     xrvkfakeloader fake;
     ASSERT_NE(fake.library, nullptr);
     auto read = fake.Get<const char* (*)()>("qztest_fakexr_journal");
@@ -315,7 +286,7 @@ TEST(qzsysvr_openxr, SubmitDrawsEachEyeOntoTheImageTheRuntimeNamesCurrent)
     qztest_vulkandrawworld world;
     ASSERT_TRUE(world.ok);
     qzrenderer_vulkan& renderer = world.renderer;
-    const xrvkcurrent current(&renderer);
+    const qztest_currentrenderer current(&renderer);
     xrvkimages made(renderer);
     auto script = std::make_shared<qztest_xrscript>();
     script->width = kXrVkSide;
@@ -386,7 +357,7 @@ TEST(qzplatform_xr, AnSrgbOnlyRuntimeGetsMutableChainsDrawnThroughUnormViewsAndO
 {
     QZTEST_LAVAPIPE_START(start);
     qzrenderer_vulkan& renderer = start.renderer;
-    const xrvkcurrent current(&renderer);
+    const qztest_currentrenderer current(&renderer);
     xrvkfakeloader fake;
     ASSERT_NE(fake.library, nullptr);
     auto offer = fake.Get<void (*)(const int64_t*, uint32_t)>("qztest_fakexr_offer_vulkan_formats");
