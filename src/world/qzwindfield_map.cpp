@@ -1,6 +1,7 @@
 #include "core/qzstring.h"
 #include "core/qzstring_view.h"
 #include "core/qzsysdebug.h"
+#include "core/qzsysthread_parallel_for.h"
 #include "core/qzsystimer.h"
 #include "file/qzfile.h"
 #include "file/qzfile_chunk.h"
@@ -11,9 +12,12 @@
 #include "world/qzwindfield.h"
 #include "world/qzwindfield_mapcache.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 // The map file ("windfield0.twd" in the scenery's folder) is a binary chunk file; every chunk is found by name
 // among the root's children, in any order:
@@ -212,32 +216,63 @@ void qzwindfield::ProbeGround()
     const bool water = qzsimenvironment::HasSceneryWater();
     const double waterLevel = qzsimenvironment::GetSceneryWaterLevel();
     // Probe positions accumulate in float32, one cell at a time.
+    std::vector<float> xs(uint64_t(std::max(nx, 0)));
+    std::vector<float> ys(uint64_t(std::max(ny, 0)));
+    float x = m_Origin.x;
+    for (float& at : xs)
+    {
+        at = x;
+        x += m_CX[0];
+    }
     float y = m_Origin.y;
+    for (float& at : ys)
+    {
+        at = y;
+        y += m_CY[0];
+    }
+    // The probes read the collision world only, so the rows go to all processors (a new scenery's first start
+    // waits for them); the missed nodes are filled afterwards, in memory order, from the nodes before them.
+    std::vector<uint8_t> hits(xs.size() * ys.size(), 0);
+    if (m_Collision != nullptr)
+    {
+        const qzcollision* collision = m_Collision;
+        const float maxGround = m_MaxGroundHeight;
+        const float base = m_Origin.z;
+        const double probeHeight = double(m_ProbeHeight);
+        qzsysthread_parallel_for::DoWork(
+            uint64_t(ys.size()), 0,
+            [&, collision](uint64_t row)
+            {
+                for (uint64_t col = 0; col < xs.size(); ++col)
+                {
+                    const qzcollision_heightresult ground =
+                        collision->GetHeight({double(xs[col]), double(ys[row]), probeHeight}, false);
+                    bool hit = ground.found != 0;
+                    float height = float(ground.height);
+                    if (water && waterLevel > ground.height)
+                    {
+                        hit = true;
+                        height = float(waterLevel);
+                    }
+                    if (hit)
+                    {
+                        const uint64_t i = col + row * xs.size();
+                        h[i] = (height < maxGround ? height : maxGround) - base;
+                        hits[i] = 1;
+                    }
+                }
+            });
+    }
     for (int row = 0; row < ny; ++row)
     {
-        float x = m_Origin.x;
         for (int col = 0; col < nx; ++col)
         {
             const int i = col + row * nx;
-            bool hit = false;
-            float height = 0.0f;
-            if (m_Collision != nullptr)
+            if (hits[uint64_t(i)] != 0)
             {
-                const qzcollision_heightresult ground =
-                    m_Collision->GetHeight({double(x), double(y), double(m_ProbeHeight)}, false);
-                hit = ground.found != 0;
-                height = float(ground.height);
-                if (water && waterLevel > ground.height)
-                {
-                    hit = true;
-                    height = float(waterLevel);
-                }
+                continue;
             }
-            if (hit)
-            {
-                h[i] = (height < m_MaxGroundHeight ? height : m_MaxGroundHeight) - m_Origin.z;
-            }
-            else if (row == 0)
+            if (row == 0)
             {
                 h[i] = -m_Origin.z; // absolute height 0
             }
@@ -246,9 +281,7 @@ void qzwindfield::ProbeGround()
                 // The node below and the one before in memory (for column 0, the end of the row below).
                 h[i] = (h[i - nx] + h[i - 1]) * 0.5f;
             }
-            x += m_CX[0];
         }
-        y += m_CY[0];
     }
 }
 

@@ -208,6 +208,39 @@ TEST(qzwindfield, MissedProbesTakeTheMeanOfTheNodesBefore)
     }
 }
 
+TEST(qzwindfield, ProbedRowsOnManyThreadsFillTheirMissesInOrder)
+{
+    // Ground at 20 m under the left half of every third pair of rows: the rows the probes are shared out by
+    // hold hits and misses, and a miss takes nodes of the rows before it, probed or filled.
+    const map_field field(0, 0, 0, 640, 640, 40);
+    const int nx = field->m_NX[0];
+    const int ny = field->m_NY[0];
+    ASSERT_GE(ny, 12);
+    const double cx = field->m_CX[0];
+    const double cy = field->m_CY[0];
+    const auto grounded = [&](int col, int row) { return (row / 2) % 3 == 0 && col < nx / 2; };
+    std::vector<qzcollision_worldtriangle> triangles;
+    for (int row = 0; row < ny; row += 6)
+    {
+        const std::vector<qzcollision_worldtriangle> band =
+            MakeSquare(-0.5 * cx, (row - 0.5) * cy, (nx / 2 - 0.5) * cx, (row + 1.5) * cy, 20.0);
+        triangles.insert(triangles.end(), band.begin(), band.end());
+    }
+    ground_world ground(triangles);
+    field->m_Collision = &ground.world;
+    field->GenerateMap();
+    const float* h = field->GetHeights(0);
+    for (int row = 0; row < ny; ++row)
+    {
+        for (int col = 0; col < nx; ++col)
+        {
+            const int i = col + row * nx;
+            const float expected = grounded(col, row) ? 20.0f : (row == 0 ? 0.0f : (h[i - nx] + h[i - 1]) * 0.5f);
+            ASSERT_EQ(h[i], expected) << "column " << col << ", row " << row;
+        }
+    }
+}
+
 TEST(qzwindfield, CoarseningKeepsAPlaneAndTheEnvelopeClearsTheFinerGround)
 {
     const float a = 0.04f;
