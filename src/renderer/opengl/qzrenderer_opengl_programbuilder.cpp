@@ -5,6 +5,7 @@
 #include "renderer/opengl/qzrenderer_opengl_program.h"
 #include "renderer/opengl/qzrenderer_opengl_statecache.h"
 #include "renderer/opengl/qzrenderer_opengl_texture.h"
+#include "renderer/opengl/qzrenderer_opengl_texturebuilder.h"
 #include "renderer/opengl/qzrenderer_opengl_uniformbuffer.h"
 #include "renderer/opengl/qzwinogl_functions.h"
 #include "xgl/qztexture.h"
@@ -308,6 +309,46 @@ void BindUniformBlocks(const qzrenderer_opengl_programbuilder::options& opts, qz
         }
     }
 }
+
+void BindToUnit(qzrenderer_opengl_statecache& cache, uint32_t unit, GLenum target, GLuint name)
+{
+    if (qzgl().glBindMultiTextureEXT != nullptr)
+    {
+        qzgl().glBindMultiTextureEXT(GL_TEXTURE0 + unit, target, name);
+    }
+    else
+    {
+        if (cache.active_texture_unit != unit)
+        {
+            qzgl().glActiveTexture(GL_TEXTURE0 + unit);
+            cache.active_texture_unit = unit;
+        }
+        qzgl().glBindTexture(target, name);
+    }
+    cache.textures[unit] = name;
+}
+
+// The cache's blank texture, made on the unit on first use; 0 where the context cannot make it.
+GLuint BlankTexture(qzrenderer_opengl_statecache& cache, uint32_t unit)
+{
+    if (cache.blank_texture == 0 && qzgl().glGenTextures != nullptr && qzgl().glTexImage2D != nullptr &&
+        qzgl().glTexParameteri != nullptr)
+    {
+        GLuint name = 0;
+        qzgl().glGenTextures(1, &name);
+        if (name == 0)
+        {
+            return 0;
+        }
+        BindToUnit(cache, unit, GL_TEXTURE_2D, name);
+        const uint8_t transparent[4] = {0, 0, 0, 0};
+        qzgl().glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, transparent);
+        qzgl().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        qzgl().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        cache.blank_texture = name;
+    }
+    return cache.blank_texture;
+}
 } // namespace
 
 bool qzrenderer_opengl_programbuilder::Create(const options& opts, const qzstring_u8& name,
@@ -441,23 +482,24 @@ void qzrenderer_opengl_programbuilder::BindTextures(const qzxgltexture_set& text
             continue;
         }
         const auto* object = dynamic_cast<const qzrenderer_opengl_texture*>(entry.texture->renderer_object.get());
-        if (object == nullptr || object->GetTextureName() == cache->textures[i])
+        GLenum target = 0;
+        GLuint name = 0;
+        if (object != nullptr)
         {
-            continue;
-        }
-        if (qzgl().glBindMultiTextureEXT != nullptr)
-        {
-            qzgl().glBindMultiTextureEXT(GL_TEXTURE0 + i, object->GetTarget(), object->GetTextureName());
+            target = object->GetTarget();
+            name = object->GetTextureName();
         }
         else
         {
-            if (cache->active_texture_unit != i)
-            {
-                qzgl().glActiveTexture(GL_TEXTURE0 + i);
-                cache->active_texture_unit = i;
-            }
-            qzgl().glBindTexture(object->GetTarget(), object->GetTextureName());
+            // Not made yet (a picture shown before the creation queue ran): a 2D texture samples the blank one, any
+            // other kind nothing, rather than what an earlier draw left on the unit.
+            target = qzrenderer_opengl_texturebuilder::GetTarget(entry.texture->target);
+            name = target == GL_TEXTURE_2D ? BlankTexture(*cache, i) : 0;
         }
-        cache->textures[i] = object->GetTextureName();
+        if (name == cache->textures[i])
+        {
+            continue;
+        }
+        BindToUnit(*cache, i, target, name);
     }
 }

@@ -33,6 +33,12 @@ void qzrenderer_opengl_statecache::ReleaseObjects()
         vertex_array = vertex_array == dummy_vertex_array ? 0 : vertex_array;
         dummy_vertex_array = 0;
     }
+    if (blank_texture != 0)
+    {
+        qzgl().glDeleteTextures(1, &blank_texture);
+        std::replace(std::begin(textures), std::end(textures), blank_texture, 0u);
+        blank_texture = 0;
+    }
     stream_buffers.clear();
     for (std::vector<std::unique_ptr<qzrenderer_mesh>>& meshes : ring_meshes)
     {

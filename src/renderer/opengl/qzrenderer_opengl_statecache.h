@@ -42,7 +42,7 @@ public:
 
     // The vertex format returns to "none": the next draw sets every attribute afresh.
     void ForgetVertexFormat();
-    // Deletes the streaming buffers and the dummy vertex array.
+    // Deletes the streaming buffers, the dummy vertex array and the blank texture.
     void ReleaseObjects();
 
     bool debug_output = false;
@@ -56,6 +56,9 @@ public:
     std::vector<std::unique_ptr<qzrenderer_mesh>> ring_meshes[kRingClasses]; // "ringbuffer_vb", made on first use
 
     uint32_t dummy_vertex_array = 0; // an empty vertex array; binding it unbinds all vertex state
+    // A 1 x 1 transparent 2D texture, made on first use: what a draw samples for a texture the renderer has not made
+    // yet, instead of whatever its unit held from an earlier draw.
+    uint32_t blank_texture = 0;
 
     bool render_pass_active = false;
     qzstring_u8 render_pass_name;

@@ -396,6 +396,11 @@ qzrenderer_opengl_texture* ObjectOf(qztexture& texture)
 }
 } // namespace
 
+uint32_t qzrenderer_opengl_texturebuilder::GetTarget(int32_t target)
+{
+    return TargetOf(target);
+}
+
 bool qzrenderer_opengl_texturebuilder::IsCompressed(int32_t type)
 {
     return type >= 10 && type <= 22;

@@ -17,6 +17,8 @@ public:
     static bool GetFormats(int32_t type, int32_t version, qzrenderer_opengl_texture::formats& glFormats,
                            uint32_t& bytesTimesTwo);
     static bool IsCompressed(int32_t type); // block-compressed types 10 to 22
+    // The GL target of a texture target code (2D for an unknown code).
+    static uint32_t GetTarget(int32_t target);
 
     // Replaces the texture's GL object by a new one made from its description and pixel data. quality < 0:
     // the renderer's mip-level drop; sizeLimit 0: none. False, with the error line, when nothing could be made.

@@ -181,3 +181,61 @@ TEST(qzguipicture, TurnedTextureWithShadowAndAtlasRegionCoverTheirPixels)
             qzgui_LoadRegionTable(nullptr, 0);
         });
 }
+
+// A picture shown before the renderer has made its texture (the creation queue runs later in the frame) leaves its
+// rectangle clear, rather than drawing the texture an earlier picture left bound; once the texture exists it shows.
+TEST(qzguipicture, PictureWhoseTextureIsNotMadeYetDrawsNothing)
+{
+    qztest_WithOpenGLRenderer(
+        [](qzrenderer_opengl& renderer)
+        {
+            const qztest_shippedshaders shippedShaders;
+            const qztest_tempfolder folder("qzguipicture_notyet_gl");
+            qztest_tempfolder::Write(
+                folder.File("made.bmp"),
+                qztexture_testing::MakeBmp(32, 16, 32, [](int32_t, int32_t) { return kPictureRed; }));
+            qztest_tempfolder::Write(
+                folder.File("later.bmp"),
+                qztexture_testing::MakeBmp(32, 16, 32, [](int32_t, int32_t) { return kPictureGreen; }));
+            qzgui_Init();
+            qzrenderer_state* state = renderer.GetGlobalState();
+            const qzrenderer_rect viewport{0, 0, kPictureSide, kPictureSide, 1.0f};
+            renderer.gl_ViewportSet(state, viewport);
+            qzmatrix4d projection;
+            renderer.SetOrthographicProjection(projection, state, 0.0, kPictureSide, 0.0, kPictureSide, 0.0, 2000.0);
+            qzgui_SetScreenRect(0, 0, kPictureSide, kPictureSide);
+            qzgui_PointerAlpha = 0.0f;
+
+            AddPictureToRoot(new qzguipicture(PictureText(folder.File("made.png"))), 8, 8, 48, 48);
+            renderer.ProcessPendingTextures(renderer.GetSharedObject(), state);
+            auto* later = new qzguipicture(PictureText(folder.File("later.png")));
+            ASSERT_FALSE(later->GetTexture().IsEmpty());
+            ASSERT_EQ(later->GetTexture()->renderer_object, nullptr);
+            AddPictureToRoot(later, 72, 72, 48, 48);
+
+            const auto clear = int32_t(std::lround(kPictureClear * 255.0f));
+            const auto frame = [&]
+            {
+                renderer.Clear(kPictureClear, kPictureClear, kPictureClear, 1.0f);
+                qzgui_Render(state, projection, qzmatrix4d(), viewport);
+                renderer.gl_Finish();
+                return qztest_ReadBackBuffer(kPictureSide, kPictureSide);
+            };
+            // The centre pixel of each picture.
+            const auto at = [](const std::vector<uint8_t>& image, int32_t x, int32_t y)
+            {
+                const size_t i = (size_t(y) * kPictureSide + size_t(x)) * 4;
+                return std::array<int32_t, 3>{image[i], image[i + 1], image[i + 2]};
+            };
+            const std::vector<uint8_t> before = frame();
+            EXPECT_EQ(at(before, 32, 32), (std::array<int32_t, 3>{kPictureRed[0], kPictureRed[1], kPictureRed[2]}));
+            EXPECT_EQ(at(before, 96, 96), (std::array<int32_t, 3>{clear, clear, clear}));
+
+            renderer.ProcessPendingTextures(renderer.GetSharedObject(), state);
+            const std::vector<uint8_t> after = frame();
+            EXPECT_EQ(at(after, 96, 96),
+                      (std::array<int32_t, 3>{kPictureGreen[0], kPictureGreen[1], kPictureGreen[2]}));
+
+            qzgui_Shutdown();
+        });
+}

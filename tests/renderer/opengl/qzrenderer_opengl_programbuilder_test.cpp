@@ -523,6 +523,21 @@ TEST(qzrenderer_opengl_programbuilder, BindsTexturesToTheirUnitsOnlyWhenChanged)
     table.glBindTexture = [](GLenum target, GLuint name)
     { calls.push_back("glBindTexture(" + std::to_string(target) + ", " + std::to_string(name) + ")"); };
     table.glDeleteProgram = [](GLuint) {};
+    table.glGenTextures = [](GLsizei, GLuint* names)
+    {
+        calls.push_back("glGenTextures");
+        names[0] = 99;
+    };
+    table.glTexImage2D = [](GLenum, GLint, GLint format, GLsizei width, GLsizei height, GLint, GLenum, GLenum,
+                            const void* pixels)
+    {
+        const auto* texel = static_cast<const uint8_t*>(pixels);
+        calls.push_back("glTexImage2D(" + std::to_string(format) + ", " + std::to_string(width) + "x" +
+                        std::to_string(height) + ", alpha " + std::to_string(texel[3]) + ")");
+    };
+    table.glTexParameteri = [](GLenum, GLenum, GLint) {};
+    table.glDeleteTextures = [](GLsizei, const GLuint* names)
+    { calls.push_back("glDeleteTextures(" + std::to_string(names[0]) + ")"); };
     qzwinogl_functions::Install(&table);
     qzrenderer_opengl_statecache::Create();
     calls.clear();
@@ -567,6 +582,31 @@ TEST(qzrenderer_opengl_programbuilder, BindsTexturesToTheirUnitsOnlyWhenChanged)
     two.Add(0, textures[2].get());
     qzrenderer_opengl_programbuilder::BindTextures(two, record);
     EXPECT_EQ(calls, (std::vector<std::string>{"glActiveTexture(unit 0)", bind2d + "13)"}));
+
+    // Textures the renderer has not made yet: a 2D one samples the blank texture, made once, and a cube map
+    // nothing; neither leaves an earlier draw's texture on the unit.
+    calls.clear();
+    qzlist<uint8_t> none;
+    qztexture flat(qztexture::kTypeRgba, qztexture::kTarget2d, 1, 1, 1, 0, 0, 0, false, 1, 0.0f,
+                   qzstring_path::ConstructFromBytes(qzstring_u8("notyet")), none);
+    qztexture cube(qztexture::kTypeRgba, 2, 1, 1, 1, 0, 0, 0, false, 1, 0.0f,
+                   qzstring_path::ConstructFromBytes(qzstring_u8("cubenotyet")), none);
+    qzxgltexture_set missing;
+    missing.Add(0, &flat);
+    missing.Add(1, &cube);
+    qzrenderer_opengl_programbuilder::BindTextures(missing, record);
+    qzrenderer_opengl_programbuilder::BindTextures(missing, record);
+    EXPECT_EQ(calls, (std::vector<std::string>{"glGenTextures", bind2d + "99)",
+                                               "glTexImage2D(" + std::to_string(GL_RGBA8) + ", 1x1, alpha 0)",
+                                               "glActiveTexture(unit 1)",
+                                               "glBindTexture(" + std::to_string(GL_TEXTURE_CUBE_MAP) + ", 0)"}));
+    calls.clear();
+    qzrenderer_opengl_programbuilder::BindTextures(two, record);
+    EXPECT_EQ(calls, (std::vector<std::string>{"glActiveTexture(unit 0)", bind2d + "13)"}));
+    calls.clear();
+    qzrenderer_opengl_statecache::Destroy();
+    EXPECT_EQ(calls, std::vector<std::string>{"glDeleteTextures(99)"});
+    qzrenderer_opengl_statecache::Create();
 
     textures.clear();
     record.backend_program.reset();
