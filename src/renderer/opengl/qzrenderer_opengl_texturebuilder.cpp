@@ -7,6 +7,7 @@
 #include "xgl/qztexture.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -241,6 +242,56 @@ void CreateSelectedLevels(const qzrenderer_opengl& renderer, qztexture& texture,
     }
 }
 
+// Level 0 sizes up to this many texels get their mip chain filtered on the processor; larger ones from the driver.
+constexpr uint64_t kMostFilteredTexels = 1024u * 1024u;
+
+// The bytes of a texel of the 8-bit types whose chain is filtered here; 0 for the others.
+uint32_t FilteredTexelBytes(int32_t type, const qzrenderer_opengl_texture::formats& f)
+{
+    if (f.data_type != GL_UNSIGNED_BYTE)
+    {
+        return 0;
+    }
+    switch (type)
+    {
+    case qztexture::kTypeR:
+        return 1;
+    case qztexture::kTypeRg:
+        return 2;
+    case qztexture::kTypeRgba:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// The next level of a tightly packed 8-bit image: each texel the rounded mean of its 2 x 2 block, as the drivers
+// filter; a side of one texel takes that texel twice, and at an odd size the last row or column is left out.
+void HalveLevel(const uint8_t* source, int32_t width, int32_t height, uint32_t texelBytes, std::vector<uint8_t>& out)
+{
+    const int32_t halfWidth = Half(width);
+    const int32_t halfHeight = Half(height);
+    out.resize(uint64_t(halfWidth) * uint64_t(halfHeight) * texelBytes);
+    const uint64_t rowBytes = uint64_t(width) * texelBytes;
+    uint8_t* texel = out.data();
+    for (int32_t y = 0; y < halfHeight; ++y)
+    {
+        const uint8_t* lower = source + uint64_t(std::min(2 * y, height - 1)) * rowBytes;
+        const uint8_t* upper = source + uint64_t(std::min(2 * y + 1, height - 1)) * rowBytes;
+        for (int32_t x = 0; x < halfWidth; ++x)
+        {
+            const uint64_t left = uint64_t(std::min(2 * x, width - 1)) * texelBytes;
+            const uint64_t right = uint64_t(std::min(2 * x + 1, width - 1)) * texelBytes;
+            for (uint32_t c = 0; c < texelBytes; ++c)
+            {
+                *texel++ = uint8_t((uint32_t(lower[left + c]) + lower[right + c] + upper[left + c] +
+                                    upper[right + c] + 2u) >>
+                                   2);
+            }
+        }
+    }
+}
+
 void Create2d(qztexture& texture, const qzrenderer_opengl_texture::formats& f, bool storage)
 {
     const bool compressed = qzrenderer_opengl_texturebuilder::IsCompressed(texture.type);
@@ -274,9 +325,37 @@ void Create2d(qztexture& texture, const qzrenderer_opengl_texture::formats& f, b
         return; // a compressed level cannot be allocated without its blocks
     }
     UploadLevel2d(storage, compressed, f, GL_TEXTURE_2D, 0, texture.width, texture.height, size, data);
-    if (levels > 1 && data != nullptr)
+    if (levels < 2 || data == nullptr)
+    {
+        return;
+    }
+    const uint32_t texelBytes = FilteredTexelBytes(texture.type, f);
+    if (texelBytes == 0 || uint64_t(texture.width) * uint64_t(texture.height) > kMostFilteredTexels)
     {
         qzgl().glGenerateMipmap(GL_TEXTURE_2D);
+        return;
+    }
+    // The chain is filtered here: a driver that draws mip maps (Mesa's software rasteriser) first compiles shaders
+    // for it, a tenth of a second at start-up.
+    std::vector<uint8_t> current;
+    std::vector<uint8_t> next;
+    const auto* source = static_cast<const uint8_t*>(data);
+    int32_t width = texture.width;
+    int32_t height = texture.height;
+    for (int32_t level = 1; level < levels; ++level)
+    {
+        const int32_t nextWidth = Half(width);
+        const int32_t nextHeight = Half(height);
+        if (zeros.empty())
+        {
+            HalveLevel(source, width, height, texelBytes, next);
+            current.swap(next);
+            source = current.data();
+        }
+        width = nextWidth;
+        height = nextHeight;
+        UploadLevel2d(storage, false, f, GL_TEXTURE_2D, level, width, height,
+                      uint32_t(uint64_t(width) * uint64_t(height) * texelBytes), source);
     }
 }
 

@@ -283,6 +283,52 @@ TEST(qzrenderer_opengl_texturebuilder, LevelSelectionFollowsTheQuality)
         });
 }
 
+// A texture given only its first level gets a chain of rounded 2 x 2 means (a side of one texel takes it twice, an
+// odd side leaves its last row or column out); one without pixels gets a chain of zeros.
+TEST(qzrenderer_opengl_texturebuilder, MipChainOfAFirstLevelIsItsBlockMeans)
+{
+    WithRenderer(
+        [](qzrenderer_opengl& renderer)
+        {
+            const struct
+            {
+                const char* label;
+                int32_t type;
+                int32_t width;
+                int32_t height;
+                std::vector<uint8_t> level0;
+                std::vector<std::vector<uint8_t>> chain; // levels 1 onwards
+            } cases[] = {
+                {"rgba 4 x 2",
+                 qztexture::kTypeRgba,
+                 4,
+                 2,
+                 {0,   0,  0,   255, 10,  20, 30, 255, 100, 0,   0, 0,   101, 0,   0,  0,
+                  4,   8,  12,  255, 14,  24, 34, 255, 200, 255, 0, 128, 202, 255, 1,  129},
+                 {{7, 13, 19, 255, 151, 128, 0, 64}, {79, 71, 10, 160}}},
+                {"r 5 x 3", qztexture::kTypeR, 5, 3, {1, 2, 3, 4, 250, 5, 6, 7, 8, 250, 9, 9, 9, 9, 9}, {{4, 6}, {5}}},
+                {"rg 1 x 4", qztexture::kTypeRg, 1, 4, {0, 10, 2, 30, 4, 50, 6, 70}, {{1, 20, 5, 60}, {3, 40}}},
+                {"rgba 2 x 2 without pixels", qztexture::kTypeRgba, 2, 2, {}, {std::vector<uint8_t>(4, 0)}},
+            };
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE(c.label);
+                auto texture = MakeTexture(c.type, qztexture::kTarget2d, c.width, c.height, c.level0, 1, true);
+                ASSERT_TRUE(renderer.CreateDeviceTexture(nullptr, nullptr, *texture, 0, 0));
+                qzgl().glBindTexture(GL_TEXTURE_2D, NameOf(*texture));
+                qzgl().glPixelStorei(GL_PACK_ALIGNMENT, 1);
+                const GLenum format = c.type == qztexture::kTypeR ? GL_RED : (c.type == qztexture::kTypeRg ? GL_RG : GL_RGBA);
+                for (size_t level = 1; level <= c.chain.size(); ++level)
+                {
+                    std::vector<uint8_t> read(c.chain[level - 1].size(), 0xEE);
+                    qzgl().glGetTexImage(GL_TEXTURE_2D, GLint(level), format, GL_UNSIGNED_BYTE, read.data());
+                    EXPECT_EQ(read, c.chain[level - 1]) << "level " << level;
+                }
+                qzgl().glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            }
+        });
+}
+
 TEST(qzrenderer_opengl_texturebuilder, CompressedBlocksDecodeToTheirColours)
 {
     WithRenderer(
