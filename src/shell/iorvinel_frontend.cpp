@@ -694,8 +694,9 @@ void iorvinel_frontend::SetScreenSize(int32_t width, int32_t height, double phys
         m_ScreenFramebuffer.width != static_cast<uint32_t>(std::max(0, screenWidth)) ||
         m_ScreenFramebuffer.height != static_cast<uint32_t>(std::max(0, screenHeight)))
     {
+        // The screen takes flat draws only (menus, GUI, the views' images), none with a depth test: colour alone.
         if (!m_ScreenFramebuffer.Create(renderer->GetSharedObject(), "main_render", screenWidth, screenHeight, 1,
-                                        qzrenderer_framebuffer::kColorAttachment, 2, 0, true, true, false, false))
+                                        qzrenderer_framebuffer::kColorAttachment, 2, 0, false, false, false, false))
         {
             qzsysdebug::Debug(true, "iorvinel_frontend", "(error creating screen framebuffer with size %dx%d)\n",
                               screenWidth, screenHeight);
@@ -778,9 +779,9 @@ void iorvinel_frontend::Frame(double time, double dt)
             module->PrepareDraw(ctx, time);
         }
         PaintUploadTextures(ctx);
-        // A module that copied its whole picture into the screen keeps it: the pass clears only depth and stencil.
+        // A module that copied its whole picture into the screen keeps it: the pass clears nothing.
         const bool copied = module != nullptr && module->CopyScreen(screen);
-        if (renderer->gl_RenderPassBegin(ctx, &screen, 0, !copied, true, true, kClearColor, moduleViewport,
+        if (renderer->gl_RenderPassBegin(ctx, &screen, 0, !copied, false, false, kClearColor, moduleViewport,
                                          "pm_render"))
         {
             if (module != nullptr)

@@ -156,7 +156,7 @@ void loadscreen::Draw()
     }
     qzrenderer_state* ctx = renderer->gl_CommandBufferBegin(renderer->GetSharedObject(), &m_Commands, true);
     m_Painter->UploadTextures(ctx);
-    if (renderer->gl_RenderPassBegin(ctx, m_Screen, 0, m_Active, m_Active, m_Active, kClearColor, m_Screen->viewport,
+    if (renderer->gl_RenderPassBegin(ctx, m_Screen, 0, m_Active, false, false, kClearColor, m_Screen->viewport,
                                      "loadscreen"))
     {
         m_Painter->Execute(ctx);

@@ -40,8 +40,9 @@ void qzscene2d::Resize(int32_t width, int32_t height)
     if (framebuffer.GetObject() == nullptr || framebuffer.width != static_cast<uint32_t>(width) ||
         framebuffer.height != static_cast<uint32_t>(height))
     {
+        // Only flat draws with the depth test off go here: no depth or stencil buffer to allocate and clear.
         framebuffer.Create(renderer->GetSharedObject(), qzstring_u8("scene_2d"), width, height, 1,
-                           qzrenderer_framebuffer::kColorAttachment, kColourRgba8, 0, true, true, false, false);
+                           qzrenderer_framebuffer::kColorAttachment, kColourRgba8, 0, false, false, false, false);
     }
     if (framebuffer.GetObject() == nullptr)
     {
@@ -82,7 +83,7 @@ qzmatrix4d qzscene2d::BeginPass(qzrenderer_state* ctx, int32_t width, int32_t he
     {
         return projection;
     }
-    renderer->gl_RenderPassBegin(ctx, &framebuffer, 0, !keepColour, true, true, clearColor, framebuffer.viewport, "2d");
+    renderer->gl_RenderPassBegin(ctx, &framebuffer, 0, !keepColour, false, false, clearColor, framebuffer.viewport, "2d");
     qzrenderer_blendstate opaque;
     // Nothing is culled: the back ends see 2D laid out in the pixel projection (y up) with opposite windings, and
     // which side of a flat overlay faces the viewer carries no meaning.

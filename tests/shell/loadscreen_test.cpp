@@ -100,7 +100,8 @@ public:
     bool gl_RenderPassBegin(qzrenderer_state*, qzrenderer_framebuffer*, int32_t, bool color, bool depth, bool stencil,
                             const float* clearColor, const qzrenderer_rect&, const char* passName) override
     {
-        m_Log.push_back(std::string("RenderPassBegin ") + passName + (color && depth && stencil ? " clear" : ""));
+        m_Log.push_back(std::string("RenderPassBegin ") + passName + (color ? " clear" : "") +
+                        (depth || stencil ? " depth" : ""));
         clear_red = clearColor[0];
         return true;
     }

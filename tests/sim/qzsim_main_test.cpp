@@ -154,7 +154,8 @@ TEST(qzsim_main, BeginPassWithANewSizeRecreatesTheTargetFirst)
 
     const std::vector<std::string> expected = {"framebuffer scene_2d 200x100", "mesh vb_scene2d", "pass 2d"};
     EXPECT_EQ(renderer.events, expected);
-    EXPECT_EQ(renderer.pass_clears, (std::vector<bool>{true, true, true}));
+    // Colour only: the target has no depth or stencil buffer.
+    EXPECT_EQ(renderer.pass_clears, (std::vector<bool>{true, false, false}));
     EXPECT_EQ(renderer.pass_colour, (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
     EXPECT_EQ(renderer.pass_viewport.width, 200);
     EXPECT_EQ(renderer.pass_viewport.height, 100);
