@@ -1,5 +1,6 @@
 #include "renderer/opengl/qzrenderer_opengl_texturebuilder.h"
 
+#include "core/qzmemory.h"
 #include "core/qzsysdebug.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/opengl/qzrenderer_opengl_statecache.h"
@@ -242,6 +243,28 @@ void CreateSelectedLevels(const qzrenderer_opengl& renderer, qztexture& texture,
     }
 }
 
+// The source of an upload of zeros. The counted allocator takes zeroed blocks from calloc, which hands a large one
+// straight from the kernel's zero pages: the driver reads them without this process writing, or faulting in, a byte.
+class zero_block
+{
+public:
+    zero_block() = default;
+    zero_block(const zero_block&) = delete;
+    zero_block& operator=(const zero_block&) = delete;
+    ~zero_block() { qzmemory_Free(m_Data); }
+
+    void Allocate(uint64_t size)
+    {
+        qzmemory_Free(m_Data);
+        m_Data = static_cast<uint8_t*>(qzmemory_Allocate(size, true));
+    }
+
+    const uint8_t* GetData() const { return m_Data; }
+
+private:
+    uint8_t* m_Data = nullptr;
+};
+
 // Level 0 sizes up to this many texels get their mip chain filtered on the processor; larger ones from the driver.
 constexpr uint64_t kMostFilteredTexels = 1024u * 1024u;
 
@@ -297,15 +320,14 @@ void Create2d(qztexture& texture, const qzrenderer_opengl_texture::formats& f, b
     const bool compressed = qzrenderer_opengl_texturebuilder::IsCompressed(texture.type);
     const int32_t levels = texture.mipmapped ? qztexture_GetLevelCount(texture.width, texture.height, texture.type) : 1;
     const uint32_t size = qztexture_GetImageSize(texture.width, texture.height, texture.type);
-    std::vector<uint8_t> zeros;
+    zero_block zeros;
     const void* data = nullptr;
     if (texture.pixel_data.GetCount() == 0)
     {
-        zeros.assign(std::max<uint64_t>(uint64_t(texture.width) * uint64_t(texture.height) *
-                                            uint64_t(qztexture_GetComponentCount(texture.type)) * 4u,
-                                        size),
-                     0);
-        data = zeros.data();
+        zeros.Allocate(std::max<uint64_t>(uint64_t(texture.width) * uint64_t(texture.height) *
+                                              uint64_t(qztexture_GetComponentCount(texture.type)) * 4u,
+                                          size));
+        data = zeros.GetData();
     }
     else if (LevelFits(texture.pixel_data, 0, size))
     {
@@ -346,7 +368,7 @@ void Create2d(qztexture& texture, const qzrenderer_opengl_texture::formats& f, b
     {
         const int32_t nextWidth = Half(width);
         const int32_t nextHeight = Half(height);
-        if (zeros.empty())
+        if (zeros.GetData() == nullptr)
         {
             HalveLevel(source, width, height, texelBytes, next);
             current.swap(next);
@@ -368,15 +390,15 @@ void CreateCube(qztexture& texture, const qzrenderer_opengl_texture::formats& f,
         qzgl().glTexStorage2D(GL_TEXTURE_CUBE_MAP, levels, f.internal_format, texture.width, texture.height);
         return;
     }
-    const std::vector<uint8_t> zeros(
-        uint64_t(texture.width) * uint64_t(texture.height) * std::max(bytesTimesTwo / 2u, 1u) + 1u, 0);
+    zero_block zeros;
+    zeros.Allocate(uint64_t(texture.width) * uint64_t(texture.height) * std::max(bytesTimesTwo / 2u, 1u) + 1u);
     for (int32_t i = 0; i < levels; ++i)
     {
         for (GLenum face = 0; face < 6; ++face)
         {
             qzgl().glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, i, GLint(f.internal_format),
                                 std::max(texture.width >> i, 1), std::max(texture.height >> i, 1), 0, f.format,
-                                f.data_type, zeros.data());
+                                f.data_type, zeros.GetData());
         }
     }
 }
