@@ -239,29 +239,28 @@ void qzwindfield::ProbeGround()
         const float maxGround = m_MaxGroundHeight;
         const float base = m_Origin.z;
         const double probeHeight = double(m_ProbeHeight);
-        qzsysthread_parallel_for::DoWork(
-            uint64_t(ys.size()), 0,
-            [&, collision](uint64_t row)
-            {
-                for (uint64_t col = 0; col < xs.size(); ++col)
-                {
-                    const qzcollision_heightresult ground =
-                        collision->GetHeight({double(xs[col]), double(ys[row]), probeHeight}, false);
-                    bool hit = ground.found != 0;
-                    float height = float(ground.height);
-                    if (water && waterLevel > ground.height)
-                    {
-                        hit = true;
-                        height = float(waterLevel);
-                    }
-                    if (hit)
-                    {
-                        const uint64_t i = col + row * xs.size();
-                        h[i] = (height < maxGround ? height : maxGround) - base;
-                        hits[i] = 1;
-                    }
-                }
-            });
+        qzsysthread_parallel_for::DoWork(uint64_t(ys.size()), 0,
+                                         [&, collision](uint64_t row)
+                                         {
+                                             for (uint64_t col = 0; col < xs.size(); ++col)
+                                             {
+                                                 const qzcollision_heightresult ground = collision->GetHeight(
+                                                     {double(xs[col]), double(ys[row]), probeHeight}, false);
+                                                 bool hit = ground.found != 0;
+                                                 float height = float(ground.height);
+                                                 if (water && waterLevel > ground.height)
+                                                 {
+                                                     hit = true;
+                                                     height = float(waterLevel);
+                                                 }
+                                                 if (hit)
+                                                 {
+                                                     const uint64_t i = col + row * xs.size();
+                                                     h[i] = (height < maxGround ? height : maxGround) - base;
+                                                     hits[i] = 1;
+                                                 }
+                                             }
+                                         });
     }
     for (int row = 0; row < ny; ++row)
     {

@@ -251,6 +251,7 @@ public:
     zero_block() = default;
     zero_block(const zero_block&) = delete;
     zero_block& operator=(const zero_block&) = delete;
+
     ~zero_block() { qzmemory_Free(m_Data); }
 
     void Allocate(uint64_t size)
@@ -307,9 +308,8 @@ void HalveLevel(const uint8_t* source, int32_t width, int32_t height, uint32_t t
             const uint64_t right = uint64_t(std::min(2 * x + 1, width - 1)) * texelBytes;
             for (uint32_t c = 0; c < texelBytes; ++c)
             {
-                *texel++ = uint8_t((uint32_t(lower[left + c]) + lower[right + c] + upper[left + c] +
-                                    upper[right + c] + 2u) >>
-                                   2);
+                *texel++ = uint8_t(
+                    (uint32_t(lower[left + c]) + lower[right + c] + upper[left + c] + upper[right + c] + 2u) >> 2);
             }
         }
     }

@@ -79,6 +79,24 @@ void SavePictureFrame(const std::vector<uint8_t>& rgba)
     const std::string path = QZ_GUI_PICTURE_FRAME_PATH;
     EXPECT_EQ(qzimage::SaveBmp(picture, PictureText(path)), 1);
 }
+
+// A one-colour 32 x 16 picture file in the folder.
+void WritePictureBmp(const std::string& path, std::array<uint8_t, 4> colour)
+{
+    qztest_tempfolder::Write(path,
+                             qztexture_testing::MakeBmp(32, 16, 32, [colour](int32_t, int32_t) { return colour; }));
+}
+
+// The GUI drawn into the whole kPictureSide square window in its pixel projection, without the mouse pointer.
+qzmatrix4d SetUpPictureScreen(qzrenderer_opengl& renderer, qzrenderer_state* state, const qzrenderer_rect& viewport)
+{
+    renderer.gl_ViewportSet(state, viewport);
+    qzmatrix4d projection;
+    renderer.SetOrthographicProjection(projection, state, 0.0, kPictureSide, 0.0, kPictureSide, 0.0, 2000.0);
+    qzgui_SetScreenRect(0, 0, kPictureSide, kPictureSide);
+    qzgui_PointerAlpha = 0.0f;
+    return projection;
+}
 } // namespace
 
 // A texture picture turned by 30 degrees with a blue-tinted shadow 4 pixels right and down, and an atlas-region
@@ -91,9 +109,7 @@ TEST(qzguipicture, TurnedTextureWithShadowAndAtlasRegionCoverTheirPixels)
         {
             const qztest_shippedshaders shippedShaders;
             const qztest_tempfolder folder("qzguipicture_gl");
-            qztest_tempfolder::Write(
-                folder.File("image.bmp"),
-                qztexture_testing::MakeBmp(32, 16, 32, [](int32_t, int32_t) { return kPictureRed; }));
+            WritePictureBmp(folder.File("image.bmp"), kPictureRed);
             qztest_tempfolder::Write(
                 folder.File("atlas.bmp"),
                 qztexture_testing::MakeBmp(64, 32, 32, [](int32_t, int32_t) { return kPictureGreen; }));
@@ -108,11 +124,7 @@ TEST(qzguipicture, TurnedTextureWithShadowAndAtlasRegionCoverTheirPixels)
 
             qzrenderer_state* state = renderer.GetGlobalState();
             const qzrenderer_rect viewport{0, 0, kPictureSide, kPictureSide, 1.0f};
-            renderer.gl_ViewportSet(state, viewport);
-            qzmatrix4d projection;
-            renderer.SetOrthographicProjection(projection, state, 0.0, kPictureSide, 0.0, kPictureSide, 0.0, 2000.0);
-            qzgui_SetScreenRect(0, 0, kPictureSide, kPictureSide);
-            qzgui_PointerAlpha = 0.0f;
+            const qzmatrix4d projection = SetUpPictureScreen(renderer, state, viewport);
 
             auto* turned = new qzguipicture(PictureText(folder.File("image.png")));
             ASSERT_FALSE(turned->GetTexture().IsEmpty());
@@ -191,20 +203,12 @@ TEST(qzguipicture, PictureWhoseTextureIsNotMadeYetDrawsNothing)
         {
             const qztest_shippedshaders shippedShaders;
             const qztest_tempfolder folder("qzguipicture_notyet_gl");
-            qztest_tempfolder::Write(
-                folder.File("made.bmp"),
-                qztexture_testing::MakeBmp(32, 16, 32, [](int32_t, int32_t) { return kPictureRed; }));
-            qztest_tempfolder::Write(
-                folder.File("later.bmp"),
-                qztexture_testing::MakeBmp(32, 16, 32, [](int32_t, int32_t) { return kPictureGreen; }));
+            WritePictureBmp(folder.File("made.bmp"), kPictureRed);
+            WritePictureBmp(folder.File("later.bmp"), kPictureGreen);
             qzgui_Init();
             qzrenderer_state* state = renderer.GetGlobalState();
             const qzrenderer_rect viewport{0, 0, kPictureSide, kPictureSide, 1.0f};
-            renderer.gl_ViewportSet(state, viewport);
-            qzmatrix4d projection;
-            renderer.SetOrthographicProjection(projection, state, 0.0, kPictureSide, 0.0, kPictureSide, 0.0, 2000.0);
-            qzgui_SetScreenRect(0, 0, kPictureSide, kPictureSide);
-            qzgui_PointerAlpha = 0.0f;
+            const qzmatrix4d projection = SetUpPictureScreen(renderer, state, viewport);
 
             AddPictureToRoot(new qzguipicture(PictureText(folder.File("made.png"))), 8, 8, 48, 48);
             renderer.ProcessPendingTextures(renderer.GetSharedObject(), state);

@@ -528,8 +528,8 @@ TEST(qzrenderer_opengl_programbuilder, BindsTexturesToTheirUnitsOnlyWhenChanged)
         calls.push_back("glGenTextures");
         names[0] = 99;
     };
-    table.glTexImage2D = [](GLenum, GLint, GLint format, GLsizei width, GLsizei height, GLint, GLenum, GLenum,
-                            const void* pixels)
+    table.glTexImage2D =
+        [](GLenum, GLint, GLint format, GLsizei width, GLsizei height, GLint, GLenum, GLenum, const void* pixels)
     {
         const auto* texel = static_cast<const uint8_t*>(pixels);
         calls.push_back("glTexImage2D(" + std::to_string(format) + ", " + std::to_string(width) + "x" +

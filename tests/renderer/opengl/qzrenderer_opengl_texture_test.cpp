@@ -303,8 +303,8 @@ TEST(qzrenderer_opengl_texturebuilder, MipChainOfAFirstLevelIsItsBlockMeans)
                  qztexture::kTypeRgba,
                  4,
                  2,
-                 {0,   0,  0,   255, 10,  20, 30, 255, 100, 0,   0, 0,   101, 0,   0,  0,
-                  4,   8,  12,  255, 14,  24, 34, 255, 200, 255, 0, 128, 202, 255, 1,  129},
+                 {0, 0, 0,  255, 10, 20, 30, 255, 100, 0,   0, 0,   101, 0,   0, 0,
+                  4, 8, 12, 255, 14, 24, 34, 255, 200, 255, 0, 128, 202, 255, 1, 129},
                  {{7, 13, 19, 255, 151, 128, 0, 64}, {79, 71, 10, 160}}},
                 {"r 5 x 3", qztexture::kTypeR, 5, 3, {1, 2, 3, 4, 250, 5, 6, 7, 8, 250, 9, 9, 9, 9, 9}, {{4, 6}, {5}}},
                 {"rg 1 x 4", qztexture::kTypeRg, 1, 4, {0, 10, 2, 30, 4, 50, 6, 70}, {{1, 20, 5, 60}, {3, 40}}},
@@ -317,7 +317,8 @@ TEST(qzrenderer_opengl_texturebuilder, MipChainOfAFirstLevelIsItsBlockMeans)
                 ASSERT_TRUE(renderer.CreateDeviceTexture(nullptr, nullptr, *texture, 0, 0));
                 qzgl().glBindTexture(GL_TEXTURE_2D, NameOf(*texture));
                 qzgl().glPixelStorei(GL_PACK_ALIGNMENT, 1);
-                const GLenum format = c.type == qztexture::kTypeR ? GL_RED : (c.type == qztexture::kTypeRg ? GL_RG : GL_RGBA);
+                const GLenum format =
+                    c.type == qztexture::kTypeR ? GL_RED : (c.type == qztexture::kTypeRg ? GL_RG : GL_RGBA);
                 for (size_t level = 1; level <= c.chain.size(); ++level)
                 {
                     std::vector<uint8_t> read(c.chain[level - 1].size(), 0xEE);
