@@ -49,6 +49,34 @@ inline void qztest_TransferToHostBarrier(VkCommandBuffer commands)
         commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 1, &toHost, 0, nullptr, 0, nullptr);
 }
 
+// Records the move of a side x side colour image, after its colour writes, from the layout its drawing left it in to a
+// copy source, and its copy into the read-back buffer; returns that barrier, for a caller that moves the image back.
+inline VkImageMemoryBarrier qztest_CopyDrawnImage(VkCommandBuffer commands, VkImage image, VkImageLayout drawnLayout,
+                                                  uint32_t side, VkBuffer readback)
+{
+    using copyimagetobuffer =
+        void (*)(VkCommandBuffer, VkImage, VkImageLayout, VkBuffer, uint32_t, const VkBufferImageCopy*);
+    VkImageMemoryBarrier toCopy = {};
+    toCopy.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+    toCopy.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+    toCopy.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
+    toCopy.oldLayout = drawnLayout;
+    toCopy.newLayout = qzvk_kLayoutTransferSrcOptimal;
+    toCopy.srcQueueFamilyIndex = ~0u;
+    toCopy.dstQueueFamilyIndex = ~0u;
+    toCopy.image = image;
+    toCopy.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(
+        commands, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0,
+        nullptr, 1, &toCopy);
+    VkBufferImageCopy region = {};
+    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.imageExtent = {side, side, 1};
+    qzvk_Call<copyimagetobuffer>(qzvk.vkCmdCopyImageToBuffer)(commands, image, qzvk_kLayoutTransferSrcOptimal, readback,
+                                                              1, &region);
+    return toCopy;
+}
+
 // The bytes copy writes into a host-visible buffer of size bytes, recorded on a one-off command buffer of the
 // context and waited for.
 inline std::vector<uint8_t> qztest_ReadBack(qzrenderer_vulkan& renderer, qzrenderer_vulkan_threadcontext* context,

@@ -352,9 +352,6 @@ TEST(qzrenderer_vulkan, ADispatchOfTheComputeTestShaderFillsTheStorageBufferOfTh
 
 namespace
 {
-using DrawTestCopyImageToBuffer = void (*)(VkCommandBuffer, VkImage, VkImageLayout, VkBuffer, uint32_t,
-                                           const VkBufferImageCopy*);
-
 // A 64 × 64 RGBA8 image with a framebuffer over it (the external-image path).
 struct drawpicturetarget
 {
@@ -410,24 +407,8 @@ struct drawpicturetarget
                                [&](VkCommandBuffer commands, VkBuffer readback)
                                {
                                    list.Replay(commands);
-                                   VkImageMemoryBarrier toCopy = {};
-                                   toCopy.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-                                   toCopy.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
-                                   toCopy.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
-                                   toCopy.oldLayout = qzvk_kLayoutShaderReadOnlyOptimal;
-                                   toCopy.newLayout = qzvk_kLayoutTransferSrcOptimal;
-                                   toCopy.srcQueueFamilyIndex = ~0u;
-                                   toCopy.dstQueueFamilyIndex = ~0u;
-                                   toCopy.image = image.image;
-                                   toCopy.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-                                   qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(
-                                       commands, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
-                                       VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1, &toCopy);
-                                   VkBufferImageCopy region = {};
-                                   region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-                                   region.imageExtent = {kSize, kSize, 1};
-                                   qzvk_Call<DrawTestCopyImageToBuffer>(qzvk.vkCmdCopyImageToBuffer)(
-                                       commands, image.image, qzvk_kLayoutTransferSrcOptimal, readback, 1, &region);
+                                   qztest_CopyDrawnImage(commands, image.image, qzvk_kLayoutShaderReadOnlyOptimal,
+                                                         kSize, readback);
                                });
     }
 

@@ -30,9 +30,6 @@ constexpr uint32_t kXrVkSide = 32;
 constexpr int64_t kXrVkRgbaSrgb = 43; // VK_FORMAT_R8G8B8A8_SRGB
 constexpr int64_t kXrVkBgraSrgb = 50; // VK_FORMAT_B8G8R8A8_SRGB
 
-using XrVkCopyImageToBuffer = void (*)(VkCommandBuffer, VkImage, VkImageLayout, VkBuffer, uint32_t,
-                                       const VkBufferImageCopy*);
-
 // Images as a runtime's swap chains hand them out (RGBA8, colour attachments that can be copied out), made on the
 // renderer's device; and the work the test does on them outside the renderer, each waited for.
 struct xrvkimages
@@ -87,24 +84,8 @@ struct xrvkimages
             qztest_ReadBack(renderer, nullptr, kXrVkSide * kXrVkSide * 4,
                             [&](VkCommandBuffer commands, VkBuffer readback)
                             {
-                                VkImageMemoryBarrier toCopy = {};
-                                toCopy.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-                                toCopy.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
-                                toCopy.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
-                                toCopy.oldLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
-                                toCopy.newLayout = qzvk_kLayoutTransferSrcOptimal;
-                                toCopy.srcQueueFamilyIndex = ~0u;
-                                toCopy.dstQueueFamilyIndex = ~0u;
-                                toCopy.image = image;
-                                toCopy.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-                                qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(
-                                    commands, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
-                                    VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1, &toCopy);
-                                VkBufferImageCopy region = {};
-                                region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-                                region.imageExtent = {kXrVkSide, kXrVkSide, 1};
-                                qzvk_Call<XrVkCopyImageToBuffer>(qzvk.vkCmdCopyImageToBuffer)(
-                                    commands, image, qzvk_kLayoutTransferSrcOptimal, readback, 1, &region);
+                                const VkImageMemoryBarrier toCopy = qztest_CopyDrawnImage(
+                                    commands, image, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, kXrVkSide, readback);
                                 // Back to the layout it came in, as the runtime would find it.
                                 VkImageMemoryBarrier back = toCopy;
                                 back.srcAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
