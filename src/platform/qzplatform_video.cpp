@@ -240,11 +240,14 @@ bool qzplatform_video::Start()
         {
             break;
         }
-        qzsysdebug::Debug(true, "qzplatform_video", "(video system failed to start: %s)\n", SDL_GetError());
         if (attempt == kStartTries)
         {
+            qzsysdebug::Debug(true, "qzplatform_video", "(video system failed to start: %s)\n", SDL_GetError());
             return false;
         }
+        // Not an error yet: the next try usually gets through.
+        qzsysdebug::Debug(false, "qzplatform_video", "video system did not start (try %d of %d: %s), trying again\n",
+                          attempt, kStartTries, SDL_GetError());
         SDL_Delay(100);
     }
     // A restart reuses the types registered by the first start: SDL never hands registered types back.

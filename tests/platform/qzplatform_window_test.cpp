@@ -1,9 +1,12 @@
 #include "platform/qzplatform_video.h"
 #include "platform/qzplatform_window.h"
+#include "support/qztest_logcapture.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 // The render thread's first picture must not map the window itself: SDL waits for the window system's answer among
@@ -29,4 +32,46 @@ TEST(qzplatform_window, ShowFromAnotherThreadIsCarriedOutByTheWindowThread)
     EXPECT_EQ(shown.load(), 2);
     qzplatform_window::Destroy();
     qzplatform_video::Stop();
+}
+
+// A display that never answers: every try but the last is a plain line, and only the start that gives up is an error
+// (a start that gets through on a later try leaves no error behind).
+TEST(qzplatform_video, StartThatNeverGetsThroughGivesUpWithOneErrorAfterFiveTries)
+{
+    ASSERT_FALSE(qzplatform_video::IsStarted());
+    const char* before = std::getenv("DISPLAY");
+    const std::string display = before != nullptr ? before : "";
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const std::string waylandDisplay = wayland != nullptr ? wayland : "";
+    setenv("DISPLAY", ":9973", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    bool started = true;
+    std::string text;
+    {
+        const qztest_logcapture log;
+        started = qzplatform_video::Start();
+        text = log.GetText();
+    }
+    if (!display.empty())
+    {
+        setenv("DISPLAY", display.c_str(), 1);
+    }
+    if (!waylandDisplay.empty())
+    {
+        setenv("WAYLAND_DISPLAY", waylandDisplay.c_str(), 1);
+    }
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(qzplatform_video::IsStarted());
+    for (int tried = 1; tried <= 4; ++tried)
+    {
+        EXPECT_NE(text.find("video system did not start (try " + std::to_string(tried) + " of 5: "), std::string::npos)
+            << text;
+    }
+    size_t errors = 0;
+    for (size_t at = text.find("ERROR"); at != std::string::npos; at = text.find("ERROR", at + 1))
+    {
+        ++errors;
+    }
+    EXPECT_EQ(errors, 1u) << text;
+    EXPECT_NE(text.find("(video system failed to start: "), std::string::npos) << text;
 }
