@@ -233,34 +233,30 @@ void qzwindfield::ProbeGround()
     // The probes read the collision world only, so the rows go to all processors (a new scenery's first start
     // waits for them); the missed nodes are filled afterwards, in memory order, from the nodes before them.
     std::vector<uint8_t> hits(xs.size() * ys.size(), 0);
+    const auto probeRow = [&](uint64_t row)
+    {
+        for (uint64_t col = 0; col < xs.size(); ++col)
+        {
+            const qzcollision_heightresult ground =
+                m_Collision->GetHeight({double(xs[col]), double(ys[row]), double(m_ProbeHeight)}, false);
+            bool hit = ground.found != 0;
+            float height = float(ground.height);
+            if (water && waterLevel > ground.height)
+            {
+                hit = true;
+                height = float(waterLevel);
+            }
+            if (hit)
+            {
+                const uint64_t i = col + row * xs.size();
+                h[i] = (height < m_MaxGroundHeight ? height : m_MaxGroundHeight) - m_Origin.z;
+                hits[i] = 1;
+            }
+        }
+    };
     if (m_Collision != nullptr)
     {
-        const qzcollision* collision = m_Collision;
-        const float maxGround = m_MaxGroundHeight;
-        const float base = m_Origin.z;
-        const double probeHeight = double(m_ProbeHeight);
-        qzsysthread_parallel_for::DoWork(uint64_t(ys.size()), 0,
-                                         [&, collision](uint64_t row)
-                                         {
-                                             for (uint64_t col = 0; col < xs.size(); ++col)
-                                             {
-                                                 const qzcollision_heightresult ground = collision->GetHeight(
-                                                     {double(xs[col]), double(ys[row]), probeHeight}, false);
-                                                 bool hit = ground.found != 0;
-                                                 float height = float(ground.height);
-                                                 if (water && waterLevel > ground.height)
-                                                 {
-                                                     hit = true;
-                                                     height = float(waterLevel);
-                                                 }
-                                                 if (hit)
-                                                 {
-                                                     const uint64_t i = col + row * xs.size();
-                                                     h[i] = (height < maxGround ? height : maxGround) - base;
-                                                     hits[i] = 1;
-                                                 }
-                                             }
-                                         });
+        qzsysthread_parallel_for::DoWork(uint64_t(ys.size()), 0, probeRow);
     }
     for (int row = 0; row < ny; ++row)
     {

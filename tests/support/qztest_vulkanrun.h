@@ -56,19 +56,12 @@ inline VkImageMemoryBarrier qztest_CopyDrawnImage(VkCommandBuffer commands, VkIm
 {
     using copyimagetobuffer =
         void (*)(VkCommandBuffer, VkImage, VkImageLayout, VkBuffer, uint32_t, const VkBufferImageCopy*);
-    VkImageMemoryBarrier toCopy = {};
-    toCopy.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+    // The drawing left colour writes behind whatever layout it ended in.
+    VkImageMemoryBarrier toCopy = qzrenderer_vulkan_LayoutBarrier(image, drawnLayout, qzvk_kLayoutTransferSrcOptimal,
+                                                                  {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1});
     toCopy.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
-    toCopy.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
-    toCopy.oldLayout = drawnLayout;
-    toCopy.newLayout = qzvk_kLayoutTransferSrcOptimal;
-    toCopy.srcQueueFamilyIndex = ~0u;
-    toCopy.dstQueueFamilyIndex = ~0u;
-    toCopy.image = image;
-    toCopy.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-    qzvk_Call<PFN_vkCmdPipelineBarrier>(qzvk.vkCmdPipelineBarrier)(
-        commands, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0,
-        nullptr, 1, &toCopy);
+    qzrenderer_vulkan_RecordImageBarrier(commands, nullptr, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
+                                         VK_PIPELINE_STAGE_TRANSFER_BIT, toCopy);
     VkBufferImageCopy region = {};
     region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     region.imageExtent = {side, side, 1};
