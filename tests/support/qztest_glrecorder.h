@@ -25,6 +25,9 @@ public:
     qztest_glrecorder(const qztest_glrecorder&) = delete;
     qztest_glrecorder& operator=(const qztest_glrecorder&) = delete;
 
+    // The installed table, for a test that adds a scripted function of its own.
+    qzwinogl_functions& GetTable() { return m_Table; }
+
     // The calls since the last Take, which starts a new list.
     std::vector<std::string> Take()
     {

@@ -156,11 +156,16 @@ void qzrenderer_opengl::DrawStreamed(qzrenderer_state* ctx, qzxglshader& shader,
                 kVertexCapacity, indexBytes, kIndexCapacity);
             return;
         }
-        if (buffer->m_VertexWriteOffset + stride + vertexBytes >= kVertexCapacity ||
-            buffer->m_IndexWriteOffset + stride + indexBytes >= kIndexCapacity)
+        if (buffer->m_VertexWriteOffset + stride + vertexBytes >= buffer->GetVertexCapacity() ||
+            buffer->m_IndexWriteOffset + stride + indexBytes >= buffer->GetIndexCapacity())
         {
             AdvanceStreamBuffer();
             buffer = cache->stream_buffers[cache->stream_current].get();
+            // The next buffer is rewound and no longer read: one too small for the request grows first.
+            if (!buffer->Reserve(stride + vertexBytes, stride + indexBytes))
+            {
+                return;
+            }
         }
         buffer->m_VertexWriteOffset = (buffer->m_VertexWriteOffset + stride - 1) / stride * stride;
         const uint32_t vertexOffset = buffer->m_VertexWriteOffset;
@@ -247,10 +252,14 @@ void qzrenderer_opengl::gl_DrawMeshStreamedIndices(qzrenderer_state* ctx, qzxgls
             return;
         }
         qzrenderer_opengl_streambuffer* buffer = cache->stream_buffers[cache->stream_current].get();
-        if (buffer->m_IndexWriteOffset + indexBytes >= kIndexCapacity)
+        if (buffer->m_IndexWriteOffset + indexBytes >= buffer->GetIndexCapacity())
         {
             AdvanceStreamBuffer();
             buffer = cache->stream_buffers[cache->stream_current].get();
+            if (!buffer->Reserve(0, indexBytes))
+            {
+                return;
+            }
         }
         object->SetVertexFormat(mesh.vertex_format, 0, false);
         const qzrenderer_opengl_vertexarray& stream = *buffer->GetVertexArray();

@@ -6,6 +6,7 @@
 #include "renderer/opengl/qzrenderer_opengl_vertexarray.h"
 #include "renderer/opengl/qzwinogl_functions.h"
 #include "renderer/qzrenderer_framebuffer.h"
+#include "renderer/qzrenderer_memory.h"
 #include "renderer/qzrenderer_mesh.h"
 #include "renderer/qzrenderer_state.h"
 #include "renderer/qzrenderer_storagebufferset.h"
@@ -879,7 +880,7 @@ TEST(qzrenderer_opengl, StreamedRequestsInBothSchemes)
 
             // A request of exactly the remaining space goes to the next buffer first.
             const uint64_t current = cache.stream_current;
-            buffer->m_VertexWriteOffset = qzrenderer_opengl_streambuffer::kVertexBytes - 16 - 3 * 16;
+            buffer->m_VertexWriteOffset = buffer->GetVertexCapacity() - 16 - 3 * 16;
             renderer.gl_DrawStreamedLayout2(&state, shader, 1, few);
             EXPECT_EQ(cache.stream_current, (current + 1) % 3);
             EXPECT_EQ(cache.stream_buffers[cache.stream_current]->m_VertexWriteOffset, 48u);
@@ -936,6 +937,99 @@ TEST(qzrenderer_opengl, StreamedRequestsInBothSchemes)
             many.Resize(2049);
             renderer.gl_DrawStreamedIndexedLayout4(&state, shader, 1, many, small);
             EXPECT_TRUE(log.Contains("(unable to find buffer for draw request:  abs=80  eabs=4098)")) << log.GetText();
+        });
+}
+
+TEST(qzrenderer_opengl, StreamingBuffersStartSmallAndGrowToTheRequestsTheyTake)
+{
+    RunWithRenderer(
+        [](qzrenderer_opengl& renderer, qztest_shaderfolder&)
+        {
+            qzxglshader_simple_vcolor shader;
+            ASSERT_TRUE(shader.Load());
+            qzrenderer_state& state = *renderer.GetGlobalState();
+            qzrenderer_opengl_statecache& cache = *qzrenderer_opengl_statecache::Get();
+            ASSERT_EQ(cache.stream_buffers.size(), 3u);
+            for (const auto& buffer : cache.stream_buffers)
+            {
+                EXPECT_EQ(buffer->GetVertexCapacity(), qzrenderer_opengl_streambuffer::kFirstVertexBytes);
+                EXPECT_EQ(buffer->GetIndexCapacity(), qzrenderer_opengl_streambuffer::kFirstIndexBytes);
+            }
+
+            // A green quad followed by zero-area quads: one request of quads x 4 glyph vertices (20 bytes each) and
+            // quads x 6 indices.
+            const auto request = [&](uint32_t quads)
+            {
+                qzlist<qzrenderer_vertex4> vertices;
+                qzlist<uint16_t> indices;
+                for (uint32_t q = 0; q < quads; ++q)
+                {
+                    const int corners[4][2] = {{20, 10}, {60, 10}, {60, 30}, {20, 30}};
+                    const uint16_t base = uint16_t(vertices.count);
+                    for (const auto& c : corners)
+                    {
+                        qzrenderer_vertex4 v{};
+                        v.position[0] = q == 0 ? float(c[0] / 128.0 - 1.0) : -1.0f;
+                        v.position[1] = q == 0 ? float(c[1] / 64.0 - 1.0) : -1.0f;
+                        for (int k = 0; k < 4; ++k)
+                        {
+                            v.attribute2[k] = uint8_t(std::lround(kGreen[k] * 255.0f));
+                        }
+                        vertices.PushBack(v);
+                    }
+                    for (uint16_t i : {0, 1, 2, 0, 2, 3})
+                    {
+                        indices.PushBack(uint16_t(base + i));
+                    }
+                }
+                StartImage(renderer);
+                renderer.gl_DrawStreamedIndexedLayout4(&state, shader, 1, indices, vertices);
+                return Image();
+            };
+
+            struct growth_case
+            {
+                const char* name;
+                uint32_t quads;
+                uint32_t vertex_capacity; // of the buffer that took the request
+                uint32_t index_capacity;
+            };
+            const growth_case cases[] = {
+                {"fits the first sizes", 100, qzrenderer_opengl_streambuffer::kFirstVertexBytes,
+                 qzrenderer_opengl_streambuffer::kFirstIndexBytes},
+                // 288000 vertex bytes, 43200 index bytes: only the vertex buffer doubles.
+                {"vertices over the first size", 3600, 524288, qzrenderer_opengl_streambuffer::kFirstIndexBytes},
+                // 800000 vertex bytes and 120000 index bytes, in the third buffer: both double until they hold them.
+                {"both over", 10000, 1048576, 131072},
+            };
+            for (const growth_case& c : cases)
+            {
+                SCOPED_TRACE(c.name);
+                const qztest_logcapture log;
+                const std::vector<uint8_t> image = request(c.quads);
+                EXPECT_TRUE(CoversExactly(image, 20, 10, 60, 30, kGreen));
+                const qzrenderer_opengl_streambuffer& taken = *cache.stream_buffers[cache.stream_current];
+                EXPECT_EQ(taken.GetVertexCapacity(), c.vertex_capacity);
+                EXPECT_EQ(taken.GetIndexCapacity(), c.index_capacity);
+                EXPECT_EQ(log.GetText(), "");
+            }
+
+            // Above the largest size a request is still refused, and nothing is drawn.
+            {
+                const qztest_logcapture log;
+                qzlist<qzrenderer_vertex2> huge;
+                huge.Resize(qzrenderer_opengl_streambuffer::kVertexBytes / 16 + 1);
+                renderer.gl_DrawStreamedLayout2(&state, shader, 1, huge);
+                EXPECT_TRUE(log.Contains("(streaming buffer too small (vbsize=4194320 -> vbcapacity=4194304)"))
+                    << log.GetText();
+                EXPECT_EQ(cache.stream_buffers[cache.stream_current]->GetVertexCapacity(), 1048576u);
+            }
+
+            // The memory count follows the grown buffer: it drops by its sizes when it goes.
+            const uint64_t counted = qzrenderer_memory::Get(qzrenderer_memory::kind::device_buffers);
+            cache.stream_buffers[cache.stream_current].reset();
+            EXPECT_EQ(qzrenderer_memory::Get(qzrenderer_memory::kind::device_buffers), counted - 1048576 - 131072);
+            cache.stream_buffers.clear();
         });
 }
 
