@@ -4,6 +4,7 @@
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/opengl/qzrenderer_opengl_buffer.h"
 #include "renderer/opengl/qzrenderer_opengl_program.h"
+#include "renderer/opengl/qzrenderer_opengl_programbuilder.h"
 #include "renderer/opengl/qzrenderer_opengl_statecache.h"
 #include "renderer/opengl/qzrenderer_opengl_uniform.h"
 #include "renderer/opengl/qzrenderer_opengl_vertexarray.h"
@@ -439,15 +440,15 @@ bool qzrenderer_opengl::ApplyShader(qzxglshader& shader)
         shader.Load();
     }
     const qzxglshader_program* record = shader.GetProgram().GetRecord();
-    auto* program =
-        record != nullptr ? dynamic_cast<qzrenderer_opengl_program*>(record->backend_program.get()) : nullptr;
+    qzrenderer_opengl_program* program =
+        record != nullptr ? qzrenderer_opengl_programbuilder::GetLinked(*record) : nullptr;
     m_AppliedProgram = program;
     if (program == nullptr)
     {
         return false;
     }
     qzrenderer_opengl_statecache::Get()->SuppressColorWrites(shader.IsDepthOnly());
-    gl_ProgramBindTextures(shader.GetTextureSet(), *record);
+    qzrenderer_opengl_programbuilder::BindTextures(shader.GetTextureSet(), *program);
     SendCustomUniforms(*program, shader);
     BindStorageBuffers();
     return true;

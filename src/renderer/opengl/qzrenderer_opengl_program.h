@@ -2,6 +2,7 @@
 #include "core/qzlist.h"
 #include "core/qzstring_u8.h"
 #include "core/qzstringhash.h"
+#include "renderer/opengl/qzrenderer_opengl_programbuilder.h"
 #include "renderer/opengl/qzrenderer_opengl_uniform.h"
 #include "renderer/qzrenderer_resource.h"
 #include "renderer/qztexture_index_table.h"
@@ -11,7 +12,7 @@
 class qzrenderer_opengl_shadersource;
 
 // A linked OpenGL program as the draw code uses it: the GL name, what it was built from, its uniforms, the
-// sampler-to-unit table and the pointers to its common uniforms. Made by the program build after a successful link
+// sampler-to-unit table and the pointers to its common uniforms. Made by the program build once its source is read
 // and owned by the shared program record; destroying it deletes the GL program, so the context must be current.
 // Render thread only.
 class qzrenderer_opengl_program : public qzrenderer_resource
@@ -52,6 +53,13 @@ public:
     uint32_t sampler_count = 0; // sampler entries of the description
     qzlist<qztexture_index_row> inactive_samplers;
     qzlist<qzrenderer_opengl_uniform*> common_uniforms; // per common block member in table order; null when unused
+
+    // A program is compiled and linked on its first use (qzrenderer_opengl_programbuilder::GetLinked), not when it
+    // is made: every linked program holds about a megabyte of the driver's memory, and many are made for effects a
+    // flight never shows (water maps, night lights, training aids). Until then program is 0.
+    qzrenderer_opengl_programbuilder::options link_options;
+    bool link_pending = false;
+    bool link_failed = false; // the link was tried and failed (logged); not tried again
 };
 
 // Whether a shader ("vsh", "psh", "csh") compiled, or a program linked ("prg") or validates ("val"). On failure logs

@@ -351,34 +351,11 @@ GLuint BlankTexture(qzrenderer_opengl_statecache& cache, uint32_t unit)
 }
 } // namespace
 
-bool qzrenderer_opengl_programbuilder::Create(const options& opts, const qzstring_u8& name,
-                                              const qzlist<qzstring_u8>& defines, qzxglshader_programref& program,
-                                              qzxglshader& shader)
+bool qzrenderer_opengl_programbuilder::Link(const options& opts, const qzxglshader_description& description,
+                                            qzrenderer_opengl_program& built)
 {
-    qzlist<qzstring_u8> defineSet = defines;
-    for (const qzstring_u8& global : qzxglshader_definelist::GetCopy())
-    {
-        defineSet.PushBack(global);
-    }
-    qzrenderer_opengl_shadersource::SortDefines(defineSet);
-
-    qzxglshader_description description;
-    shader.DescribeInterface(description);
-    if (description.uniforms.count > 0)
-    {
-        description.ComputeLayout(qzxglshader_description::Layout::Std140);
-    }
-    shader.SetDescription(description);
-
-    qzxglshader_programref found = qzxglshader_FindProgram(name, defineSet);
-    if (found.GetRecord() != nullptr)
-    {
-        program = std::move(found);
-        return true;
-    }
-
     qzrenderer_opengl_shadersource* source =
-        qzrenderer_opengl_shadersource::Get(name, description, defineSet, opts.source);
+        qzrenderer_opengl_shadersource::Get(built.file_name, description, built.defines, opts.source);
     if (source == nullptr)
     {
         return false;
@@ -425,34 +402,94 @@ bool qzrenderer_opengl_programbuilder::Create(const options& opts, const qzstrin
     }
     if (opts.object_labels && qzgl().glObjectLabel != nullptr)
     {
-        qzgl().glObjectLabel(GL_PROGRAM, glProgram, GLsizei(name.GetLength()), name.GetData());
+        qzgl().glObjectLabel(GL_PROGRAM, glProgram, GLsizei(built.file_name.GetLength()), built.file_name.GetData());
     }
 
-    program =
-        qzxglshader_programref::MakeShared(int32_t(qzxglshader_GetProgramCount() + 1), name, description, nullptr);
-    qzxglshader_program& record = *program.GetRecord();
-    record.defines = defineSet;
-    auto made = std::make_unique<qzrenderer_opengl_program>(glProgram, name, defineSet,
-                                                            uint32_t(record.description.samplers.count));
-    qzrenderer_opengl_program& built = *made;
-    record.backend_program = std::move(made);
-
-    ReadUniforms(built, record.description);
+    built.program = glProgram;
+    ReadUniforms(built, description);
     PointCommonUniforms(built);
-    AssignSamplers(built, record.description);
+    AssignSamplers(built, description);
     if (opts.source.uniform_buffer_object)
     {
         BindUniformBlocks(opts, built);
     }
+    return true;
+}
+
+qzrenderer_opengl_program* qzrenderer_opengl_programbuilder::GetLinked(const qzxglshader_program& record)
+{
+    auto* built = dynamic_cast<qzrenderer_opengl_program*>(record.backend_program.get());
+    if (built == nullptr)
+    {
+        return nullptr;
+    }
+    if (built->link_pending)
+    {
+        built->link_pending = false;
+        built->link_failed = !Link(built->link_options, record.description, *built);
+    }
+    return built->link_failed ? nullptr : built;
+}
+
+bool qzrenderer_opengl_programbuilder::Create(const options& opts, const qzstring_u8& name,
+                                              const qzlist<qzstring_u8>& defines, qzxglshader_programref& program,
+                                              qzxglshader& shader)
+{
+    qzlist<qzstring_u8> defineSet = defines;
+    for (const qzstring_u8& global : qzxglshader_definelist::GetCopy())
+    {
+        defineSet.PushBack(global);
+    }
+    qzrenderer_opengl_shadersource::SortDefines(defineSet);
+
+    qzxglshader_description description;
+    shader.DescribeInterface(description);
+    if (description.uniforms.count > 0)
+    {
+        description.ComputeLayout(qzxglshader_description::Layout::Std140);
+    }
+    shader.SetDescription(description);
+
+    qzxglshader_programref found = qzxglshader_FindProgram(name, defineSet);
+    if (found.GetRecord() != nullptr)
+    {
+        program = std::move(found);
+        return true;
+    }
+
+    // The source is read and completed now, so a missing or unreadable file fails here; the compile and link wait
+    // for the program's first use (GetLinked).
+    if (qzrenderer_opengl_shadersource::Get(name, description, defineSet, opts.source) == nullptr)
+    {
+        return false;
+    }
+    program =
+        qzxglshader_programref::MakeShared(int32_t(qzxglshader_GetProgramCount() + 1), name, description, nullptr);
+    qzxglshader_program& record = *program.GetRecord();
+    record.defines = defineSet;
+    auto made =
+        std::make_unique<qzrenderer_opengl_program>(0u, name, defineSet, uint32_t(record.description.samplers.count));
+    made->link_options = opts;
+    made->link_pending = true;
+    record.backend_program = std::move(made);
     qzxglshader_AddProgram(program);
     return true;
 }
 
 void qzrenderer_opengl_programbuilder::BindTextures(const qzxgltexture_set& textures, const qzxglshader_program& record)
 {
-    const auto* built = dynamic_cast<const qzrenderer_opengl_program*>(record.backend_program.get());
+    if (const qzrenderer_opengl_program* built = GetLinked(record))
+    {
+        BindTextures(textures, *built);
+    }
+}
+
+void qzrenderer_opengl_programbuilder::BindTextures(const qzxgltexture_set& textures,
+                                                    const qzrenderer_opengl_program& program)
+{
+    const qzrenderer_opengl_program* built = &program;
     qzrenderer_opengl_statecache* cache = qzrenderer_opengl_statecache::Get();
-    if (built == nullptr || cache == nullptr)
+    if (cache == nullptr)
     {
         return;
     }

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
+class qzrenderer_opengl_program;
 class qzxglshader;
+class qzxglshader_description;
 class qzxglshader_programref;
 class qzxgltexture_set;
 struct qzxglshader_program;
@@ -24,13 +26,24 @@ public:
         bool direct_state_access = false;               // uniform buffers written without binding
     };
 
-    // The program of the file name and the defines plus the global ones (sorted): the listed one, or a new one built
-    // from the completed source. False, with program as it was, when the source does not load, a stage does not
-    // compile or the program does not link (all logged; no GL program is left behind).
+    // The program of the file name and the defines plus the global ones (sorted): the listed one, or a new one made
+    // from the completed source, which GetLinked compiles and links on its first use. False, with program as it was,
+    // when the source does not load (logged).
     static bool Create(const options& opts, const qzstring_u8& name, const qzlist<qzstring_u8>& defines,
                        qzxglshader_programref& program, qzxglshader& shader);
 
-    // Makes the record's program current and binds texture i of the set to unit i, through the state cache, where
-    // the unit does not hold it yet. More textures than the program has samplers: logged, the rest left unbound.
+    // The record's program, compiled and linked on the first call; null when it does not compile or link (logged
+    // once) or the record has no OpenGL program.
+    static qzrenderer_opengl_program* GetLinked(const qzxglshader_program& record);
+
+    // Makes the record's program current (linking it first) and binds texture i of the set to unit i, through the
+    // state cache, where the unit does not hold it yet. More textures than the program has samplers: logged, the
+    // rest left unbound.
     static void BindTextures(const qzxgltexture_set& textures, const qzxglshader_program& record);
+    static void BindTextures(const qzxgltexture_set& textures, const qzrenderer_opengl_program& program);
+
+private:
+    // Compiles and links the program's sections, then looks up its uniforms, samplers and blocks; false when the
+    // source does not load, a stage does not compile or it does not link (all logged; no GL program is left behind).
+    static bool Link(const options& opts, const qzxglshader_description& description, qzrenderer_opengl_program& built);
 };

@@ -89,10 +89,11 @@ void RunWithShippedShaders(const std::function<void(qztest_shaderfolder& folder)
         });
 }
 
+// The shader's program, linked as its first draw links it.
 qzrenderer_opengl_program* Built(const qzxglshader& shader)
 {
     const qzxglshader_program* record = shader.GetProgram().GetRecord();
-    return record != nullptr ? dynamic_cast<qzrenderer_opengl_program*>(record->backend_program.get()) : nullptr;
+    return record != nullptr ? qzrenderer_opengl_programbuilder::GetLinked(*record) : nullptr;
 }
 
 qzxglshader_commonblock* Block(const char* name)
@@ -458,6 +459,7 @@ TEST(qzrenderer_opengl_programbuilder, CommonBlocksGetOneBufferEachAndTheDrivers
             qzxglshader_simple_tex0 other;
             const qztest_logcapture log;
             ASSERT_TRUE(other.Load());
+            ASSERT_NE(Built(other), nullptr);
             EXPECT_TRUE(log.Contains("  shader 'simple_tex0' -> common uniform 'qz_time_absolute' offset not where "
                                      "it's supposed to be -> " +
                                      std::to_string(right) + " " + std::to_string(right + 4) + "\n"))
@@ -471,7 +473,7 @@ TEST(qzrenderer_opengl_programbuilder, CommonBlocksGetOneBufferEachAndTheDrivers
         });
 }
 
-TEST(qzrenderer_opengl_programbuilder, CompileAndLinkErrorsLeaveNoObjectsBehind)
+TEST(qzrenderer_opengl_programbuilder, CompileAndLinkErrorsAtTheFirstUseLeaveNoObjectsBehind)
 {
     RunWithShippedShaders(
         [](qztest_shaderfolder& folder)
@@ -486,29 +488,39 @@ TEST(qzrenderer_opengl_programbuilder, CompileAndLinkErrorsLeaveNoObjectsBehind)
             // clang-format off
             const struct { const char* file; std::vector<std::string> lines; } cases[] = {
                 {"compile_error", {"shader '" + compilePath + "'\n", "(vsh:",
-                                   "loading shader '" + compilePath + "'= vsh error((vsh:",
-                                   "(error loading shader 'compile_error')\n"}},
+                                   "loading shader '" + compilePath + "'= vsh error((vsh:"}},
                 {"link_error", {"shader '" + linkPath + "'\n", "(prg:",
-                                "loading shader '" + linkPath + "'= program shader error((prg:",
-                                "(error loading shader 'link_error')\n"}},
+                                "loading shader '" + linkPath + "'= program shader error((prg:"}},
             };
             // clang-format on
             for (const auto& c : cases)
             {
                 SCOPED_TRACE(c.file);
-                const uint32_t listed = qzxglshader_GetProgramCount();
                 const objectcounter counter;
                 const qztest_logcapture log;
+                // The source is read at the load; the compile and link wait for the first use.
                 testshader shader(c.file, [](qzxglshader_description&) {});
-                EXPECT_FALSE(shader.Load());
-                EXPECT_EQ(shader.GetProgram().GetRecord(), nullptr);
-                EXPECT_EQ(qzxglshader_GetProgramCount(), listed);
+                EXPECT_TRUE(shader.Load());
+                ASSERT_NE(shader.GetProgram().GetRecord(), nullptr);
+                EXPECT_EQ(Built(shader), nullptr);
                 EXPECT_TRUE(objectcounter::Live().empty()) << *objectcounter::Live().begin();
                 for (const std::string& line : c.lines)
                 {
                     EXPECT_TRUE(log.Contains(line)) << line << "\n" << log.GetText();
                 }
+                // A failed program is not built again at every draw.
+                const std::string logged = log.GetText();
+                EXPECT_EQ(Built(shader), nullptr);
+                EXPECT_EQ(log.GetText(), logged);
             }
+            // A missing file still fails at the load, and lists nothing.
+            const uint32_t listed = qzxglshader_GetProgramCount();
+            const qztest_logcapture log;
+            testshader missing("no_such_shader", [](qzxglshader_description&) {});
+            EXPECT_FALSE(missing.Load());
+            EXPECT_EQ(missing.GetProgram().GetRecord(), nullptr);
+            EXPECT_EQ(qzxglshader_GetProgramCount(), listed);
+            EXPECT_TRUE(log.Contains("(failed to load shader '")) << log.GetText();
         });
 }
 
