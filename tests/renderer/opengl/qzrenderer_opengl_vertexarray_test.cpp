@@ -819,47 +819,62 @@ TEST(qzrenderer_opengl, MeshDrawsCountsBaseVerticesAndRestart)
         });
 }
 
-TEST(qzrenderer_opengl, StreamedRequestsInBothSchemes)
+namespace
+{
+// A quad of glyph vertices (layout 4) over pixels x0..x1, y0..y1 of the 256 x 128 test image, in one colour; a quad
+// whose corners all lie in the image's corner covers nothing.
+void AddGlyphQuad(qzlist<qzrenderer_vertex4>& vertices, qzlist<uint16_t>& indices, int x0, int y0, int x1, int y1,
+                  const float* color)
+{
+    const uint16_t base = uint16_t(vertices.count);
+    const int corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    for (const auto& c : corners)
+    {
+        qzrenderer_vertex4 v{};
+        v.position[0] = float(c[0] / 128.0 - 1.0);
+        v.position[1] = float(c[1] / 64.0 - 1.0);
+        for (int k = 0; k < 4; ++k)
+        {
+            v.attribute2[k] = uint8_t(std::lround(color[k] * 255.0f));
+        }
+        vertices.PushBack(v);
+    }
+    for (uint16_t i : {0, 1, 2, 0, 2, 3})
+    {
+        indices.PushBack(uint16_t(base + i));
+    }
+}
+
+// The renderer with the vertex-colour shader loaded and the three streaming buffers made.
+void RunWithStreaming(const std::function<void(qzrenderer_opengl& renderer, qzxglshader& shader,
+                                               qzrenderer_state& state, qzrenderer_opengl_statecache& cache)>& body)
 {
     RunWithRenderer(
-        [](qzrenderer_opengl& renderer, qztest_shaderfolder&)
+        [&](qzrenderer_opengl& renderer, qztest_shaderfolder&)
         {
             qzxglshader_simple_vcolor shader;
             ASSERT_TRUE(shader.Load());
-            qzrenderer_state& state = *renderer.GetGlobalState();
             qzrenderer_opengl_statecache& cache = *qzrenderer_opengl_statecache::Get();
             ASSERT_EQ(cache.stream_buffers.size(), 3u);
+            body(renderer, shader, *renderer.GetGlobalState(), cache);
+        });
+}
+} // namespace
 
+TEST(qzrenderer_opengl, StreamedRequestsInBothSchemes)
+{
+    RunWithStreaming(
+        [](qzrenderer_opengl& renderer, qzxglshader& shader, qzrenderer_state& state,
+           qzrenderer_opengl_statecache& cache)
+        {
             // Glyph quads (layout 4) cover exactly their rectangles in their colours, in both schemes.
             const auto glyphs = [&]
             {
                 qzlist<qzrenderer_vertex4> vertices;
                 qzlist<uint16_t> indices;
-                const struct
-                {
-                    int x0, y0, x1, y1;
-                    const float* color;
-                } quads[] = {{5, 5, 25, 15, kRed}, {30, 40, 100, 47, kGreen}, {200, 100, 256, 128, kBlue}};
-                for (const auto& q : quads)
-                {
-                    const uint16_t base = uint16_t(vertices.count);
-                    const int corners[4][2] = {{q.x0, q.y0}, {q.x1, q.y0}, {q.x1, q.y1}, {q.x0, q.y1}};
-                    for (const auto& c : corners)
-                    {
-                        qzrenderer_vertex4 v{};
-                        v.position[0] = float(c[0] / 128.0 - 1.0);
-                        v.position[1] = float(c[1] / 64.0 - 1.0);
-                        for (int k = 0; k < 4; ++k)
-                        {
-                            v.attribute2[k] = uint8_t(std::lround(q.color[k] * 255.0f));
-                        }
-                        vertices.PushBack(v);
-                    }
-                    for (uint16_t i : {0, 1, 2, 0, 2, 3})
-                    {
-                        indices.PushBack(uint16_t(base + i));
-                    }
-                }
+                AddGlyphQuad(vertices, indices, 5, 5, 25, 15, kRed);
+                AddGlyphQuad(vertices, indices, 30, 40, 100, 47, kGreen);
+                AddGlyphQuad(vertices, indices, 200, 100, 256, 128, kBlue);
                 StartImage(renderer);
                 renderer.gl_DrawStreamedIndexedLayout4(&state, shader, 1, indices, vertices);
                 const std::vector<uint8_t> image = Image();
@@ -942,45 +957,26 @@ TEST(qzrenderer_opengl, StreamedRequestsInBothSchemes)
 
 TEST(qzrenderer_opengl, StreamingBuffersStartSmallAndGrowToTheRequestsTheyTake)
 {
-    RunWithRenderer(
-        [](qzrenderer_opengl& renderer, qztest_shaderfolder&)
+    RunWithStreaming(
+        [](qzrenderer_opengl& renderer, qzxglshader& shader, qzrenderer_state& state,
+           qzrenderer_opengl_statecache& cache)
         {
-            qzxglshader_simple_vcolor shader;
-            ASSERT_TRUE(shader.Load());
-            qzrenderer_state& state = *renderer.GetGlobalState();
-            qzrenderer_opengl_statecache& cache = *qzrenderer_opengl_statecache::Get();
-            ASSERT_EQ(cache.stream_buffers.size(), 3u);
             for (const auto& buffer : cache.stream_buffers)
             {
                 EXPECT_EQ(buffer->GetVertexCapacity(), qzrenderer_opengl_streambuffer::kFirstVertexBytes);
                 EXPECT_EQ(buffer->GetIndexCapacity(), qzrenderer_opengl_streambuffer::kFirstIndexBytes);
             }
 
-            // A green quad followed by zero-area quads: one request of quads x 4 glyph vertices (20 bytes each) and
-            // quads x 6 indices.
+            // A green quad followed by quads of no area: one request of quads x 4 glyph vertices (20 bytes each)
+            // and quads x 6 indices.
             const auto request = [&](uint32_t quads)
             {
                 qzlist<qzrenderer_vertex4> vertices;
                 qzlist<uint16_t> indices;
-                for (uint32_t q = 0; q < quads; ++q)
+                AddGlyphQuad(vertices, indices, 20, 10, 60, 30, kGreen);
+                for (uint32_t q = 1; q < quads; ++q)
                 {
-                    const int corners[4][2] = {{20, 10}, {60, 10}, {60, 30}, {20, 30}};
-                    const uint16_t base = uint16_t(vertices.count);
-                    for (const auto& c : corners)
-                    {
-                        qzrenderer_vertex4 v{};
-                        v.position[0] = q == 0 ? float(c[0] / 128.0 - 1.0) : -1.0f;
-                        v.position[1] = q == 0 ? float(c[1] / 64.0 - 1.0) : -1.0f;
-                        for (int k = 0; k < 4; ++k)
-                        {
-                            v.attribute2[k] = uint8_t(std::lround(kGreen[k] * 255.0f));
-                        }
-                        vertices.PushBack(v);
-                    }
-                    for (uint16_t i : {0, 1, 2, 0, 2, 3})
-                    {
-                        indices.PushBack(uint16_t(base + i));
-                    }
+                    AddGlyphQuad(vertices, indices, 0, 0, 0, 0, kGreen);
                 }
                 StartImage(renderer);
                 renderer.gl_DrawStreamedIndexedLayout4(&state, shader, 1, indices, vertices);
