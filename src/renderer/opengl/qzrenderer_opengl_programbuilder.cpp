@@ -351,9 +351,10 @@ GLuint BlankTexture(qzrenderer_opengl_statecache& cache, uint32_t unit)
 }
 } // namespace
 
-bool qzrenderer_opengl_programbuilder::Link(const options& opts, const qzxglshader_description& description,
+bool qzrenderer_opengl_programbuilder::Link(const qzxglshader_description& description,
                                             qzrenderer_opengl_program& built)
 {
+    const options& opts = built.link_options;
     qzrenderer_opengl_shadersource* source =
         qzrenderer_opengl_shadersource::Get(built.file_name, description, built.defines, opts.source);
     if (source == nullptr)
@@ -426,7 +427,7 @@ qzrenderer_opengl_program* qzrenderer_opengl_programbuilder::GetLinked(const qzx
     if (built->link_pending)
     {
         built->link_pending = false;
-        built->link_failed = !Link(built->link_options, record.description, *built);
+        built->link_failed = !Link(record.description, *built);
     }
     return built->link_failed ? nullptr : built;
 }
@@ -485,36 +486,35 @@ void qzrenderer_opengl_programbuilder::BindTextures(const qzxgltexture_set& text
 }
 
 void qzrenderer_opengl_programbuilder::BindTextures(const qzxgltexture_set& textures,
-                                                    const qzrenderer_opengl_program& program)
+                                                    const qzrenderer_opengl_program& built)
 {
-    const qzrenderer_opengl_program* built = &program;
     qzrenderer_opengl_statecache* cache = qzrenderer_opengl_statecache::Get();
     if (cache == nullptr)
     {
         return;
     }
-    if (cache->program != built->program)
+    if (cache->program != built.program)
     {
-        cache->program = built->program;
-        qzgl().glUseProgram(built->program);
+        cache->program = built.program;
+        qzgl().glUseProgram(built.program);
     }
     for (uint32_t i = 0; i < textures.GetCount(); ++i)
     {
         const qzxgltexture_set::binding& entry = textures.GetBinding(i);
-        if (i >= built->sampler_count)
+        if (i >= built.sampler_count)
         {
             qzsysdebug::Debug(true, kProgramBuilderModule,
                               "too many textures for shader ->  tex='%s'  shader='%s'  tu=%u  slts=%u  oglts=%u  "
                               "shader='%s'\n",
-                              entry.texture != nullptr ? entry.texture->GetName() : qzstring_u8(), built->file_name, i,
-                              built->sampler_count, built->sampler_location_count, built->file_name);
+                              entry.texture != nullptr ? entry.texture->GetName() : qzstring_u8(), built.file_name, i,
+                              built.sampler_count, built.sampler_location_count, built.file_name);
             return;
         }
-        if (i >= built->sampler_location_count)
+        if (i >= built.sampler_location_count)
         {
             return;
         }
-        if (built->sampler_locations[i] < 0 || entry.texture == nullptr)
+        if (built.sampler_locations[i] < 0 || entry.texture == nullptr)
         {
             continue;
         }

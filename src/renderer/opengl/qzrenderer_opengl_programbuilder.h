@@ -40,10 +40,11 @@ public:
     // state cache, where the unit does not hold it yet. More textures than the program has samplers: logged, the
     // rest left unbound.
     static void BindTextures(const qzxgltexture_set& textures, const qzxglshader_program& record);
-    static void BindTextures(const qzxgltexture_set& textures, const qzrenderer_opengl_program& program);
+    static void BindTextures(const qzxgltexture_set& textures, const qzrenderer_opengl_program& built);
 
 private:
-    // Compiles and links the program's sections, then looks up its uniforms, samplers and blocks; false when the
-    // source does not load, a stage does not compile or it does not link (all logged; no GL program is left behind).
-    static bool Link(const options& opts, const qzxglshader_description& description, qzrenderer_opengl_program& built);
+    // Compiles and links the program's sections with its link options, then looks up its uniforms, samplers and blocks;
+    // false when the source does not load, a stage does not compile or it does not link (all logged; no GL program is
+    // left behind).
+    static bool Link(const qzxglshader_description& description, qzrenderer_opengl_program& built);
 };

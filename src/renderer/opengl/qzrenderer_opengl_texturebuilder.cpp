@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace
@@ -245,26 +246,17 @@ void CreateSelectedLevels(const qzrenderer_opengl& renderer, qztexture& texture,
 
 // The source of an upload of zeros. The counted allocator takes zeroed blocks from calloc, which hands a large one
 // straight from the kernel's zero pages: the driver reads them without this process writing, or faulting in, a byte.
-class zero_block
+struct counted_free
 {
-public:
-    zero_block() = default;
-    zero_block(const zero_block&) = delete;
-    zero_block& operator=(const zero_block&) = delete;
-
-    ~zero_block() { qzmemory_Free(m_Data); }
-
-    void Allocate(uint64_t size)
-    {
-        qzmemory_Free(m_Data);
-        m_Data = static_cast<uint8_t*>(qzmemory_Allocate(size, true));
-    }
-
-    const uint8_t* GetData() const { return m_Data; }
-
-private:
-    uint8_t* m_Data = nullptr;
+    void operator()(uint8_t* data) const { qzmemory_Free(data); }
 };
+
+using zero_block = std::unique_ptr<uint8_t, counted_free>;
+
+zero_block Zeros(uint64_t size)
+{
+    return zero_block(static_cast<uint8_t*>(qzmemory_Allocate(size, true)));
+}
 
 // Level 0 sizes up to this many texels get their mip chain filtered on the processor; larger ones from the driver.
 constexpr uint64_t kMostFilteredTexels = 1024u * 1024u;
@@ -324,10 +316,10 @@ void Create2d(qztexture& texture, const qzrenderer_opengl_texture::formats& f, b
     const void* data = nullptr;
     if (texture.pixel_data.GetCount() == 0)
     {
-        zeros.Allocate(std::max<uint64_t>(uint64_t(texture.width) * uint64_t(texture.height) *
-                                              uint64_t(qztexture_GetComponentCount(texture.type)) * 4u,
-                                          size));
-        data = zeros.GetData();
+        zeros = Zeros(std::max<uint64_t>(uint64_t(texture.width) * uint64_t(texture.height) *
+                                             uint64_t(qztexture_GetComponentCount(texture.type)) * 4u,
+                                         size));
+        data = zeros.get();
     }
     else if (LevelFits(texture.pixel_data, 0, size))
     {
@@ -368,7 +360,7 @@ void Create2d(qztexture& texture, const qzrenderer_opengl_texture::formats& f, b
     {
         const int32_t nextWidth = Half(width);
         const int32_t nextHeight = Half(height);
-        if (zeros.GetData() == nullptr)
+        if (zeros == nullptr)
         {
             HalveLevel(source, width, height, texelBytes, next);
             current.swap(next);
@@ -390,15 +382,15 @@ void CreateCube(qztexture& texture, const qzrenderer_opengl_texture::formats& f,
         qzgl().glTexStorage2D(GL_TEXTURE_CUBE_MAP, levels, f.internal_format, texture.width, texture.height);
         return;
     }
-    zero_block zeros;
-    zeros.Allocate(uint64_t(texture.width) * uint64_t(texture.height) * std::max(bytesTimesTwo / 2u, 1u) + 1u);
+    const zero_block zeros =
+        Zeros(uint64_t(texture.width) * uint64_t(texture.height) * std::max(bytesTimesTwo / 2u, 1u) + 1u);
     for (int32_t i = 0; i < levels; ++i)
     {
         for (GLenum face = 0; face < 6; ++face)
         {
             qzgl().glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, i, GLint(f.internal_format),
                                 std::max(texture.width >> i, 1), std::max(texture.height >> i, 1), 0, f.format,
-                                f.data_type, zeros.GetData());
+                                f.data_type, zeros.get());
         }
     }
 }
