@@ -29,13 +29,30 @@ std::atomic<bool> showWaitedOut = false;   // the window thread did not answer o
 std::atomic<std::thread::id> windowThread; // the thread that made the window and reads its events
 constexpr auto kLongestShowWait = std::chrono::seconds(5);
 
+// Maps the window and only then makes it full screen, with the render thread already let go: SDL's switch to full
+// screen waits up to 0.1 s for a window manager to move or size the window, and without one (or when the window
+// already covers the screen) nothing changes and the whole wait is spent. The window is made at the mode's size, so
+// a picture presented before the switch fits it.
 void MapNow(SDL_Window* current)
 {
-    if (current != nullptr && (SDL_GetWindowFlags(current) & SDL_WINDOW_HIDDEN) != 0)
+    if (current == nullptr || (SDL_GetWindowFlags(current) & SDL_WINDOW_HIDDEN) == 0)
     {
-        SDL_ShowWindow(current);
+        showState.store(kShown);
+        return;
     }
+    // Either full-screen kind: the desktop flag includes the plain one.
+    const uint32_t fullscreen = SDL_GetWindowFlags(current) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (fullscreen != 0)
+    {
+        SDL_SetWindowFullscreen(current, 0);
+    }
+    SDL_ShowWindow(current);
     showState.store(kShown);
+    if (fullscreen != 0 && SDL_SetWindowFullscreen(current, fullscreen) != 0)
+    {
+        qzsysdebug::Debug(true, "qzplatform_window", "(window not made full screen again after mapping: %s)\n",
+                          SDL_GetError());
+    }
 }
 } // namespace
 

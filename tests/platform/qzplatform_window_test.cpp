@@ -2,6 +2,7 @@
 #include "platform/qzplatform_window.h"
 #include "support/qztest_logcapture.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -31,6 +32,54 @@ TEST(qzplatform_window, ShowFromAnotherThreadIsCarriedOutByTheWindowThread)
     again.join();
     EXPECT_EQ(shown.load(), 2);
     qzplatform_window::Destroy();
+    qzplatform_video::Stop();
+}
+
+// A window made full screen while hidden is mapped first and switched to full screen after the render thread is let
+// go (SDL's switch waits for a window manager that may not exist): it must still end up full screen, of the same
+// kind, covering the screen.
+TEST(qzplatform_window, FullScreenWindowShownFromAnotherThreadEndsUpFullScreenOfItsKind)
+{
+    ASSERT_TRUE(qzplatform_video::Start());
+    qzplatform_displaymode desktop;
+    ASSERT_TRUE(qzplatform_video::GetDesktopMode(desktop));
+    struct fullscreen_case
+    {
+        const char* name;
+        bool desktop_kind;
+        uint32_t flag;
+    };
+    const fullscreen_case cases[] = {
+        {"in the desktop's mode", false, SDL_WINDOW_FULLSCREEN},
+        {"over the desktop", true, SDL_WINDOW_FULLSCREEN_DESKTOP},
+    };
+    for (const fullscreen_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(qzplatform_window::Create("full screen show test", 0, 0, desktop.width, desktop.height, false));
+        ASSERT_TRUE(c.desktop_kind ? qzplatform_window::SetDesktopFullscreen()
+                                   : qzplatform_window::SetFullscreenMode(desktop));
+        std::atomic<int> shown = -1;
+        std::thread render([&shown] { shown.store(qzplatform_window::ShowIfHidden() ? 1 : 0); });
+        while (shown.load() < 0)
+        {
+            qzplatform_video::WaitEvent(10);
+            qzplatform_window::ApplyShowRequest();
+        }
+        render.join();
+        EXPECT_EQ(shown.load(), 1);
+        SDL_Window* made = SDL_GetWindowFromID(qzplatform_window::GetId());
+        ASSERT_NE(made, nullptr);
+        const uint32_t flags = SDL_GetWindowFlags(made);
+        EXPECT_EQ(flags & SDL_WINDOW_HIDDEN, 0u);
+        EXPECT_EQ(flags & SDL_WINDOW_FULLSCREEN_DESKTOP, c.flag);
+        int32_t width = 0;
+        int32_t height = 0;
+        EXPECT_TRUE(qzplatform_window::GetClientSize(width, height));
+        EXPECT_EQ(width, desktop.width);
+        EXPECT_EQ(height, desktop.height);
+        qzplatform_window::Destroy();
+    }
     qzplatform_video::Stop();
 }
 
