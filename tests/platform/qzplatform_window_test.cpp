@@ -43,12 +43,14 @@ TEST(qzplatform_window, FullScreenWindowShownFromAnotherThreadEndsUpFullScreenOf
     ASSERT_TRUE(qzplatform_video::Start());
     qzplatform_displaymode desktop;
     ASSERT_TRUE(qzplatform_video::GetDesktopMode(desktop));
+
     struct fullscreen_case
     {
         const char* name;
         bool desktop_kind;
         uint32_t flag;
     };
+
     const fullscreen_case cases[] = {
         {"in the desktop's mode", false, SDL_WINDOW_FULLSCREEN},
         {"over the desktop", true, SDL_WINDOW_FULLSCREEN_DESKTOP},
