@@ -3987,7 +3987,9 @@ def is_red_ball(r, g, b):
 
 
 def is_blue_ball(r, g, b):
-    return b > 160 and r < 80 and g < 110
+    # Blue well above green and red rather than a fixed brightness: at half pixel density the ball covers a few
+    # pixels, and when its shaded side faces the camera its brightest one stays below 160.
+    return b > 110 and b > 2 * g and b > 3 * r
 
 
 def heli_precision(run):
