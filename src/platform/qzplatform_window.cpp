@@ -29,10 +29,30 @@ std::atomic<bool> showWaitedOut = false;   // the window thread did not answer o
 std::atomic<std::thread::id> windowThread; // the thread that made the window and reads its events
 constexpr auto kLongestShowWait = std::chrono::seconds(5);
 
-// Maps the window and only then makes it full screen, with the render thread already let go: SDL's switch to full
-// screen waits up to 0.1 s for a window manager to move or size the window, and without one (or when the window
-// already covers the screen) nothing changes and the whole wait is spent. The window is made at the mode's size, so
-// a picture presented before the switch fits it.
+// True when making the window full screen switches the display to another mode.
+bool SwitchesMode(SDL_Window* current, uint32_t fullscreen)
+{
+    if (fullscreen == SDL_WINDOW_FULLSCREEN_DESKTOP)
+    {
+        return false;
+    }
+    SDL_DisplayMode wanted;
+    SDL_DisplayMode desktop;
+    const int display = SDL_GetWindowDisplayIndex(current);
+    if (display < 0 || SDL_GetWindowDisplayMode(current, &wanted) != 0 ||
+        SDL_GetDesktopDisplayMode(display, &desktop) != 0)
+    {
+        return true;
+    }
+    const bool rateDiffers =
+        wanted.refresh_rate != 0 && desktop.refresh_rate != 0 && wanted.refresh_rate != desktop.refresh_rate;
+    return wanted.w != desktop.w || wanted.h != desktop.h || rateDiffers;
+}
+
+// A window full screen in the desktop's own mode is mapped first and made full screen after the render thread is let
+// go: SDL's switch waits up to 0.1 s for a window manager to move or size the window, and without one (or when the
+// window already covers the screen, as it is made at the mode's size) nothing changes and the whole wait is spent.
+// A switch to another mode still comes first, so the first picture is not lost to it.
 void MapNow(SDL_Window* current)
 {
     if (current == nullptr || (SDL_GetWindowFlags(current) & SDL_WINDOW_HIDDEN) == 0)
@@ -42,13 +62,14 @@ void MapNow(SDL_Window* current)
     }
     // Either full-screen kind: the desktop flag includes the plain one.
     const uint32_t fullscreen = SDL_GetWindowFlags(current) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (fullscreen != 0)
+    const bool afterwards = fullscreen != 0 && !SwitchesMode(current, fullscreen);
+    if (afterwards)
     {
         SDL_SetWindowFullscreen(current, 0);
     }
     SDL_ShowWindow(current);
     showState.store(kShown);
-    if (fullscreen != 0 && SDL_SetWindowFullscreen(current, fullscreen) != 0)
+    if (afterwards && SDL_SetWindowFullscreen(current, fullscreen) != 0)
     {
         qzsysdebug::Debug(true, "qzplatform_window", "(window not made full screen again after mapping: %s)\n",
                           SDL_GetError());
