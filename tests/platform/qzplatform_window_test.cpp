@@ -10,6 +10,24 @@
 #include <string>
 #include <thread>
 
+namespace
+{
+// The render thread asks for the window to be shown while this thread runs the window thread's loop (its events, and
+// the request among them); the render thread's answer.
+bool ShowFromRenderThread()
+{
+    std::atomic<int> shown = -1;
+    std::thread render([&shown] { shown.store(qzplatform_window::ShowIfHidden() ? 1 : 0); });
+    while (shown.load() < 0)
+    {
+        qzplatform_video::WaitEvent(10);
+        qzplatform_window::ApplyShowRequest();
+    }
+    render.join();
+    return shown.load() == 1;
+}
+} // namespace
+
 // The render thread's first picture must not map the window itself: SDL waits for the window system's answer among
 // the window's events, and the window thread, reading them at the same time, may take it first, so the render
 // thread waited for ever. It asks instead, and the window thread maps the window in its loop.
@@ -17,17 +35,9 @@ TEST(qzplatform_window, ShowFromAnotherThreadIsCarriedOutByTheWindowThread)
 {
     ASSERT_TRUE(qzplatform_video::Start());
     ASSERT_TRUE(qzplatform_window::Create("show test", 0, 0, 160, 120, true));
-    std::atomic<int> shown = -1;
-    std::thread render([&shown] { shown.store(qzplatform_window::ShowIfHidden() ? 1 : 0); });
-    // The window thread's loop: its events, and the request among them.
-    while (shown.load() < 0)
-    {
-        qzplatform_video::WaitEvent(10);
-        qzplatform_window::ApplyShowRequest();
-    }
-    render.join();
-    EXPECT_EQ(shown.load(), 1);
+    EXPECT_TRUE(ShowFromRenderThread());
     // Shown once: later pictures neither ask nor wait.
+    std::atomic<int> shown = -1;
     std::thread again([&shown] { shown.store(qzplatform_window::ShowIfHidden() ? 2 : 0); });
     again.join();
     EXPECT_EQ(shown.load(), 2);
@@ -61,15 +71,7 @@ TEST(qzplatform_window, FullScreenWindowShownFromAnotherThreadEndsUpFullScreenOf
         ASSERT_TRUE(qzplatform_window::Create("full screen show test", 0, 0, desktop.width, desktop.height, false));
         ASSERT_TRUE(c.desktop_kind ? qzplatform_window::SetDesktopFullscreen()
                                    : qzplatform_window::SetFullscreenMode(desktop));
-        std::atomic<int> shown = -1;
-        std::thread render([&shown] { shown.store(qzplatform_window::ShowIfHidden() ? 1 : 0); });
-        while (shown.load() < 0)
-        {
-            qzplatform_video::WaitEvent(10);
-            qzplatform_window::ApplyShowRequest();
-        }
-        render.join();
-        EXPECT_EQ(shown.load(), 1);
+        EXPECT_TRUE(ShowFromRenderThread());
         SDL_Window* made = SDL_GetWindowFromID(qzplatform_window::GetId());
         ASSERT_NE(made, nullptr);
         const uint32_t flags = SDL_GetWindowFlags(made);
