@@ -57,20 +57,19 @@ TEST(qzplatform_window, FullScreenWindowShownFromAnotherThreadEndsUpFullScreenOf
     struct fullscreen_case
     {
         const char* name;
-        bool desktop_kind;
         uint32_t flag;
     };
 
     const fullscreen_case cases[] = {
-        {"in the desktop's mode", false, SDL_WINDOW_FULLSCREEN},
-        {"over the desktop", true, SDL_WINDOW_FULLSCREEN_DESKTOP},
+        {"in the desktop's mode", SDL_WINDOW_FULLSCREEN},
+        {"over the desktop", SDL_WINDOW_FULLSCREEN_DESKTOP},
     };
     for (const fullscreen_case& c : cases)
     {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(qzplatform_window::Create("full screen show test", 0, 0, desktop.width, desktop.height, false));
-        ASSERT_TRUE(c.desktop_kind ? qzplatform_window::SetDesktopFullscreen()
-                                   : qzplatform_window::SetFullscreenMode(desktop));
+        ASSERT_TRUE(c.flag == SDL_WINDOW_FULLSCREEN_DESKTOP ? qzplatform_window::SetDesktopFullscreen()
+                                                            : qzplatform_window::SetFullscreenMode(desktop));
         EXPECT_TRUE(ShowFromRenderThread());
         SDL_Window* made = SDL_GetWindowFromID(qzplatform_window::GetId());
         ASSERT_NE(made, nullptr);
