@@ -6,7 +6,7 @@ WERROR := $(if $(CI),ON,OFF)
 # Clones in other folders share the compiler cache: ccache sees the paths inside the tree relative to it.
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: run test check-includes bench bench-check build-bench bench-frame deps configure-release build-run build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli quad jet launch-aids hands contest-objects sounds gui-art dials help previews
+.PHONY: run test check-includes bench bench-check build-bench bench-frame deps configure-release build-run build-release build-asan build-tsan textures fonts default-field fuzz build-fuzz clean meshes trainer heli quad jet launch-aids hands contest-objects sounds gui-art dials help previews screenshots
 
 deps:
 	bash scripts/install-deps
@@ -130,17 +130,18 @@ textures: build-release
 # table in src/gui, the 2D painter's default texture data/texture/paint_color and the main menu's logos and icons
 # (data/texture/logo_*, menu_icon_*); their tests check that they match.
 gui-art: build-release
-	./build/release/tools/make_gui_art/make_gui_art data/menu src/gui/qzgui_regiontable.cpp data/texture
+	./build/release/tools/make_gui_art/make_gui_art data/menu src/gui/base/qzgui_regiontable.cpp data/texture
 
 # Remakes the dial windows' and the radar's eleven pictures under data/menu (compass, wind arrow, aircraft, the vario
 # and speedometer faces, scale and needle, the radar's blip and rim arrow), drawn by tools/make_dials.
 dials: build-release
 	./build/release/tools/make_dials/make_dials data/menu
 
-# Remakes the committed bitmap fonts under data/texture: the console and GUI fonts from DejaVu Sans Mono, the 2D
-# painter's display, HUD and help fonts from DejaVu Sans (each at the largest size, or for help a smaller one, whose
-# ASCII and Latin-1 glyphs fit the painter's 512 x 256 slot) and its seven-segment font drawn by the baker. The font
-# baker's tests check console.tff and the painter's fonts.
+# Remakes the committed bitmap fonts under data/texture: the console and GUI fonts from DejaVu Sans Mono (ASCII,
+# Latin-1 and Latin Extended-A, so unit signs and accented letters draw), the 2D painter's display, HUD and help
+# fonts from DejaVu Sans (each at the largest size, or for help a smaller one, whose ASCII and Latin-1 glyphs fit
+# the painter's 512 x 256 slot) and its seven-segment font drawn by the baker. The font baker's tests check every
+# one of them.
 MONO_FONT ?= /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
 SANS_FONT ?= /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 SANS_BOLD_FONT ?= /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
@@ -241,6 +242,11 @@ default-field: build-release
 # its test redraws the trainer's and compares. Run it after the aircraft, skins or sceneries change.
 previews: build-release
 	sh tests/support/qztest_display.sh ./build/release/tools/make_previews/make_previews data data
+
+# Retakes the README's pictures under docs/images (main menu, aircraft picker, a flight with instruments) from the
+# running Release program on a private Xvfb, driven as a new user drives it. Run it after what they show changes.
+screenshots: build-run
+	python3 scripts/make-screenshots --rcsim build/release/apps/rcsim/rcsim --data data --out docs/images
 
 clean:
 	rm -rf build

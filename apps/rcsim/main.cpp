@@ -1,7 +1,7 @@
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
-#include "core/qzsysdebug.h"
 #include "core/qzversion.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/sys/qzsysdebug.h"
 #include "extras/qz_autopilot_trainersource.h"
 #include "extras/qz_extras_host.h"
 #include "extras/qz_scenery_extras.h"
@@ -20,17 +20,17 @@
 #include "rcsim_services.h"
 #include "renderer/vulkan/qzrenderer_vulkan_result.h"
 #include "renderer/vulkan/qzrenderer_vulkan_start.h"
-#include "scene/qzscene_loaderservices.h"
-#include "scene/qzscene_modelloader.h"
+#include "scene/materials/qzscene_standardshaders.h"
+#include "scene/models/qzscene_loaderservices.h"
+#include "scene/models/qzscene_modelloader.h"
+#include "scene/models/qzscene_soundvoices.h"
 #include "scene/qzscene_sceneryscene.h"
-#include "scene/qzscene_soundvoices.h"
-#include "scene/qzscene_standardshaders.h"
-#include "shell/iorvinel_frontend.h"
-#include "shell/iorvinel_services.h"
 #include "shell/qzapplication.h"
 #include "shell/qzprogrammodule_registry.h"
 #include "shell/qzsyswin.h"
 #include "shell/qzsyswin_renderthread.h"
+#include "shell/rcsim_frontend.h"
+#include "shell/rcsim_frontend_services.h"
 #include "sim/net/simnet.h"
 #include "sim/net/simnet_testsession.h"
 #include "sim/qzsim_painterhooks.h"
@@ -39,9 +39,9 @@
 #include "sim/qzsim_userfolders.h"
 #include "system/win32usbinput.h"
 #include "system/win32usbinput_simulated.h"
-#include "xgl/qztexture_groundimage.h"
-#include "xgl/qzxgl_weldvertices.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxgl_weldvertices.h"
+#include "xgl/geometry/qzxglscene.h"
+#include "xgl/textures/qztexture_groundimage.h"
 
 #include <unistd.h>
 
@@ -241,7 +241,7 @@ int main(int argc, char** argv)
         [](const qzstring_u8& language, bool loadConfiguration) -> qzshell_frontend*
         {
             auto* frontend =
-                new iorvinel_frontend(qzprogrammodule_registry::GetInstance(), language, loadConfiguration, services);
+                new rcsim_frontend(qzprogrammodule_registry::GetInstance(), language, loadConfiguration, services);
             frontend->SetTestOptions(qzsim_testswitch::Get().GetMode() != qzsim_testswitch::mode::off,
                                      ReadLoadScreenHold());
             return frontend;

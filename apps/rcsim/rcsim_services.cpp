@@ -1,7 +1,7 @@
 #include "rcsim_services.h"
 
 #include "extras/qz_scenery_extras.h"
-#include "gui/qzguikeyselecticon.h"
+#include "gui/widgets/qzguikeyselecticon.h"
 #include "input/qzcontroller_rc.h"
 #include "menu/menu_focus_highlight.h"
 #include "menu/menu_keys.h"
@@ -14,12 +14,12 @@
 #include "menu/qzpaint_shellpainter.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
-#include "shell/iorvinel_frontend.h"
 #include "shell/loadscreen.h"
 #include "shell/module_config.h"
 #include "shell/qzapplication.h"
 #include "shell/qzsettings_sim.h"
 #include "shell/qzsyswin_systemfacts.h"
+#include "shell/rcsim_frontend.h"
 #include "sim/gui/qzguiviewwindow_radar.h"
 #include "sim/gui/qzmodelloaderwindow.h"
 #include "sim/gui/qzsimgui.h"
@@ -40,7 +40,6 @@
 #include "sim/qzsim_startup.h"
 #include "sim/qzsim_userfolders.h"
 #include "sim/settings/qzsim_settings.h"
-#include "system/qzsysvr_holder.h"
 #include "system/qzsysvr_openxr.h"
 #include "world/qzscenery_shaderfactory.h"
 
@@ -49,7 +48,7 @@
 namespace
 {
 // The About screen with the page addresses the settings hold now.
-qzprogrammodule* CreateSupportMenu(const iorvinel_menu_request& request)
+qzprogrammodule* CreateSupportMenu(const rcsim_menu_request& request)
 {
     qzstring_u8 infoAddress;
     qzstring_u8 supportAddress;
@@ -66,7 +65,7 @@ qzprogrammodule* CreateSupportMenu(const iorvinel_menu_request& request)
 }
 
 // The update check's request: the settings the factory copied, and the system as the render thread sees it now.
-qzprogrammodule* CreateUpdateMenu(const iorvinel_menu_request& request)
+qzprogrammodule* CreateUpdateMenu(const rcsim_menu_request& request)
 {
     menu_update_request update;
     update.host = request.update_host;
@@ -143,33 +142,23 @@ void rcsim_services::SetMenuFocusHighlight()
     menu_focus_highlight = 1;
 }
 
-bool rcsim_services::IsHeadsetPresent()
-{
-    return qzsysvr_holder::IsHeadsetPresent();
-}
-
-iorvinel_vrholder* rcsim_services::CreateVrHolder()
-{
-    return new qzsysvr_holder();
-}
-
-qzprogrammodule* rcsim_services::CreateMenu(const iorvinel_menu_request& request)
+qzprogrammodule* rcsim_services::CreateMenu(const rcsim_menu_request& request)
 {
     switch (request.kind)
     {
-    case iorvinel_menu_request::kMain:
+    case rcsim_menu_request::kMain:
         return new (std::nothrow)
             menu_main(request.scale, request.config, request.space_text, [this]() { return IsHeadsetPresent(); });
-    case iorvinel_menu_request::kSettings:
+    case rcsim_menu_request::kSettings:
         return new (std::nothrow) menu_settings(request.scale, request.config);
-    case iorvinel_menu_request::kSupport:
+    case rcsim_menu_request::kSupport:
         return CreateSupportMenu(request);
-    case iorvinel_menu_request::kKeys:
+    case rcsim_menu_request::kKeys:
         return new (std::nothrow) menu_keys(request.scale);
-    case iorvinel_menu_request::kUpdate:
+    case rcsim_menu_request::kUpdate:
         return CreateUpdateMenu(request);
     default:
-        return iorvinel_services::CreateMenu(request);
+        return rcsim_frontend_services::CreateMenu(request);
     }
 }
 
@@ -191,7 +180,7 @@ void rcsim_services::PrepareSimulator(module_config& config, bool loadConfigurat
     m_SceneryHost = std::move(host);
 }
 
-void rcsim_services::StartSimulator(iorvinel_frontend& frontend)
+void rcsim_services::StartSimulator(rcsim_frontend& frontend)
 {
     module_config* config = frontend.GetConfig();
     qzsettings_sim shell;

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/iorvinel_services.h"
+#include "shell/rcsim_frontend_services.h"
 #include "sim/qzsim_shellsimulator.h"
 
 #include <memory>
@@ -16,7 +16,7 @@ class qzsim_sceneryhost;
 // flight module runs. The shell's painter, the menus' focus frame, the main menu and the settings hub; the other
 // menus and the devices are still the shell's stand-ins. One for the program, never destroyed: exit handlers of a
 // failing display may run on another thread while the front end still lives. Render thread.
-class rcsim_services : public iorvinel_services
+class rcsim_services : public rcsim_frontend_services
 {
 public:
     rcsim_services();
@@ -24,7 +24,7 @@ public:
 
     qzstring GetSimulatorUserFolder() override;
     void PrepareSimulator(module_config& config, bool loadConfiguration, const qzstring_u8& language) override;
-    void StartSimulator(iorvinel_frontend& frontend) override;
+    void StartSimulator(rcsim_frontend& frontend) override;
     void ShutdownSimulator() override;
     void SetSimulatorStickMover(qzsysasm_stickmover* mover) override; // the one the simulator's frame feeds
 
@@ -37,13 +37,9 @@ public:
 
     // The main menu, the settings hub, About and the key shortcuts; the screens not built yet are the shell's
     // stand-ins.
-    qzprogrammodule* CreateMenu(const iorvinel_menu_request& request) override;
+    qzprogrammodule* CreateMenu(const rcsim_menu_request& request) override;
 
     qzshell_simulator* GetSimulator() override { return &m_Simulator; }
-
-    // The VR system's presence query (every registered back end asked) and its holder. Window thread.
-    bool IsHeadsetPresent() override;
-    iorvinel_vrholder* CreateVrHolder() override;
 
 private:
     qzsim_shellsimulator m_Simulator;

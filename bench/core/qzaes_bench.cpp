@@ -1,4 +1,4 @@
-#include "core/qzaes.h"
+#include "core/crypto/qzaes.h"
 
 #include <benchmark/benchmark.h>
 

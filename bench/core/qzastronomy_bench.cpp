@@ -1,5 +1,5 @@
-#include "core/qz_time_utc.h"
-#include "core/qzastronomy.h"
+#include "core/numerics/qz_time_utc.h"
+#include "core/numerics/qzastronomy.h"
 
 #include <benchmark/benchmark.h>
 

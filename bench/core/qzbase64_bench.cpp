@@ -1,5 +1,5 @@
-#include "core/qzbase64.h"
-#include "core/qzstring_u8.h"
+#include "core/crypto/qzbase64.h"
+#include "core/strings/qzstring_u8.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "core/qzcommandqueue.h"
+#include "core/threads/qzcommandqueue.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "core/qzlist.h"
+#include "core/memory/qzlist.h"
 
 #include <benchmark/benchmark.h>
 

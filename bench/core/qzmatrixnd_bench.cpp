@@ -1,4 +1,4 @@
-#include "core/qzmatrixnd.h"
+#include "core/numerics/qzmatrixnd.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
-#include "core/qzgetinput.h"
-#include "core/qzmember_declare.h"
-#include "core/qzstring.h"
-#include "core/qztype.h"
+#include "core/strings/qzstring.h"
+#include "core/types/qzgetinput.h"
+#include "core/types/qzmember_declare.h"
+#include "core/types/qztype.h"
 
 #include <benchmark/benchmark.h>
 

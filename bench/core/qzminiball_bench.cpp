@@ -1,4 +1,4 @@
-#include "core/qzminiball.h"
+#include "core/numerics/qzminiball.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "core/qzrandomgenerator.h"
+#include "core/numerics/qzrandomgenerator.h"
 
 #include <benchmark/benchmark.h>
 

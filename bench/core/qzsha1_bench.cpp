@@ -1,4 +1,4 @@
-#include "core/qzsha1.h"
+#include "core/crypto/qzsha1.h"
 
 #include <benchmark/benchmark.h>
 

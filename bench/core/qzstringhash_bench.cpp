@@ -1,4 +1,4 @@
-#include "core/qzstringhash.h"
+#include "core/strings/qzstringhash.h"
 
 #include <benchmark/benchmark.h>
 

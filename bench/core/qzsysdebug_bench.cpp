@@ -1,5 +1,5 @@
-#include "core/qzstring.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysdebug.h"
 
 #include <benchmark/benchmark.h>
 

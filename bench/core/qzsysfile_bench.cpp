@@ -1,5 +1,5 @@
-#include "core/qzstring.h"
-#include "core/qzsysfile.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysfile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "core/qzsysthread_parallel_for.h"
+#include "core/threads/qzsysthread_parallel_for.h"
 
 #include <benchmark/benchmark.h>
 

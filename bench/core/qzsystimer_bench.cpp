@@ -1,4 +1,4 @@
-#include "core/qzsystimer.h"
+#include "core/threads/qzsystimer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
-#include "core/qztextform.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/strings/qztextform.h"
 
 #include <benchmark/benchmark.h>
 

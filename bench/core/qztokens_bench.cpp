@@ -1,5 +1,5 @@
-#include "core/qzstring.h"
-#include "core/qztokens.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qztokens.h"
 
 #include <benchmark/benchmark.h>
 

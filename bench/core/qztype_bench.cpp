@@ -1,7 +1,7 @@
-#include "core/qzmember_declare.h"
-#include "core/qzmemory.h"
-#include "core/qzstring_view.h"
-#include "core/qztype.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstring_view.h"
+#include "core/types/qzmember_declare.h"
+#include "core/types/qztype.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
-#include "core/qzvector3d.h"
-#include "core/qzvector3f.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/numerics/qzvector3f.h"
 #include "extras/qz_scenery_heliprecision.h"
 
 #include <benchmark/benchmark.h>

@@ -1,12 +1,12 @@
-#include "core/qzmatrix3f.h"
-#include "core/qzvector3f.h"
+#include "core/numerics/qzmatrix3f.h"
+#include "core/numerics/qzvector3f.h"
 #include "extras/qz_scenery_gate.h"
 #include "extras/qz_scenery_placedobject.h"
 #include "extras/qz_scenery_placedobject_testing.h"
 #include "physics/collision/qzcollision.h"
 #include "physics/collision/qzcollision_current.h"
 #include "physics/collision/qzcollision_object.h"
-#include "xgl/qzxglgeometry.h"
+#include "xgl/geometry/qzxglgeometry.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
 #include "extras/qzvisual_flightpath.h"
 #include "extras/qzvisual_flightpath_object.h"
 #include "sim/qzsim_fakemodel.h"

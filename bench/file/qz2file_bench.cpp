@@ -1,7 +1,7 @@
-#include "core/qzlist.h"
-#include "core/qzmember_declare.h"
-#include "core/qztype.h"
-#include "core/qzvector3d.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/types/qzmember_declare.h"
+#include "core/types/qztype.h"
 #include "file/qz2file.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
-#include "core/qzstring.h"
-#include "core/qzstringhash.h"
-#include "core/qzsysfile.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstringhash.h"
+#include "core/sys/qzsysfile.h"
 #include "file/qzfile.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
-#include "core/qzstring.h"
-#include "graphics/clothgraphics.h"
-#include "graphics/ropegraphics.h"
+#include "core/strings/qzstring.h"
+#include "graphics/procedural/clothgraphics.h"
+#include "graphics/procedural/ropegraphics.h"
 
 #include <benchmark/benchmark.h>
 

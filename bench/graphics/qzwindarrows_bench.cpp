@@ -1,5 +1,5 @@
-#include "core/qzstring_path.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstring_path.h"
 #include "graphics/qzwindarrows.h"
 #include "physics/aero/qzwindinterface.h"
 #include "renderer/qzcamera.h"

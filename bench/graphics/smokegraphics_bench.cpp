@@ -1,7 +1,7 @@
-#include "core/qzmemory.h"
-#include "core/qzrandom.h"
-#include "core/qzstring.h"
-#include "graphics/smokegraphics.h"
+#include "core/memory/qzmemory.h"
+#include "core/numerics/qzrandom.h"
+#include "core/strings/qzstring.h"
+#include "graphics/procedural/smokegraphics.h"
 
 #include <benchmark/benchmark.h>
 

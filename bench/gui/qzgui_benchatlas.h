@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzstring.h"
-#include "gui/qzgui_texturecache.h"
-#include "gui/qzguitextureinfo.h"
+#include "core/strings/qzstring.h"
+#include "gui/base/qzgui_texturecache.h"
+#include "gui/base/qzguitextureinfo.h"
 #include "support/qztest_nullrenderer.h"
 #include "support/qztest_tempfolder.h"
 #include "xgl/qztexture_testing.h"

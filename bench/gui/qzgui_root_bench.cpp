@@ -1,5 +1,5 @@
-#include "gui/qzgui_root.h"
-#include "gui/qzgui_state.h"
+#include "gui/base/qzgui_root.h"
+#include "gui/base/qzgui_state.h"
 #include "renderer/qzrenderer_state.h"
 #include "support/qztest_gui.h"
 #include "support/qztest_recordingrenderer.h"

@@ -1,7 +1,7 @@
-#include "gui/qzguiblockstructure.h"
-#include "gui/qzguitexturematrix.h"
+#include "gui/base/qzguiblockstructure.h"
+#include "gui/base/qzguitexturematrix.h"
 #include "qzgui_benchatlas.h"
-#include "xgl/qzxglshader_gui.h"
+#include "xgl/shaders/gui/qzxglshader_gui.h"
 
 #include <benchmark/benchmark.h>
 

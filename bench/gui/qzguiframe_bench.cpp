@@ -1,4 +1,4 @@
-#include "gui/qzguiframe.h"
+#include "gui/base/qzguiframe.h"
 
 #include <benchmark/benchmark.h>
 

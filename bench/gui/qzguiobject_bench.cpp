@@ -1,6 +1,6 @@
-#include "gui/qzguiaction.h"
-#include "gui/qzguiobject.h"
-#include "gui/qzguitimer.h"
+#include "gui/base/qzguiaction.h"
+#include "gui/base/qzguiobject.h"
+#include "gui/base/qzguitimer.h"
 #include "support/qztest_guiobject.h"
 
 #include <benchmark/benchmark.h>

@@ -1,4 +1,4 @@
-#include "gui/qzguirange.h"
+#include "gui/base/qzguirange.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
-#include "gui/qzguiframe.h"
-#include "gui/qzguiselectablegroup.h"
-#include "gui/qzguiselectorframe.h"
+#include "gui/base/qzguiframe.h"
+#include "gui/widgets/qzguiselectablegroup.h"
+#include "gui/widgets/qzguiselectorframe.h"
 
 #include <benchmark/benchmark.h>
 

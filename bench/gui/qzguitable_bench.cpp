@@ -1,4 +1,4 @@
-#include "gui/qzguitable.h"
+#include "gui/widgets/qzguitable.h"
 
 #include <benchmark/benchmark.h>
 

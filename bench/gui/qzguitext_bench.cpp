@@ -1,6 +1,6 @@
-#include "gui/qzgui_root.h"
-#include "gui/qzguitext.h"
-#include "xgl/qzrenderer_font.h"
+#include "gui/base/qzgui_root.h"
+#include "gui/base/qzguitext.h"
+#include "xgl/textures/qzrenderer_font.h"
 
 #include <benchmark/benchmark.h>
 

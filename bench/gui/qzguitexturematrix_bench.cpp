@@ -1,4 +1,4 @@
-#include "gui/qzguitexturematrix.h"
+#include "gui/base/qzguitexturematrix.h"
 #include "qzgui_benchatlas.h"
 
 #include <benchmark/benchmark.h>

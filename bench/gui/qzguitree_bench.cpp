@@ -1,7 +1,7 @@
-#include "gui/qzguinode.h"
-#include "gui/qzguiselectablegroup.h"
-#include "gui/qzguiselectorframe.h"
-#include "gui/qzguitree.h"
+#include "gui/widgets/qzguinode.h"
+#include "gui/widgets/qzguiselectablegroup.h"
+#include "gui/widgets/qzguiselectorframe.h"
+#include "gui/widgets/qzguitree.h"
 #include "support/qztest_gui.h"
 
 #include <benchmark/benchmark.h>

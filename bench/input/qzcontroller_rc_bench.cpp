@@ -1,5 +1,5 @@
-#include "core/qzmemory.h"
-#include "core/qzstringhash.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstringhash.h"
 #include "input/qzcontroller_rc.h"
 #include "system/qzsysinputdevice.h"
 

@@ -1,9 +1,10 @@
 // The session server's cost of relaying model states: one loop iteration that relays a 2 KB state broadcast to
-// 1, 7 or 14 other players through an in-memory socket (time per player), and a session on loopback where 15
-// clients broadcast 2 KB states at 20 Hz each through a server thread (its CPU per relayed copy and the 99th
-// percentile of the delay from a client's send to another client's receive).
-#include "core/qzstring.h"
-#include "core/qzsystimer.h"
+// 1, 7 or 14 other players through an in-memory socket (time per player), and sessions on loopback where 15
+// clients broadcast 2 to 2.7 KB states at 20 Hz each through a server thread (copies relayed a second, the server's
+// CPU per player and per relayed copy, and the 99th percentile of the delay from a client's send to another
+// client's receive), one session alone or sixteen side by side.
+#include "core/strings/qzstring.h"
+#include "core/threads/qzsystimer.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_player.h"
@@ -24,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -57,17 +59,17 @@ public:
 };
 
 // A model state: records of an 8-byte header and a double that changes a little from record to record.
-void ServerBenchState(qzsysnet_message& message, double stamp)
+void ServerBenchState(qzsysnet_message& message, double stamp, uint32_t bytes = kServerBenchState)
 {
     uint8_t* payload = message.GetPayload();
-    for (uint32_t at = 0; at + 16 <= kServerBenchState; at += 16)
+    for (uint32_t at = 0; at + 16 <= bytes; at += 16)
     {
         qzsysnet_PutUInt32(payload + at, (3u << 28) | (at / 16));
         qzsysnet_PutUInt32(payload + at + 4, 8);
         qzsysnet_PutFloat64(payload + at + 8, 100.0 * std::sin(0.37 * at) + 0.001 * at);
     }
     qzsysnet_PutFloat64(payload, stamp); // the send time, for the delay
-    message.SetSize(kServerBenchState);
+    message.SetSize(bytes);
 }
 
 qzsysnet_playerinfo ServerBenchRecord(int32_t id)
@@ -161,98 +163,161 @@ double ServerBenchThreadCpu(pthread_t thread)
     return double(spent.tv_sec) + 1e-9 * double(spent.tv_nsec);
 }
 
-void net_server_loopback(benchmark::State& state)
+// One session on loopback: a server thread and 15 clients broadcasting model states at 20 Hz, driven from one
+// thread of their own, as a LAN session runs.
+struct ServerBenchSession
 {
-    constexpr int32_t kClients = 15;
-    qzsystimer_Start(); // the program's clock, as the program starts it before any network thread
-    const double seconds = std::getenv("QZ_BENCH_BRIEF") != nullptr ? 0.3 : 3.0;
+    int32_t port = 0;
+    std::unique_ptr<qzsysnet> server;
     std::vector<std::unique_ptr<qzsysnet_udpsocket>> clients;
-    for (int32_t i = 0; i < kClients; ++i)
+    std::vector<std::unique_ptr<qzsysnet>> engines;
+    std::vector<double> delays;
+    uint64_t sent = 0;
+    uint64_t relayed = 0;
+    double cpu = 0.0; // s of the server thread
+    bool ready = false;
+};
+
+constexpr int32_t kServerBenchClients = 15;
+
+bool ServerBenchOpen(ServerBenchSession& session)
+{
+    for (int32_t i = 0; i < kServerBenchClients; ++i)
     {
-        clients.push_back(std::make_unique<qzsysnet_udpsocket>());
-        if (!clients.back()->Open(kServerBenchLoopback, 0, false))
+        session.clients.push_back(std::make_unique<qzsysnet_udpsocket>());
+        if (!session.clients.back()->Open(kServerBenchLoopback, 0, false))
         {
-            state.SkipWithError("no loopback socket");
-            return;
+            return false;
         }
     }
-    int32_t port = 0;
     {
         qzsysnet_udpsocket probe;
         probe.Open(kServerBenchLoopback, 0, false);
-        port = probe.GetLocalPort();
+        session.port = probe.GetLocalPort();
     }
-    auto server = std::make_unique<qzsysnet>();
+    session.server = std::make_unique<qzsysnet>();
     qzstring keys;
     qzstring error;
-    if (server->StartServer(qzstring("bench"), port, 15, false, 0, false, qzstring(), 51000, qzstring(), keys, error) !=
-        0)
+    if (session.server->StartServer(qzstring("bench"), session.port, 15, false, 0, false, qzstring(), 51000, qzstring(),
+                                    keys, error) != 0)
     {
-        state.SkipWithError("server did not start");
-        return;
+        return false;
     }
-    for (int32_t i = 0; i < kClients; ++i)
+    for (int32_t i = 0; i < kServerBenchClients; ++i)
     {
-        server->AddPlayer(i + 1, kServerBenchLoopback, clients[size_t(i)]->GetLocalPort(), ServerBenchRecord(i + 1),
-                          i == 0);
+        session.server->AddPlayer(i + 1, kServerBenchLoopback, session.clients[size_t(i)]->GetLocalPort(),
+                                  ServerBenchRecord(i + 1), i == 0);
+        session.engines.push_back(std::make_unique<qzsysnet>(8192, 64));
+        session.engines.back()->own_player_id = i + 1;
     }
-    std::vector<std::unique_ptr<qzsysnet>> engines;
-    for (int32_t i = 0; i < kClients; ++i)
-    {
-        engines.push_back(std::make_unique<qzsysnet>(8192, 64));
-        engines.back()->own_player_id = i + 1;
-    }
+    session.ready = true;
+    return true;
+}
+
+// 15 clients at 20 Hz for the given seconds, then a quarter of a second more for what is still on its way.
+void ServerBenchDrive(ServerBenchSession& session, double seconds, uint32_t stateBytes)
+{
     auto message = std::make_unique<qzsysnet_message>();
     auto received = std::make_unique<qzsysnet_message>();
-    std::vector<double> delays;
-    uint64_t relayed = 0;
-    double cpu = 0.0;
-    for (auto _ : state)
+    std::vector<pollfd> entries;
+    for (const auto& client : session.clients)
     {
-        const double cpuStart = ServerBenchThreadCpu(server->GetThread().thread.native_handle());
-        const double start = qzsystimer::GetTime();
-        double nextSend = start;
-        int32_t turn = 0;
-        while (qzsystimer::GetTime() - start < seconds)
+        entries.push_back({client->GetDescriptor(), POLLIN, 0});
+    }
+    const pthread_t thread = session.server->GetThread().thread.native_handle();
+    const double cpuStart = ServerBenchThreadCpu(thread);
+    const double start = qzsystimer::GetTime();
+    double nextSend = start;
+    int32_t turn = 0;
+    for (double now = start; now - start < seconds + 0.25; now = qzsystimer::GetTime())
+    {
+        // One send every 1/300 s, the clients in turn.
+        while (nextSend <= now && now - start < seconds)
         {
-            const double now = qzsystimer::GetTime();
-            // 15 clients at 20 Hz: one send every 1/300 s, in turn.
-            while (nextSend <= now)
+            message->Clear();
+            message->SetType(qzsysnet_type::kBroadcast);
+            message->SetSubtype(13);
+            message->SetFromPlayer(turn + 1);
+            ServerBenchState(*message, qzsystimer::GetTime(), stateBytes);
+            session.engines[size_t(turn)]->SendMessage(*message, *session.clients[size_t(turn)], kServerBenchLoopback,
+                                                       session.port, false);
+            ++session.sent;
+            turn = (turn + 1) % kServerBenchClients;
+            nextSend += 1.0 / (20.0 * kServerBenchClients);
+        }
+        ::poll(entries.data(), entries.size(), 1);
+        for (size_t i = 0; i < session.clients.size(); ++i)
+        {
+            while (session.engines[i]->ReceiveMessage(*session.clients[i], *received) > 0)
             {
-                message->Clear();
-                message->SetType(qzsysnet_type::kBroadcast);
-                message->SetSubtype(13);
-                message->SetFromPlayer(turn + 1);
-                ServerBenchState(*message, qzsystimer::GetTime());
-                engines[size_t(turn)]->SendMessage(*message, *clients[size_t(turn)], kServerBenchLoopback, port, false);
-                turn = (turn + 1) % kClients;
-                nextSend += 1.0 / (20.0 * kClients);
-            }
-            std::vector<pollfd> entries;
-            for (const auto& client : clients)
-            {
-                entries.push_back({client->GetDescriptor(), POLLIN, 0});
-            }
-            ::poll(entries.data(), entries.size(), 1);
-            for (size_t i = 0; i < clients.size(); ++i)
-            {
-                while (engines[i]->ReceiveMessage(*clients[i], *received) > 0)
-                {
-                    delays.push_back(qzsystimer::GetTime() - qzsysnet_GetFloat64(received->GetPayload()));
-                    ++relayed;
-                }
+                session.delays.push_back(qzsystimer::GetTime() - qzsysnet_GetFloat64(received->GetPayload()));
+                ++session.relayed;
             }
         }
-        cpu += ServerBenchThreadCpu(server->GetThread().thread.native_handle()) - cpuStart;
     }
-    server.reset();
+    session.cpu = ServerBenchThreadCpu(thread) - cpuStart;
+}
+
+// range(0) sessions side by side, each a server of 15 players at 20 Hz with range(1)-byte states. Counters: the
+// copies delivered a second and their share of those due (each state to 14 others), the server thread's CPU per
+// player in percent of a core (a session's mean), and the 99th percentile of the delay from send to delivery.
+void net_server_loopback(benchmark::State& state)
+{
+    const int32_t sessions = int32_t(state.range(0));
+    const uint32_t stateBytes = uint32_t(state.range(1));
+    qzsystimer_Start(); // the program's clock, as the program starts it before any network thread
+    const double seconds = std::getenv("QZ_BENCH_BRIEF") != nullptr ? 0.3 : 5.0;
+    std::vector<ServerBenchSession> running(static_cast<size_t>(sessions));
+    for (ServerBenchSession& session : running)
+    {
+        if (!ServerBenchOpen(session))
+        {
+            state.SkipWithError("no loopback session");
+            return;
+        }
+    }
+    for (auto _ : state)
+    {
+        std::vector<std::thread> drivers;
+        for (ServerBenchSession& session : running)
+        {
+            drivers.emplace_back([&session, seconds, stateBytes] { ServerBenchDrive(session, seconds, stateBytes); });
+        }
+        for (std::thread& driver : drivers)
+        {
+            driver.join();
+        }
+    }
+    std::vector<double> delays;
+    uint64_t sent = 0;
+    uint64_t relayed = 0;
+    double cpu = 0.0;
+    for (ServerBenchSession& session : running)
+    {
+        session.server.reset();
+        delays.insert(delays.end(), session.delays.begin(), session.delays.end());
+        sent += session.sent;
+        relayed += session.relayed;
+        cpu += session.cpu;
+    }
     std::sort(delays.begin(), delays.end());
     const double p99 = delays.empty() ? 0.0 : delays[size_t(double(delays.size() - 1) * 0.99)];
-    state.counters["relayed"] = double(relayed);
+    const double due = double(sent) * double(kServerBenchClients - 1);
+    const double wall = double(state.iterations()) * seconds;
+    state.counters["relayed_per_s"] = double(relayed) / wall;
+    state.counters["delivered_pct"] = due > 0.0 ? 100.0 * double(relayed) / due : 0.0;
+    state.counters["cpu_pct_per_player"] = 100.0 * cpu / wall / double(sessions * kServerBenchClients);
     state.counters["server_cpu_us_per_relay"] = relayed > 0 ? 1e6 * cpu / double(relayed) : 0.0;
     state.counters["p99_delay_ms"] = 1e3 * p99;
 }
 } // namespace
 
 BENCHMARK(net_server_step)->Arg(2)->Arg(8)->Arg(15);
-BENCHMARK(net_server_loopback)->Iterations(1)->Unit(benchmark::kMillisecond);
+// One session of 2 KB and of 2.7 KB states, and sixteen sessions of 2.7 KB states on one machine.
+BENCHMARK(net_server_loopback)
+    ->Args({1, 2048})
+    ->Args({1, 2700})
+    ->Args({16, 2700})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

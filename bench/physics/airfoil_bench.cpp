@@ -1,4 +1,4 @@
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
 #include "physics/aero/airfoil.h"
 
 #include <benchmark/benchmark.h>

@@ -1,4 +1,4 @@
-#include "core/qzmemberbase.h"
+#include "core/types/qzmemberbase.h"
 #include "physics/bodies/jointlinear.h"
 #include "physics/bodies/rigidbody.h"
 

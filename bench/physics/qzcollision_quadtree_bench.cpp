@@ -1,4 +1,4 @@
-#include "core/qzmatrix4d.h"
+#include "core/numerics/qzmatrix4d.h"
 #include "physics/collision/qzcollision.h"
 #include "physics/collision/qzcollision_object.h"
 #include "physics/visual/qzxglgeometry_base.h"

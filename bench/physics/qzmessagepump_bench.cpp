@@ -1,6 +1,6 @@
-#include "core/qzmemory.h"
-#include "core/qzquaterniond.h"
-#include "core/qzvector3d.h"
+#include "core/memory/qzmemory.h"
+#include "core/numerics/qzquaterniond.h"
+#include "core/numerics/qzvector3d.h"
 #include "physics/model/qzmessagepump.h"
 
 #include <benchmark/benchmark.h>

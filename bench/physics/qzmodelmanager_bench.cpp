@@ -1,4 +1,4 @@
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_bodycomposites.h"
 #include "physics/model/qzmodelmanager.h"

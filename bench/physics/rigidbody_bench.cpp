@@ -1,4 +1,4 @@
-#include "core/qzlist.h"
+#include "core/memory/qzlist.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/model/qzuniverse_callbacks.h"
 #include "physics/model/qzuniverse_integrateeuler.h"

@@ -1,6 +1,6 @@
-#include "core/qzmember_declare.h"
-#include "core/qzmemberbase.h"
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
+#include "core/types/qzmember_declare.h"
+#include "core/types/qzmemberbase.h"
 #include "physics/signal/constant.h"
 #include "physics/signal/sum.h"
 

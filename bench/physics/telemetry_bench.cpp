@@ -1,4 +1,4 @@
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/model/qzmessagepump.h"
 #include "physics/signal/telemetry.h"

@@ -5,7 +5,7 @@
 #include "renderer/opengl/qzwinogl_functions.h"
 #include "renderer/qzrenderer_mesh.h"
 #include "renderer/qzrenderer_state.h"
-#include "xgl/qzxglshader.h"
+#include "xgl/shaders/qzxglshader.h"
 
 #include <benchmark/benchmark.h>
 

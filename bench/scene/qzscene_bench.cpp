@@ -1,13 +1,13 @@
-#include "core/qzmatrix4d.h"
+#include "core/numerics/qzmatrix4d.h"
 #include "renderer/qzcamera.h"
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_state.h"
+#include "scene/draw/qzscene_passmask.h"
+#include "scene/lights/qzscene_shadow.h"
+#include "scene/objects/qzscene_object_mesh.h"
 #include "scene/qzscene.h"
-#include "scene/qzscene_object_mesh.h"
-#include "scene/qzscene_passmask.h"
-#include "scene/qzscene_shadow.h"
 #include "support/qztest_recordingrenderer.h"
-#include "xgl/qzxglgeometry.h"
+#include "xgl/geometry/qzxglgeometry.h"
 
 #include <benchmark/benchmark.h>
 

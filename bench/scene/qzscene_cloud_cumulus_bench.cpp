@@ -1,14 +1,14 @@
 // The cumulus field's CPU work: filling one tile, re-sorting the puffs of the largest clouds, and a frame's Draw
 // with 2,048 visible clouds on the recording renderer (culling, sorts, index list, cloud infos and commands; the
 // device work is not part of it). Draw runs through the indirect path (range 1) or one draw a cloud (range 0).
-#include "core/qzlist.h"
-#include "core/qzrandomgenerator.h"
-#include "core/qzvector3d.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzrandomgenerator.h"
+#include "core/numerics/qzvector3d.h"
 #include "renderer/qzcamera.h"
 #include "renderer/qzrenderer_state.h"
 #include "scene/qzscene_bounds.h"
-#include "scene/qzscene_cloud_cumulus.h"
 #include "scene/qzscene_cumulustesting.h"
+#include "scene/sky/qzscene_cloud_cumulus.h"
 #include "support/qztest_tempfolder.h"
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,5 @@
-#include "scene/qzscene_drawlists.h"
-#include "xgl/qzxglpatch.h"
+#include "scene/draw/qzscene_drawlists.h"
+#include "xgl/geometry/qzxglpatch.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
-#include "core/qzquaterniond.h"
+#include "core/numerics/qzquaterniond.h"
 #include "physics/model/qzmessagepump.h"
+#include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
-#include "scene/qzscenemodel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "scene/qzscene_sky.h"
+#include "scene/sky/qzscene_sky.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "physics/model/qzuniverse.h"
 #include "physics/model/qzuniverse_state.h"
+#include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
-#include "scene/qzscenemodel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
-#include "core/qzlist.h"
-#include "scene/qzscene_trees.h"
+#include "core/memory/qzlist.h"
+#include "scene/objects/qzscene_trees.h"
 #include "scene/qzscene_treestesting.h"
 
 #include <benchmark/benchmark.h>

@@ -1,10 +1,10 @@
-#include "core/qzlist.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring_u8.h"
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/qzrenderer_state.h"
-#include "scene/qzscenemodel.h"
-#include "scene/qzsplashcontact.h"
+#include "scene/models/qzscenemodel.h"
+#include "scene/water/qzsplashcontact.h"
 #include "support/qztest_nullrenderer.h"
 
 #include <benchmark/benchmark.h>

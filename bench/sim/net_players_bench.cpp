@@ -1,16 +1,16 @@
 // The network players' frame: 15 players, each with a full ring of 128 states of 2 KB (time, position with
 // velocity, orientation, angular rate and 1.9 KB of other records), replayed into bare scene models once a frame.
 // The sample walk reads only each slot's time record; two payloads a player are copied and blended.
-#include "core/qzquaterniond.h"
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzquaterniond.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_playerinfo.h"
 #include "physics/model/qzmessagepump.h"
+#include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
-#include "scene/qzscenemodel.h"
 #include "sim/net/simnet_players.h"
 
 #include <benchmark/benchmark.h>

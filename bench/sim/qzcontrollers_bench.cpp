@@ -1,4 +1,4 @@
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
 #include "input/qzcontroller_rc.h"
 #include "sim/qzcontrollers.h"
 #include "system/qzsysinputdevice.h"

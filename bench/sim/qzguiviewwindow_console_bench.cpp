@@ -1,10 +1,10 @@
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
-#include "gui/qzgui_root.h"
-#include "gui/qzgui_state.h"
-#include "gui/qzguiframe.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
+#include "gui/base/qzgui_root.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/base/qzguiframe.h"
 #include "sim/gui/qzguiviewwindow_console.h"
-#include "xgl/qzrenderer_font.h"
+#include "xgl/textures/qzrenderer_font.h"
 
 #include <benchmark/benchmark.h>
 

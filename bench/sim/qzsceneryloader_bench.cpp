@@ -1,4 +1,4 @@
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring_path.h"
 #include "file/qz2file.h"
 #include "file/qzfile.h"
 #include "sim/gui/qzsceneryfolder.h"

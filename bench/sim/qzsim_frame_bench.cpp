@@ -1,7 +1,7 @@
 #include "physics/model/qzmessagepump.h"
 #include "physics/model/qzuniverse.h"
+#include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
-#include "scene/qzscenemodel.h"
 #include "sim/qzsim_frame.h"
 
 #include <benchmark/benchmark.h>

@@ -1,14 +1,17 @@
 #pragma once
-#include "core/qzsystimer.h"
+#include "core/threads/qzsystimer.h"
 #include "platform/qzplatform_video.h"
 #include "platform/qzplatform_window.h"
 #include "platform/qzsyswin_handover.h"
+#include "scene/qzscene.h"
+#include "scene/sky/qzscene_skyimpostor.h"
 #include "sim/qzsim_configrenderhost.h"
 #include "sim/qzsim_standalone.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -72,6 +75,26 @@ inline double qzsim_FrameBenchProcessTime()
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+// The sky impostor's faces and whole pictures drawn so far (0 and 0 without a scene or an impostor): the timed
+// frames' share is the difference across them.
+inline std::array<uint64_t, 2> qzsim_FrameBenchImpostorCounts()
+{
+    const qzscene* scene = qzscene::GetCurrent();
+    const qzscene_skyimpostor* impostor = scene != nullptr ? scene->sky_impostor : nullptr;
+    return impostor != nullptr ? std::array<uint64_t, 2>{impostor->faces_drawn, impostor->refreshes_done}
+                               : std::array<uint64_t, 2>{0, 0};
+}
+
+// The counters impostor_faces_per_s and impostor_refreshes_per_s: the faces and pictures drawn during the timed
+// frames over their wall-clock time timed, s.
+inline void qzsim_FrameBenchSetImpostorCounters(benchmark::State& state, uint64_t faces, uint64_t refreshes,
+                                                double timed)
+{
+    const double seconds = timed > 0.0 ? timed : 1.0;
+    state.counters["impostor_faces_per_s"] = double(faces) / seconds;
+    state.counters["impostor_refreshes_per_s"] = double(refreshes) / seconds;
 }
 
 inline bool qzsim_FrameBenchCreateWindow(bool vulkan)

@@ -10,13 +10,17 @@
 // the time is that of the frames with smoke, and smoke_ms the difference of the two means, the smoke's cost of a
 // frame.
 //
+// The sky impostor's faces (the sky and far clouds drawn into its cube map) count as impostor_ms; the counters
+// impostor_faces_per_s and impostor_refreshes_per_s give how often faces and whole pictures were drawn during the
+// timed frames (with the camera at rest, after the warm-up, both should be 0).
+//
 // Each benchmark is one graphics quality level. Its time is the frame on the render thread, from the front end's
 // frame to a finished swap. The counters split the frame into passes, from separate frames that finish the GL work
 // at each pass boundary (glFinish brackets): on a software rasteriser the work runs when it is flushed, so a
 // bracket measures it, at the price of the overlap the driver would otherwise find between passes.
-#include "core/qzstring.h"
-#include "core/qzsystimer.h"
-#include "graphics/smokegraphics.h"
+#include "core/strings/qzstring.h"
+#include "core/threads/qzsystimer.h"
+#include "graphics/procedural/smokegraphics.h"
 #include "input/qzcontroller_rc.h"
 #include "qzsim_framebench.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
@@ -60,12 +64,13 @@ enum pass : int32_t
     kWater,     // the water surface in the view's pass
     kTrees,     // the trees of the view and of the shadow depth maps
     kSplash,    // the water splash's add and integrate passes of the models' wave maps
+    kImpostor,  // the sky impostor's face of the frame
     kPassCount,
 };
 
-constexpr const char* kPassNames[kPassCount] = {"other_ms",       "opaque_ms", "sky_ms",     "clouds_ms",
-                                                "transparent_ms", "hdr_ms",    "compose_ms", "present_ms",
-                                                "water_maps_ms",  "water_ms",  "trees_ms",   "splash_ms"};
+constexpr const char* kPassNames[kPassCount] = {
+    "other_ms",   "opaque_ms",     "sky_ms",   "clouds_ms", "transparent_ms", "hdr_ms",     "compose_ms",
+    "present_ms", "water_maps_ms", "water_ms", "trees_ms",  "splash_ms",      "impostor_ms"};
 
 // The program's OpenGL renderer that, while timing, finishes the GL work at every pass boundary it sees and adds the
 // time since the last boundary to the pass that was drawing.
@@ -98,26 +103,29 @@ public:
         m_InWaterMaps = name == "reflection" || name == "refraction";
         m_InSplash = name == "water_splash_add" || name == "water_splash_integrate";
         m_InCloudImage = name == "clouds";
-        Mark(m_InCloudImage  ? kClouds
-             : m_InSplash    ? kSplash
-             : m_InWaterMaps ? kWaterMaps
-             : m_InScene     ? kOpaque
-                             : (name == "2d"                                 ? kCompose
-                                : (name == "pm_render" || name == "present") ? kPresent
-                                                                             : kOther));
+        m_InImpostor = name == "sky_impostor";
+        Mark(m_InImpostor     ? kImpostor
+             : m_InCloudImage ? kClouds
+             : m_InSplash     ? kSplash
+             : m_InWaterMaps  ? kWaterMaps
+             : m_InScene      ? kOpaque
+                              : (name == "2d"                                 ? kCompose
+                                 : (name == "pm_render" || name == "present") ? kPresent
+                                                                              : kOther));
         return qzrenderer_opengl::gl_RenderPassBegin(ctx, framebuffer, layer, clearColorFlag, clearDepth, clearStencil,
                                                      clearColor, viewport, passName);
     }
 
     void gl_RenderPassEnd(qzrenderer_state* ctx) override
     {
-        if (m_InWaterMaps || m_InSplash || m_InCloudImage)
+        if (m_InWaterMaps || m_InSplash || m_InCloudImage || m_InImpostor)
         {
             qzrenderer_opengl::gl_RenderPassEnd(ctx);
             Mark(kOther);
             m_InWaterMaps = false;
             m_InSplash = false;
             m_InCloudImage = false;
+            m_InImpostor = false;
             return;
         }
         // The scene pass's end resolves its samples: the stage's first cost.
@@ -131,7 +139,7 @@ public:
 
     void gl_DebugMarkerBegin(const char* text) override
     {
-        if (m_InWaterMaps)
+        if (m_InWaterMaps || m_InImpostor)
         {
             // Inside the map passes every step counts to them.
         }
@@ -163,7 +171,7 @@ public:
     void gl_DebugMarkerEnd(const char* text) override
     {
         qzrenderer_opengl::gl_DebugMarkerEnd(text);
-        if (m_InWaterMaps)
+        if (m_InWaterMaps || m_InImpostor)
         {
             return;
         }
@@ -205,6 +213,7 @@ private:
     bool m_InWaterMaps = false;
     bool m_InSplash = false;
     bool m_InCloudImage = false; // the cumulus field's image before the view's pass
+    bool m_InImpostor = false;   // a face of the sky impostor
     pass m_Section = kOther;
     pass m_BeforeTrees = kOther; // where the trees' markers return to
     double m_Last = 0.0;         // s
@@ -218,6 +227,9 @@ struct frame_figures
     std::vector<double> frames_without_smoke; // s each; the jet's run only
     int32_t smoke_particles = 0;              // drawn at the end of the timed frames; the jet's run only
     std::array<double, kPassCount> passes{};  // s, summed over the pass frames
+    double timed = 0.0;                       // s, the timed frames' wall-clock time
+    uint64_t impostor_faces = 0;              // drawn during the timed frames
+    uint64_t impostor_refreshes = 0;          // pictures completed during the timed frames
     std::string error;
 };
 
@@ -284,6 +296,8 @@ void DrawFrames(int32_t level, bool trees, const std::string& userFolder, frame_
             }
         }
         renderer.gl_Finish();
+        const std::array<uint64_t, 2> impostorBefore = qzsim_FrameBenchImpostorCounts();
+        const double timedStart = qzsystimer::GetTime();
         const double processorStart = qzsim_FrameBenchProcessTime();
         for (int32_t i = 0; i < qzsim_FrameBenchFrames(kTimedFrames) * (jet ? 2 : 1); ++i)
         {
@@ -316,6 +330,10 @@ void DrawFrames(int32_t level, bool trees, const std::string& userFolder, frame_
             }
         }
         out.processor = qzsim_FrameBenchProcessTime() - processorStart;
+        out.timed = qzsystimer::GetTime() - timedStart;
+        const std::array<uint64_t, 2> impostorAfter = qzsim_FrameBenchImpostorCounts();
+        out.impostor_faces = impostorAfter[0] - impostorBefore[0];
+        out.impostor_refreshes = impostorAfter[1] - impostorBefore[1];
         smokegraphics_ShowAll();
         renderer.StartTiming();
         for (int32_t i = 0; i < qzsim_FrameBenchFrames(kPassFrames); ++i)
@@ -360,6 +378,7 @@ void RunFrameBenchmark(benchmark::State& state, bool jet, bool trees = true, con
     state.counters["cpu_ms"] =
         figures.processor * 1000.0 / double(figures.frames.size() + figures.frames_without_smoke.size());
     state.counters["bracketed_ms"] = passTotal * 1000.0 / qzsim_FrameBenchFrames(kPassFrames);
+    qzsim_FrameBenchSetImpostorCounters(state, figures.impostor_faces, figures.impostor_refreshes, figures.timed);
     if (jet)
     {
         state.counters["smoke_ms"] = (MeanOf(figures.frames) - MeanOf(figures.frames_without_smoke)) * 1000.0;

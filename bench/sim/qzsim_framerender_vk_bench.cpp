@@ -3,11 +3,14 @@
 // real window, as qzsim_framerender_gl_bench does through OpenGL. Run it on an X server with a Vulkan driver (make
 // bench-frame starts a private Xvfb; Mesa's lavapipe draws). Without one every benchmark reports an error.
 //
+// impostor_faces_per_s and impostor_refreshes_per_s count the sky impostor's faces and whole pictures drawn during
+// the timed frames.
+//
 // Each benchmark is one graphics quality level. Its time is the frame on the render thread, from the front end's
 // frame to a finished swap with the device idle. No per-pass split: the passes are recorded into command buffers
 // and run together at the submission, so there is no boundary to time between them.
-#include "core/qzstring.h"
-#include "core/qzsystimer.h"
+#include "core/strings/qzstring.h"
+#include "core/threads/qzsystimer.h"
 #include "qzsim_framebench.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
@@ -17,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -32,6 +36,9 @@ struct vk_frame_figures
 {
     double processor = 0.0;     // s, over the timed frames
     std::vector<double> frames; // s each
+    double timed = 0.0;         // s, the timed frames' wall-clock time
+    uint64_t impostor_faces = 0;
+    uint64_t impostor_refreshes = 0;
     std::string error;
 };
 
@@ -57,6 +64,8 @@ void DrawVkFrames(int32_t level, const std::string& userFolder, vk_frame_figures
             frame();
         }
         renderer.gl_Finish();
+        const std::array<uint64_t, 2> impostorBefore = qzsim_FrameBenchImpostorCounts();
+        const double timedStart = qzsystimer::GetTime();
         const double processorStart = qzsim_FrameBenchProcessTime();
         for (int32_t i = 0; i < qzsim_FrameBenchFrames(kVkTimedFrames); ++i)
         {
@@ -66,6 +75,10 @@ void DrawVkFrames(int32_t level, const std::string& userFolder, vk_frame_figures
             out.frames.push_back(qzsystimer::GetTime() - start);
         }
         out.processor = qzsim_FrameBenchProcessTime() - processorStart;
+        out.timed = qzsystimer::GetTime() - timedStart;
+        const std::array<uint64_t, 2> impostorAfter = qzsim_FrameBenchImpostorCounts();
+        out.impostor_faces = impostorAfter[0] - impostorBefore[0];
+        out.impostor_refreshes = impostorAfter[1] - impostorBefore[1];
         renderer.gl_Finish();
     }
     qzrenderer::SetCurrent(nullptr);
@@ -81,6 +94,7 @@ void qzsim_FrameRenderVk(benchmark::State& state)
         return;
     }
     state.counters["cpu_ms"] = figures.processor * 1000.0 / double(figures.frames.size());
+    qzsim_FrameBenchSetImpostorCounters(state, figures.impostor_faces, figures.impostor_refreshes, figures.timed);
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 } // namespace

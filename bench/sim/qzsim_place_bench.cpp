@@ -1,6 +1,6 @@
 #include "../physics/qzcollision_benchterrain.h"
-#include "core/qzmatrix3d.h"
-#include "core/qzmatrix4d.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzmatrix4d.h"
 #include "physics/collision/qzcollision.h"
 #include "physics/collision/qzcollision_current.h"
 #include "sim/qzsim_groundmodel.h"

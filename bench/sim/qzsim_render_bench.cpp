@@ -1,6 +1,6 @@
 #include "renderer/qzrenderer_fbo.h"
+#include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
-#include "scene/qzscenemodel.h"
 #include "sim/qzsim_framerender.h"
 #include "sim/qzsim_main.h"
 #include "sim/qzsim_players.h"

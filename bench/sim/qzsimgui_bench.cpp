@@ -1,4 +1,4 @@
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
 #include "sim/gui/qzsimgui_menurefresh.h"

@@ -1,4 +1,4 @@
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
 #include "support/qztest_usbinterface.h"
 #include "system/qzsysinputdevice_info.h"
 #include "system/win32usbinput.h"

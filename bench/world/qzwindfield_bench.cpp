@@ -1,5 +1,5 @@
-#include "core/qzmemory.h"
-#include "core/qzstring.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstring.h"
 #include "file/qzfile.h"
 #include "physics/collision/qzcollision.h"
 #include "physics/collision/qzcollision_object.h"

@@ -1,5 +1,5 @@
-#include "core/qzstring.h"
-#include "xgl/qzrenderer_font.h"
+#include "core/strings/qzstring.h"
+#include "xgl/textures/qzrenderer_font.h"
 
 #include <benchmark/benchmark.h>
 

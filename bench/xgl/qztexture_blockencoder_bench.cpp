@@ -1,5 +1,5 @@
-#include "xgl/qztexture.h"
-#include "xgl/qztexture_blockencoder.h"
+#include "xgl/textures/qztexture.h"
+#include "xgl/textures/qztexture_blockencoder.h"
 
 #include <benchmark/benchmark.h>
 

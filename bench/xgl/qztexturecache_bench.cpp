@@ -1,8 +1,8 @@
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
-#include "core/qzsysfile.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
+#include "core/sys/qzsysfile.h"
 #include "file/qzimage.h"
-#include "xgl/qztexturecache.h"
+#include "xgl/textures/qztexturecache.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #include "file/qz2file.h"
-#include "xgl/qzxgl_loadgeometry.h"
-#include "xgl/qzxglgeometry.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxgl_loadgeometry.h"
+#include "xgl/geometry/qzxglgeometry.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

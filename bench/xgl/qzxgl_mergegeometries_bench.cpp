@@ -1,9 +1,9 @@
-#include "core/qzmatrix4d.h"
-#include "core/qzmemory.h"
-#include "xgl/qzxgl_mergegeometries.h"
-#include "xgl/qzxgl_placedgeometry.h"
-#include "xgl/qzxglgeometry.h"
-#include "xgl/qzxglpatch.h"
+#include "core/memory/qzmemory.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "xgl/geometry/qzxgl_mergegeometries.h"
+#include "xgl/geometry/qzxgl_placedgeometry.h"
+#include "xgl/geometry/qzxglgeometry.h"
+#include "xgl/geometry/qzxglpatch.h"
 
 #include <benchmark/benchmark.h>
 

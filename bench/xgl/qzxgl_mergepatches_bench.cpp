@@ -1,5 +1,5 @@
-#include "xgl/qzxgl_mergepatches.h"
-#include "xgl/qzxglpatch.h"
+#include "xgl/geometry/qzxgl_mergepatches.h"
+#include "xgl/geometry/qzxglpatch.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "xgl/qzxgl_weldvertices.h"
+#include "xgl/geometry/qzxgl_weldvertices.h"
 
 #include <benchmark/benchmark.h>
 

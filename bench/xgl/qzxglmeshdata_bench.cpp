@@ -1,5 +1,5 @@
-#include "xgl/qzxglmeshdata.h"
-#include "xgl/qzxglpatch.h"
+#include "xgl/geometry/qzxglmeshdata.h"
+#include "xgl/geometry/qzxglpatch.h"
 
 #include <benchmark/benchmark.h>
 

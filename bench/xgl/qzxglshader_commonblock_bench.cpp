@@ -1,5 +1,5 @@
 #include "renderer/qzrenderer_state.h"
-#include "xgl/qzxglshader_commonblock.h"
+#include "xgl/shaders/qzxglshader_commonblock.h"
 
 #include <benchmark/benchmark.h>
 

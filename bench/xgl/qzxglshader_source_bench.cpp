@@ -1,5 +1,5 @@
-#include "xgl/qzxglshader_folder.h"
-#include "xgl/qzxglshader_source.h"
+#include "xgl/shaders/qzxglshader_folder.h"
+#include "xgl/shaders/qzxglshader_source.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

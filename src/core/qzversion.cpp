@@ -1,6 +1,7 @@
 #include "core/qzversion.h"
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -32,7 +33,15 @@ namespace qzversion
 {
 const char* GetVersionText()
 {
-    return QZ_PRODUCT_NAME " 0.1.0";
+    static const std::string text = std::string(QZ_PRODUCT_NAME " ") + GetVersionNumberText();
+    return text.c_str();
+}
+
+const char* GetVersionNumberText()
+{
+    static const std::string text =
+        std::to_string(kNumbers[0]) + "." + std::to_string(kNumbers[1]) + "." + std::to_string(kNumbers[2]);
+    return text.c_str();
 }
 
 const char* GetBuildDate()

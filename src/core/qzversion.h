@@ -11,6 +11,7 @@ namespace qzversion
 // Major, minor, patch and build: the text below shows the first three; the update check sends all four.
 inline constexpr int32_t kNumbers[4] = {0, 1, 0, 0};
 
-const char* GetVersionText(); // "rcsim 0.1.0"
-const char* GetBuildDate();   // the day this file was compiled, "yyyymmdd"
+const char* GetVersionText();       // "rcsim 0.1.0"
+const char* GetVersionNumberText(); // "0.1.0"
+const char* GetBuildDate();         // the day this file was compiled, "yyyymmdd"
 } // namespace qzversion

@@ -1,9 +1,9 @@
 #include "extras/qz_autopilot.h"
 
-#include "core/qzlocalizedtext.h"
-#include "core/qzmatrix3d.h"
-#include "core/qzstring.h"
-#include "core/qzstringhash.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/strings/qzlocalizedtext.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstringhash.h"
 #include "physics/model/modelinformation.h"
 #include "physics/signal/qzcontrollerinterface.h"
 #include "sim/qzsim_followedmodel.h"

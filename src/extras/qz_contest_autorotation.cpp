@@ -1,6 +1,6 @@
 #include "extras/qz_contest_autorotation.h"
 
-#include "core/qzlocalizedtext.h"
+#include "core/strings/qzlocalizedtext.h"
 #include "extras/qz_scenery_extras.h"
 #include "extras/qz_scenery_landingpad.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzlist.h"
+#include "core/memory/qzlist.h"
 #include "extras/qz_extras_base.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "extras/qz_contest_landing.h"
 
-#include "core/qzlocalizedtext.h"
+#include "core/strings/qzlocalizedtext.h"
 #include "extras/qz_autopilot.h"
 #include "extras/qz_extras_scorepanel.h"
 #include "extras/qz_scenery_extras.h"

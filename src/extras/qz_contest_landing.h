@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qzvector4f.h"
+#include "core/numerics/qzvector4f.h"
+#include "core/strings/qzstring.h"
 #include "extras/qz_extras_base.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "extras/qz_extras_base.h"
 
 #include <cstdint>

@@ -1,13 +1,13 @@
 #include "extras/qz_contest_pylonrace.h"
 
-#include "core/qzlocalizedtext.h"
+#include "core/strings/qzlocalizedtext.h"
 #include "extras/qz_autopilot.h"
 #include "extras/qz_extras_console.h"
 #include "extras/qz_extras_scorepanel.h"
 #include "extras/qz_scenery_extras.h"
 #include "extras/qz_scenery_race.h"
-#include "gui/qzguicheckbox.h"
-#include "gui/qzguitext.h"
+#include "gui/base/qzguitext.h"
+#include "gui/widgets/qzguicheckbox.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsimplayer.h"
 

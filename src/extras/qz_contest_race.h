@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qzvector4f.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzvector4f.h"
+#include "core/strings/qzstring.h"
 #include "extras/qz_extras_base.h"
 
 #include <cstdint>

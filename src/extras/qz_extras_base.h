@@ -1,9 +1,9 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qzvector3d.h"
-#include "core/qzvector4f.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/numerics/qzvector4f.h"
+#include "core/strings/qzstring.h"
 #include "extras/qz_extras_typename.h"
-#include "gui/qzguiwindow.h"
+#include "gui/base/qzguiwindow.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "extras/qz_extras_console.h"
 
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "sim/gui/qzsimview.h"
 
 namespace

@@ -1,10 +1,10 @@
 #include "extras/qz_extras_scorepanel.h"
 
-#include "core/qzstring.h"
-#include "core/qzvector4f.h"
-#include "gui/qzguidownframe.h"
-#include "gui/qzguimargin.h"
-#include "gui/qzguitext.h"
+#include "core/numerics/qzvector4f.h"
+#include "core/strings/qzstring.h"
+#include "gui/base/qzguimargin.h"
+#include "gui/base/qzguitext.h"
+#include "gui/widgets/qzguidownframe.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "extras/qz_extras_typename.h"
-#include "gui/qzguiframe.h"
+#include "gui/base/qzguiframe.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "extras/qz_scenery_balloonfield.h"
 
-#include "core/qzmatrix3d.h"
-#include "core/qzrandom.h"
-#include "core/qzrandomgenerator.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzrandom.h"
+#include "core/numerics/qzrandomgenerator.h"
 #include "extras/qz_extras_base.h"
 #include "extras/qz_scenery_gate.h"
 #include "extras/qz_scenery_placedobject.h"

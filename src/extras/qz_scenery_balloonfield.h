@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qzvector3d.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstring.h"
 #include "extras/qz_scenery_contest.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "extras/qz_scenery_extras.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "extras/qz_scenery_balloonfield.h"
 #include "extras/qz_scenery_landingpad.h"
 #include "extras/qz_scenery_limbo.h"

@@ -1,5 +1,5 @@
-#include "core/qzstring.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysdebug.h"
 #include "extras/qz_scenery_balloonfield.h"
 #include "extras/qz_scenery_extras.h"
 #include "sim/qzsim_aircrafthost.h"

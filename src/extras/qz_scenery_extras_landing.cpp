@@ -1,9 +1,9 @@
-#include "core/qzmatrix3f.h"
-#include "core/qzmatrix4d.h"
-#include "core/qzstring.h"
-#include "core/qzsysdebug.h"
-#include "core/qzvector3d.h"
-#include "core/qzvector3f.h"
+#include "core/numerics/qzmatrix3f.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/numerics/qzvector3f.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysdebug.h"
 #include "extras/qz_scenery_extras.h"
 #include "extras/qz_scenery_gate.h"
 #include "extras/qz_scenery_landingpad.h"
@@ -11,8 +11,8 @@
 #include "sim/qzsim_loadmodel.h"
 #include "world/qzscenery.h"
 #include "world/qzsim_scenery.h"
-#include "xgl/qzxglgeometry.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxglgeometry.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <algorithm>
 #include <cmath>

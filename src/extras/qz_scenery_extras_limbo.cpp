@@ -1,8 +1,8 @@
-#include "core/qzmatrix3d.h"
-#include "core/qzmatrix4d.h"
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
-#include "core/qzsysdebug.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/sys/qzsysdebug.h"
 #include "extras/qz_scenery_extras.h"
 #include "extras/qz_scenery_gate.h"
 #include "extras/qz_scenery_limbo.h"
@@ -10,8 +10,8 @@
 #include "sim/qzsim_followedmodel.h"
 #include "sim/qzsim_loadmodel.h"
 #include "sim/qzsim_players.h"
-#include "xgl/qzxglgeometry.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxglgeometry.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <memory>
 #include <string_view>

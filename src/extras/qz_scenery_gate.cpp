@@ -1,6 +1,6 @@
 #include "extras/qz_scenery_gate.h"
 
-#include "core/qzvector3f.h"
+#include "core/numerics/qzvector3f.h"
 #include "world/qzscenery_rotation.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzmatrix3d.h"
-#include "core/qzmatrix3f.h"
-#include "core/qzvector3d.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzmatrix3f.h"
+#include "core/numerics/qzvector3d.h"
 #include "extras/qz_scenery_placedobject.h"
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "extras/qz_scenery_heliprecision.h"
 
-#include "core/qzmatrix3d.h"
-#include "core/qzmatrix3f.h"
-#include "core/qzquaterniond.h"
-#include "core/qzstring_view.h"
-#include "core/qzsysdebug.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzmatrix3f.h"
+#include "core/numerics/qzquaterniond.h"
+#include "core/strings/qzstring_view.h"
+#include "core/sys/qzsysdebug.h"
 #include "file/qzfile.h"
 #include "physics/bodies/hook.h"
 #include "physics/bodies/rope.h"
@@ -20,7 +20,7 @@
 #include "sim/qzsim_players.h"
 #include "sim/qzsimplayer.h"
 #include "world/qzscenery_chunktypes.h"
-#include "xgl/qzxglgeometry.h"
+#include "xgl/geometry/qzxglgeometry.h"
 
 #include <algorithm>
 #include <cmath>

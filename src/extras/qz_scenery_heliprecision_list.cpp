@@ -1,7 +1,7 @@
 #include "extras/qz_scenery_heliprecision_list.h"
 
-#include "core/qzstring_view.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzstring_view.h"
+#include "core/sys/qzsysdebug.h"
 #include "extras/qz_contest_heli_precision.h"
 #include "extras/qz_extras_base.h"
 #include "extras/qz_scenery_heliprecision.h"
@@ -129,6 +129,8 @@ void qz_scenery_heliprecision_list::OnSceneryLoaded()
 void qz_scenery_heliprecision_list::OnModelChange()
 {
     SaveBests(qzsim::GetSettings().hiscores_heli_precision);
+    // A helicopter loaded in flight may fly the course at once, another model no longer.
+    qz_contest_heli_precision::UpdateAvailability();
 }
 
 void qz_scenery_heliprecision_list::OnRefreshMenus()

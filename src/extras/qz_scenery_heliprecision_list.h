@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzlist.h"
+#include "core/memory/qzlist.h"
 #include "core/qzlistener.h"
 #include "file/qzfile.h"
 #include "world/qzscenery_extension.h"

@@ -1,4 +1,4 @@
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
 #include "extras/qz_extras_base.h"
 #include "extras/qz_scenery_heliprecision.h"
 #include "physics/aero/rotorhead.h"

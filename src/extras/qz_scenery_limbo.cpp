@@ -4,7 +4,7 @@
 #include "sim/qzsim_aircrafthost.h"
 #include "sim/qzsim_followedmodel.h"
 #include "sim/qzsim_players.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <algorithm>
 #include <cmath>

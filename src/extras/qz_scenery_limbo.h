@@ -1,8 +1,8 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzmatrix3d.h"
-#include "core/qzstring.h"
-#include "core/qzvector3d.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstring.h"
 #include "extras/qz_autopilot.h"
 #include "extras/qz_scenery_contest.h"
 #include "extras/qz_scenery_gate.h"

@@ -1,20 +1,20 @@
 #include "extras/qz_scenery_placedobject.h"
 
-#include "core/qzmatrix3d.h"
-#include "core/qzstring_u8.h"
-#include "core/qzstring_view.h"
-#include "core/qzsysdebug.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/strings/qzstring_view.h"
+#include "core/sys/qzsysdebug.h"
 #include "physics/collision/qzcollision.h"
 #include "physics/collision/qzcollision_current.h"
 #include "physics/collision/qzcollision_object.h"
 #include "physics/visual/qzxglmesh.h"
 #include "physics/visual/qzxglmesh_d.h"
+#include "scene/objects/qzscene_object.h"
+#include "scene/objects/qzscene_object_mesh.h"
 #include "scene/qzscene.h"
-#include "scene/qzscene_object.h"
-#include "scene/qzscene_object_mesh.h"
 #include "sim/qzsim_placement.h"
-#include "xgl/qzxglgeometry.h"
-#include "xgl/qzxglpatch.h"
+#include "xgl/geometry/qzxglgeometry.h"
+#include "xgl/geometry/qzxglpatch.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
-#include "core/qzmatrix3f.h"
-#include "core/qzmatrix4d.h"
-#include "core/qzvector3d.h"
-#include "core/qzvector3f.h"
+#include "core/numerics/qzmatrix3f.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/numerics/qzvector3f.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "extras/qz_scenery_extras.h"
 #include "extras/qz_scenery_gate.h"
 #include "extras/qz_scenery_placedobject.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,8 +1,8 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzmatrix3d.h"
-#include "core/qzstring.h"
-#include "core/qzvector3d.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstring.h"
 
 // One landing end of a scenery runway, built from a pivot of a "runway" record and its landing direction: where
 // to touch down, the frame of the approach and, from the record's corners, where the paved surface begins behind

@@ -1,7 +1,7 @@
 #include "extras/qzvisual_flightpath.h"
 
-#include "core/qzmatrix3d.h"
-#include "core/qzmatrix4d.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzmatrix4d.h"
 #include "extras/qzvisual_flightpath_object.h"
 #include "renderer/qzrenderer.h"
 #include "scene/qzscene.h"

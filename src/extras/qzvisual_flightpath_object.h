@@ -1,10 +1,10 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzvector3d.h"
-#include "core/qzvector4f.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/numerics/qzvector4f.h"
 #include "renderer/qzrenderer_records.h"
-#include "scene/qzscene_object_customdraw.h"
-#include "xgl/qzxglshader_simple_vcolor.h"
+#include "scene/objects/qzscene_object_customdraw.h"
+#include "xgl/shaders/helpers/qzxglshader_simple_vcolor.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzmatrix4d.h"
-#include "core/qzvector3d.h"
-#include "core/qzvector4f.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/numerics/qzvector4f.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include "extras/qzvisual_landmarks.h"
 
-#include "core/qzmatrix3d.h"
-#include "core/qzstring_path.h"
-#include "core/qzvector4d.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzvector4d.h"
+#include "core/strings/qzstring_path.h"
 #include "renderer/qzcamera.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_state.h"

@@ -1,12 +1,12 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring_u8.h"
-#include "core/qzvector3d.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstring_u8.h"
 #include "renderer/qzrenderer_mesh.h"
 #include "renderer/qzrenderer_records.h"
-#include "scene/qzscene_object_customdraw.h"
-#include "xgl/qzrenderer_font.h"
-#include "xgl/qzxglshader_guideline_font.h"
+#include "scene/objects/qzscene_object_customdraw.h"
+#include "xgl/shaders/helpers/qzxglshader_guideline_font.h"
+#include "xgl/textures/qzrenderer_font.h"
 
 #include <cstdint>
 

@@ -1,19 +1,19 @@
 #include "extras/qzvisual_model.h"
 
-#include "core/qzmatrix3d.h"
-#include "core/qzmatrix4d.h"
-#include "core/qzstring_path.h"
-#include "core/qzsysdebug.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/strings/qzstring_path.h"
+#include "core/sys/qzsysdebug.h"
 #include "renderer/qzrenderer.h"
+#include "scene/objects/qzscene_object_visualfeature.h"
 #include "scene/qzscene.h"
-#include "scene/qzscene_object_visualfeature.h"
 #include "sim/qzsim_followedmodel.h"
 #include "sim/qzsim_groundmodel.h"
 #include "sim/qzsim_placement.h"
 #include "sim/qzsimplayer.h"
-#include "xgl/qzxgl_loadgeometry.h"
-#include "xgl/qzxglgeometry.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxgl_loadgeometry.h"
+#include "xgl/geometry/qzxglgeometry.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "file/ml_list.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void ml::DeclareMembers(qztype& type)
 {

@@ -1,11 +1,11 @@
 #include "file/qz2file.h"
 
-#include "core/qzbyteform.h"
-#include "core/qzmemberbase.h"
-#include "core/qzstring.h"
-#include "core/qzstring_concatliteral.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsysfile.h"
+#include "core/strings/qzbyteform.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_concatliteral.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysfile.h"
+#include "core/types/qzmemberbase.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring_path.h"
-#include "core/qzsysfile.h"
-#include "core/qztyped_pointer.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring_path.h"
+#include "core/sys/qzsysfile.h"
+#include "core/types/qztyped_pointer.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 // The binary form of property files: nested records with 32-byte headers
 // {type id, name hash, size, first-child offset}, little-endian.
-#include "core/qzbyteform.h"
-#include "core/qzmemberbase.h"
-#include "core/qzstringhash.h"
-#include "core/qzsysdebug.h"
-#include "core/qztype.h"
+#include "core/strings/qzbyteform.h"
+#include "core/strings/qzstringhash.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/types/qzmemberbase.h"
+#include "core/types/qztype.h"
 #include "file/qz2file.h"
 
 #include <string>

@@ -1,9 +1,9 @@
 // The compressed form of property files: a binary file whose object is a qzfile_compressed record holding
 // the zlib-compressed bytes of an inner text file or object record.
-#include "core/qzbyteform.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsysfile.h"
-#include "core/qztype.h"
+#include "core/strings/qzbyteform.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysfile.h"
+#include "core/types/qztype.h"
 #include "file/qz2file.h"
 #include "file/qzcompress.h"
 #include "file/qzfile_compressed.h"

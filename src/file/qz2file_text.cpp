@@ -1,11 +1,11 @@
 // The text form of property files: the writer and the tolerant reader.
-#include "core/qzmemberbase.h"
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
-#include "core/qzstringhash.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsysfile_utf8.h"
-#include "core/qztype.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/strings/qzstringhash.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysfile_utf8.h"
+#include "core/types/qzmemberbase.h"
+#include "core/types/qztype.h"
 #include "file/qz2file.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "file/qzcompress.h"
 
-#include "core/qzbyteform.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzbyteform.h"
+#include "core/sys/qzsysdebug.h"
 
 #include <zlib.h>
 

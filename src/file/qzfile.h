@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
 #include "file/qzfile_chunk.h"
 #include "file/qztree.h"
 

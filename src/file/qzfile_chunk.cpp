@@ -1,6 +1,6 @@
 #include "file/qzfile_chunk.h"
 
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
 
 qzfile_chunk::~qzfile_chunk()
 {

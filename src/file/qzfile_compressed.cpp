@@ -1,7 +1,7 @@
 #include "file/qzfile_compressed.h"
 
-#include "core/qzmember_declare.h"
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
+#include "core/types/qzmember_declare.h"
 #include "file/qz2file.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "core/qzmodule.h"
+#include "core/threads/qzmodule.h"
 #include "file/qzfile.h"
 
 namespace

@@ -1,7 +1,7 @@
 // The text form of chunk files: nested blocks "<[type][name][value] children >", read into the chunk tree.
-#include "core/qzstring.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsysfile.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysfile.h"
 #include "file/qzfile.h"
 #include "file/qzfile_chunk.h"
 #include "file/qztree.h"

@@ -1,8 +1,8 @@
 #include "file/qzimage.h"
 
-#include "core/qzstring.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsysfile.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysfile.h"
 
 #include <climits>
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "file/qzmusic.h"
 
-#include "core/qzrandom.h"
-#include "core/qzstring_u8.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsysfile.h"
+#include "core/numerics/qzrandom.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysfile.h"
 #include "file/qzmusic_player.h"
 
 #include <cmath>
@@ -237,6 +237,23 @@ void qzmusic::StartLocked()
     m_Player->Run();
     m_Playing = true;
     m_Paused = false;
+}
+
+void qzmusic::RestartSong()
+{
+    const std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_Player == nullptr || !m_SongLoaded)
+    {
+        return;
+    }
+    m_Player->Rewind();
+    if (m_Paused)
+    {
+        m_Player->SetVolume(ToPlayerVolume(m_Volume));
+        m_Player->Pause();
+        m_Player->Run();
+        m_Paused = false;
+    }
 }
 
 void qzmusic::SetMode(int32_t mode)

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,8 +36,11 @@ public:
     void Init(int32_t mode, const qzstring& programFolder, const qzstring& userFolder, float volume,
               qzlist<qzstring>& saved);
 
-    void PlayNextSong();        // loads the next song by the mode; nothing in mode 0 or with an empty playlist
-    void Start();               // runs the player from the start of the song, loading one first if needed
+    void PlayNextSong(); // loads the next song by the mode; nothing in mode 0 or with an empty playlist
+    void Start();        // runs the player from the start of the song, loading one first if needed
+    // A model's restart: the loaded song goes back to its start and keeps playing; a paused one runs again. A
+    // stopped player stays stopped, so music the pilot turned off stays off.
+    void RestartSong();
     void SetMode(int32_t mode); // 0 stops the player
     // The settings window's play-mode choice in one step under the lock, since the compute thread also reaches the
     // music: 0 stops the player; 1 and 2 stop it, load the next song, set the volume, pause and run.

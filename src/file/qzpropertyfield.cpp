@@ -1,7 +1,7 @@
 #include "file/qzpropertyfield.h"
 
-#include "core/qzstring.h"
-#include "core/qzstringhash.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstringhash.h"
 
 uint64_t qzpropertyfield::GetNameHash() const
 {

@@ -1,8 +1,8 @@
 #include "file/qzpropertyhandler_array.h"
 
-#include "core/qzmemberbase.h"
-#include "core/qzmemory.h"
-#include "core/qztype.h"
+#include "core/memory/qzmemory.h"
+#include "core/types/qzmemberbase.h"
+#include "core/types/qztype.h"
 #include "file/qzpropertyhandler_object.h"
 #include "file/qzpropertyparser.h"
 

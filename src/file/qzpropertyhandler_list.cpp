@@ -1,6 +1,6 @@
 #include "file/qzpropertyhandler_list.h"
 
-#include "core/qzmemberbase.h"
+#include "core/types/qzmemberbase.h"
 
 void* qzpropertyhandler_list::NextElement(const qztype* type)
 {

@@ -1,7 +1,7 @@
 #include "file/qzpropertyhandler_model.h"
 
-#include "core/qzmemory.h"
-#include "core/qzstringhash.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstringhash.h"
 #include "file/qzpropertyhandler_controls.h"
 #include "file/qzpropertyhandler_dynamics.h"
 #include "file/qzpropertyhandler_graphics.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qztyped_pointer.h"
+#include "core/types/qztyped_pointer.h"
 #include "file/qzpropertyhandler.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "file/qzpropertyhandler_sound.h"
 
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "file/qzpropertyhandler_owner.h"
 
 void qzpropertyhandler_sound::BeginBlock(const qzpropertyfield (&fields)[3])

@@ -1,9 +1,9 @@
 #include "file/qzpropertyparser.h"
 
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsysfile.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysfile.h"
 #include "file/qzpropertyfield.h"
 #include "file/qzpropertyhandler.h"
 

@@ -1,6 +1,6 @@
 #include "file/qzstring_items.h"
 
-#include "core/qztokens.h"
+#include "core/strings/qztokens.h"
 
 void qzstring_SplitItems(const qzstring& text, qzlist<qzstring>& items)
 {

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
 
 // Splits the text of a list property (geometry names, plain lists) into items appended to items: tab,
 // line feed, carriage return and space separate plain items; "..." and (...) make one item each, without

@@ -1,10 +1,10 @@
 #include "file/qzstring_loader.h"
 
-#include "core/qzlocalizedtext.h"
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
-#include "core/qzsysdebug.h"
-#include "core/qztype.h"
+#include "core/strings/qzlocalizedtext.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/types/qztype.h"
 #include "file/qz2file.h"
 #include "file/qzstring_multilanguage_list.h"
 

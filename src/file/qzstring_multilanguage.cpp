@@ -1,6 +1,6 @@
 #include "file/qzstring_multilanguage.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void qzstring_multilanguage::DeclareMembers(qztype& type)
 {

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qztype.h"
+#include "core/strings/qzstring.h"
+#include "core/types/qztype.h"
 
 // One record of a language file: the entry it translates (source file, "context:key", English text) and
 // the translation. Line feeds in both texts are written as a backslash and a lower-case n. Filled by the

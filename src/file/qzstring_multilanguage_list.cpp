@@ -1,6 +1,6 @@
 #include "file/qzstring_multilanguage_list.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void qzstring_multilanguage_list::DeclareMembers(qztype& type)
 {

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qztype.h"
+#include "core/memory/qzlist.h"
+#include "core/types/qztype.h"
 #include "file/qzstring_multilanguage.h"
 
 // The content of a language file: its translation records in file order, in the one member named like

@@ -1,10 +1,10 @@
 #include "graphics/qzgraphics_callbacks.h"
 
-#include "core/qzmatrix3d.h"
-#include "graphics/graphics_body.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "graphics/bodies/graphics_body.h"
 #include "graphics/qzgraphicsdrawdata.h"
-#include "xgl/qzxglshader_lads_standard.h"
-#include "xgl/qzxglshader_uniformwriter.h"
+#include "xgl/shaders/lads/qzxglshader_lads_standard.h"
+#include "xgl/shaders/qzxglshader_uniformwriter.h"
 
 bool qzgraphics_WriteCenterAndScaling(const graphics_body* node, qzxglshader& shader)
 {

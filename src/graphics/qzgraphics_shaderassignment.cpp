@@ -1,13 +1,13 @@
 #include "graphics/qzgraphics_shaderassignment.h"
 
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
 #include "graphics/qzgraphics_callbacks.h"
 #include "graphics/qzgraphicsdrawdata.h"
-#include "xgl/qzxglgeometry.h"
-#include "xgl/qzxglpatch.h"
-#include "xgl/qzxglshader_depth_onlynotex.h"
-#include "xgl/qzxglshader_lads_standard.h"
-#include "xgl/qzxglshader_withcallback.h"
+#include "xgl/geometry/qzxglgeometry.h"
+#include "xgl/geometry/qzxglpatch.h"
+#include "xgl/shaders/lads/qzxglshader_lads_standard.h"
+#include "xgl/shaders/object/qzxglshader_depth_onlynotex.h"
+#include "xgl/shaders/qzxglshader_withcallback.h"
 
 void qzgraphics_AssignShader(qzxglpatch& patch, int slot, qzxglshader* shader, uint8_t blended)
 {

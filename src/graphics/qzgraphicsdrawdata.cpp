@@ -1,7 +1,7 @@
 #include "graphics/qzgraphicsdrawdata.h"
 
-#include "xgl/qzxglmaterial.h"
-#include "xgl/qzxglpatch.h"
+#include "xgl/geometry/qzxglmaterial.h"
+#include "xgl/geometry/qzxglpatch.h"
 
 qzgraphicsdrawdata qzgraphicsdrawdata::FromPatch(qzgraphics* node, const qzxglpatch& patch, double interior)
 {

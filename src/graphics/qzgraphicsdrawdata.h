@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzvector4d.h"
+#include "core/numerics/qzvector4d.h"
 
 class qzgraphics;
 class qzxglpatch;

@@ -1,8 +1,8 @@
 #pragma once
-#include "core/qzstring_path.h"
-#include "xgl/qzxglscene.h"
-#include "xgl/qzxglshader_wind_arrow.h"
-#include "xgl/qzxglshader_wind_thermal.h"
+#include "core/strings/qzstring_path.h"
+#include "xgl/geometry/qzxglscene.h"
+#include "xgl/shaders/helpers/qzxglshader_wind_arrow.h"
+#include "xgl/shaders/helpers/qzxglshader_wind_thermal.h"
 
 #include <cstdint>
 #include <memory>

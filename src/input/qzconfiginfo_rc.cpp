@@ -1,6 +1,6 @@
 #include "input/qzconfiginfo_rc.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void qzconfiginfo_rc::SetAnalogBounds(int32_t analogMode)
 {

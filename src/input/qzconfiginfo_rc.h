@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qztype.h"
+#include "core/strings/qzstring.h"
+#include "core/types/qztype.h"
 
 #include <cstdint>
 

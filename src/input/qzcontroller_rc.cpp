@@ -1,6 +1,6 @@
 #include "input/qzcontroller_rc.h"
 
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
 #include "input/qzcontroller_rc_texts.h"
 #include "input/qzfunctioninfo.h"
 #include "system/qzsysinputdevice.h"

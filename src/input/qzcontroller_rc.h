@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
 #include "input/qzconfiginfo_rc.h"
 #include "physics/signal/qzcontrollerinterface.h"
 #include "system/qzsysinputdevice_info.h"
@@ -89,7 +89,8 @@ public:
     // into the backups where a configuration's stick mode is 0. False without a file or when writing failed.
     virtual bool Save(const qzstring& folder, const qzstring& extension);
     // Back to rest for a model start: switches that must restart held at their rest value until their input
-    // moves; inFlight flips the gear down and sets key throttles to half.
+    // moves; inFlight flips the gear down and sets key throttles to half, otherwise key and incremental throttles
+    // and collectives start at the bottom (idle), whatever the last model left.
     void ResetSwitchStates(bool inFlight);
     // Channels used as switches: a channel whose last value turned positive presses its button (OnKeyDown with
     // key -2), one that turned negative or NaN releases it; exactly 0 changes nothing. Before StepDigital.
@@ -206,6 +207,7 @@ public:
 
     qzstring GetConfigurationName(int32_t slot) const; // empty outside 0..3
     int32_t GetMode(int32_t entry) const;              // entry 2s airplane, 2s+1 helicopter of configuration s
+
     // The stick mode of the current configuration for modelKind 2 (helicopter), else for airplanes.
     int32_t GetStickMode(int32_t modelKind) const { return GetMode(2 * m_ActualSlot + (modelKind == 2 ? 1 : 0)); }
 

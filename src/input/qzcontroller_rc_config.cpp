@@ -1,8 +1,8 @@
 #include "input/qzcontroller_rc_config.h"
 
-#include "core/qzmember_declare.h"
-#include "core/qzstring_path.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzstring_path.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/types/qzmember_declare.h"
 
 #include <cmath>
 

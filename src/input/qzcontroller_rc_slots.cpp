@@ -1,4 +1,4 @@
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
 #include "input/qzcontroller_rc.h"
 #include "input/qzcontroller_rc_texts.h"
 #include "input/qzfunctioninfo.h"
@@ -34,6 +34,12 @@ float ClampDigital(float v, float rest)
         return rest;
     }
     return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v);
+}
+
+// The helicopter's collective and its sub-functions: "Pitch" and "Pitch-1" to "Pitch-4".
+bool IsCollective(const qzstring& name)
+{
+    return name == qzstring("Pitch") || (name.GetLength() == 7 && name.CompareN(qzstring("Pitch-"), 6) == 0);
 }
 
 // A key code shown as the character with that code; "-" for no key.
@@ -483,12 +489,19 @@ void qzcontroller_rc::ResetSwitchStates(bool inFlight)
         }
         else
         {
+            // A key held through the restart keeps its function moving (the throttle rises again from idle); its
+            // release clears the input as ever.
             m_ResetHold[i] = 0;
-            m_KeyInput[i] = 0.0f;
             m_DigitalValue[i] = c;
             if (inFlight && info.name.CompareN(qzstring("Throttle"), 8) == 0)
             {
                 m_DigitalValue[i] = 0.0f;
+            }
+            else if (!inFlight && IsCollective(info.name))
+            {
+                // Keys and incremental sticks hold the collective where the last model left it, and its rest is
+                // the middle, where a helicopter hovers: on the ground it starts at the bottom, as a throttle.
+                m_DigitalValue[i] = -1.0f;
             }
         }
     }

@@ -1,6 +1,6 @@
 #include "input/qzcontroller_rc_texts.h"
 
-#include "core/qzlocalizedtext.h"
+#include "core/strings/qzlocalizedtext.h"
 
 #include <charconv>
 

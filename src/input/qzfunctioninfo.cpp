@@ -1,7 +1,7 @@
 #include "input/qzfunctioninfo.h"
 
-#include "core/qzmemory.h"
-#include "core/qzstringhash.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstringhash.h"
 
 #include <iterator>
 #include <utility>

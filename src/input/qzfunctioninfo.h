@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzlocalizedtext.h"
-#include "core/qzstring.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzlocalizedtext.h"
+#include "core/strings/qzstring.h"
 
 #include <cstdint>
 

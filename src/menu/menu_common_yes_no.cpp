@@ -1,6 +1,6 @@
 #include "menu/menu_common_yes_no.h"
 
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring_path.h"
 #include "menu/paint_button.h"
 #include "menu/paint_label.h"
 

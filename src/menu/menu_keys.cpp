@@ -1,7 +1,7 @@
 #include "menu/menu_keys.h"
 
-#include "core/qzlocalizedtext.h"
-#include "core/qzstring.h"
+#include "core/strings/qzlocalizedtext.h"
+#include "core/strings/qzstring.h"
 #include "menu/paint_control_tree.h"
 #include "menu/paint_label.h"
 #include "menu/qzpaint.h"
@@ -40,6 +40,14 @@ menu_keys::layout::layout(float height)
 {
 }
 
+void menu_keys::layout::Scale(float factor)
+{
+    const float titleLine = top + 2.0f * pitch;
+    text_size *= factor;
+    pitch *= factor;
+    top = titleLine - 2.0f * pitch;
+}
+
 menu_keys::menu_keys(float height)
     : menu_keys(height, qzsim::GetKeyCommands(), qzsim::kKeyCommandCount)
 {
@@ -54,12 +62,34 @@ menu_keys::menu_keys(float height, const qzsim_keycommand* commands, int32_t cou
 
 void menu_keys::Build(const qzsim_keycommand* commands, int32_t count)
 {
-    const layout l(GetScreenHeight());
+    layout l(GetScreenHeight());
     if (qzpaint* painter = GetPainter(); painter != nullptr)
     {
         const qzstring widthSample("#######");
-        m_DescriptionOffset = painter->MeasureText(widthSample, 0, int64_t(widthSample.GetLength()) - 1, l.text_size);
+        const auto measure = [painter](const qzstring& text, float size)
+        { return text.IsEmpty() ? 0.0f : painter->MeasureText(text, 0, int64_t(text.GetLength()) - 1, size); };
+        m_DescriptionOffset = measure(widthSample, l.text_size);
+        // On a narrow screen (5:4) the height's text size makes the widest line longer than its column: the
+        // text shrinks until every line ends a gap short of the next column, and no column is cut.
+        float widest = 0.0f;
+        for (int32_t i = 0; commands != nullptr && i < count; ++i)
+        {
+            const qzstring& description = commands[i].text.GetText();
+            if (IsDeveloperHeading(description))
+            {
+                break;
+            }
+            widest = std::max(widest,
+                              (commands[i].key == 0 ? 0.0f : m_DescriptionOffset) + measure(description, l.text_size));
+        }
+        const float room = kColumnStep - kColumnGap;
+        if (widest > room)
+        {
+            l.Scale(room / widest);
+            m_DescriptionOffset = measure(widthSample, l.text_size);
+        }
     }
+    m_TextSize = l.text_size;
     const float* text = menu_metrics::Get().text_color;
     const float textColor[4] = {text[0], text[1], text[2], text[3]};
     const float headingColor[4] = {text[0] * kKeysHeadingShade, text[1] * kKeysHeadingShade,
@@ -112,7 +142,7 @@ paint_label* menu_keys::AddLabel(float x, float y, const qzstring& text, const f
         return nullptr;
     }
     label->SetPosition(x, y);
-    label->m_TextSize = layout(GetScreenHeight()).text_size;
+    label->m_TextSize = m_TextSize;
     std::copy(color, color + 4, label->m_Color);
     label->m_Alignment = kKeysBottomLeft;
     return GetTree().Append(label) != nullptr ? label : nullptr;

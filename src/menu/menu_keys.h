@@ -17,6 +17,8 @@ public:
     struct layout
     {
         explicit layout(float height);
+        // Text and pitch times factor, the first row still two rows below the title bar.
+        void Scale(float factor);
 
         float text_size = 0.0f; // s
         float pitch = 0.0f;     // p, row to row
@@ -25,6 +27,7 @@ public:
 
     static constexpr float kFirstColumn = 0.05f;
     static constexpr float kColumnStep = 0.33f;
+    static constexpr float kColumnGap = 0.02f; // the least space between a line's end and the next column
 
     // height: H. The simulator's key-command table.
     explicit menu_keys(float height);
@@ -34,9 +37,13 @@ public:
     // Where the descriptions start right of their keys: seven '#' of the painter's first font at the text size.
     float GetDescriptionOffset() const { return m_DescriptionOffset; }
 
+    // The labels' text size: the layout's, or less, so that the widest line fits its column.
+    float GetTextSize() const { return m_TextSize; }
+
 private:
     void Build(const qzsim_keycommand* commands, int32_t count);
     paint_label* AddLabel(float x, float y, const qzstring& text, const float (&color)[4]);
 
     float m_DescriptionOffset = 0.0f; // menu units
+    float m_TextSize = 0.0f;          // s, made smaller than the layout's where the widest line needs it
 };

@@ -1,7 +1,7 @@
 #include "menu/menu_screen.h"
 
-#include "core/qzstring_u8.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/sys/qzsysdebug.h"
 #include "menu/menu_painter.h"
 #include "menu/paint_backbutton.h"
 #include "menu/paint_control.h"

@@ -1,8 +1,8 @@
 #include "menu/menu_settings_general.h"
 
-#include "core/qzlocalizedtext.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsysfile.h"
+#include "core/strings/qzlocalizedtext.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysfile.h"
 #include "menu/menu_settings.h"
 #include "menu/menu_settings_option.h"
 #include "menu/menu_settings_rowtable.h"
@@ -343,6 +343,10 @@ qzlist<qzstring> menu_settings_general::ListLanguages(const qzstring& folder, qz
         const qzstring_u8 code =
             length >= 2 ? qzstring_u8::ConstructFromChars(2, file.GetData() + length - 2) : qzstring_u8();
         const qzstring wide = WidenBytes(code);
+        if (wide == english.code)
+        {
+            continue; // listed first already, file or not
+        }
         const qzstring* name = &wide;
         for (const menu_settings_language& known : menu_settings_language_table)
         {

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
 #include "menu/menu_screen.h"
 
 #include <cstdint>
@@ -56,8 +56,8 @@ public:
     static double PositionOfDelay(double delay);
     static double DelayOfPosition(double position);
 
-    // "english" first, then one entry per "main_??.txt" in folder in byte order, each named from the table or
-    // by its code; codes gets the entries' codes.
+    // "english" first, then one entry per other "main_??.txt" in folder in byte order (English's own file adds no
+    // second entry), each named from the table or by its code; codes gets the entries' codes.
     static qzlist<qzstring> ListLanguages(const qzstring& folder, qzlist<qzstring_u8>& codes);
 
     paint_label* GetSpeedText() const { return m_SpeedText; }

@@ -1,7 +1,7 @@
 #include "menu/menu_settings_graphics.h"
 
-#include "core/qzlocalizedtext.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzlocalizedtext.h"
+#include "core/sys/qzsysdebug.h"
 #include "menu/menu_settings_option.h"
 #include "menu/paint_choice.h"
 #include "menu/paint_control_tree.h"
@@ -133,6 +133,8 @@ menu_settings_graphics::menu_settings_graphics(float height, module_config* sett
     m_RecordedFrameRate = NormaliseFrameRate(
         GsReadSetting<int32_t>(m_Settings, [](const qzsettings_sim& values) { return values.graphics_frame_rate; }));
     m_WasFullscreen = m_Window->IsFullscreen();
+    m_Modes = m_Window->GetDisplayModes();
+    ShowTheWindowsMode();
     m_RecordedMode[0] =
         GsReadSetting<int32_t>(m_Settings, [](const qzsettings_sim& values) { return values.window_fullscreen_width; });
     m_RecordedMode[1] = GsReadSetting<int32_t>(m_Settings, [](const qzsettings_sim& values)
@@ -141,7 +143,6 @@ menu_settings_graphics::menu_settings_graphics(float height, module_config* sett
                                                { return values.window_fullscreen_frequency; });
     m_RecordedMode[3] = GsReadSetting<int32_t>(m_Settings, [](const qzsettings_sim& values)
                                                { return values.window_fullscreen_monitor_id; });
-    m_Modes = m_Window->GetDisplayModes();
     BuildControls();
     GetTree().SetFocus(nullptr);
 }
@@ -440,6 +441,44 @@ void menu_settings_graphics::AddRowControl(float centre, paint_control_tinted* c
     }
     control->SetPosition(kGsControlX, centre - kGsControlHeight / 2.0f);
     GetTree().Append(control);
+}
+
+void menu_settings_graphics::ShowTheWindowsMode()
+{
+    if (m_Settings == nullptr)
+    {
+        return;
+    }
+    const bool stored =
+        GsReadSetting<bool>(m_Settings, [](const qzsettings_sim& values) { return values.window_fullscreen; });
+    if (!m_WasFullscreen)
+    {
+        if (stored)
+        {
+            m_Settings->SetWindowed();
+        }
+        return;
+    }
+    int32_t width = 0;
+    int32_t height = 0;
+    if (stored || !m_Window->GetDesktopSize(width, height))
+    {
+        return;
+    }
+    // Full screen over the desktop, as a first start without settings runs: the desktop's mode, at the frequency
+    // and on the monitor the list gives for its size.
+    int32_t frequency = 0;
+    int32_t monitor = 0;
+    for (const qzsyswin_displaymode& mode : m_Modes)
+    {
+        if (mode.width == width && mode.height == height)
+        {
+            frequency = mode.frequency;
+            monitor = mode.reserved;
+            break;
+        }
+    }
+    m_Settings->SetFullscreenMode(width, height, frequency, monitor);
 }
 
 void menu_settings_graphics::ApplyWindowMode()

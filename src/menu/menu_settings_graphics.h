@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
 #include "menu/menu_screen.h"
 #include "shell/qzsyswin_displaymodes.h"
 
@@ -78,6 +78,9 @@ private:
     float AddRowLabel(int32_t row, const qzstring& first, const qzstring* second, paint_label** made);
     // Appends the row's option control at x 0.425 centred on the row.
     void AddRowControl(float centre, paint_control_tinted* control);
+    // The settings take the mode the window is in (a first start runs full screen with no mode stored), so that the
+    // page shows it and leaving it unchanged changes nothing.
+    void ShowTheWindowsMode();
     void ApplyWindowMode();
     void RequestRestart();
 

@@ -1,9 +1,9 @@
 #include "menu/menu_settings_graphics_quality.h"
 
-#include "core/qzlist.h"
-#include "core/qzlocalizedtext.h"
-#include "core/qzstring.h"
-#include "core/qzsysdebug.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzlocalizedtext.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysdebug.h"
 #include "menu/menu_settings_option.h"
 #include "menu/menu_settings_rowtable.h"
 #include "menu/paint_choice.h"

@@ -1,6 +1,6 @@
 #include "menu/menu_settings_rowtable.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "menu/paint_control_tinted.h"
 #include "menu/paint_control_tree.h"
 #include "menu/paint_group.h"

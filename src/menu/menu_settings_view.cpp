@@ -1,7 +1,7 @@
 #include "menu/menu_settings_view.h"
 
-#include "core/qzlocalizedtext.h"
-#include "core/qzstring.h"
+#include "core/strings/qzlocalizedtext.h"
+#include "core/strings/qzstring.h"
 #include "menu/menu_settings.h"
 #include "menu/menu_settings_option.h"
 #include "menu/menu_settings_rowtable.h"

@@ -1,11 +1,11 @@
 #include "menu/menu_support.h"
 
-#include "core/qzlocalizedtext.h"
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsysmisc.h"
 #include "core/qzversion.h"
+#include "core/strings/qzlocalizedtext.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysmisc.h"
 #include "menu/paint_control_tree.h"
 #include "menu/paint_event.h"
 #include "menu/paint_iconbutton.h"
@@ -14,7 +14,7 @@
 #include "shell/module_config.h"
 #include "shell/qzprogrammodule_registry.h"
 #include "shell/qzsettings_sim.h"
-#include "xgl/qztexture_ref.h"
+#include "xgl/textures/qztexture_ref.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -25,20 +25,24 @@ namespace
 {
 QZ_LOCALIZED_TEXT(s_SupportTextTitle, "module_support", "TextTitle", "About");
 QZ_LOCALIZED_TEXT(s_SupportTextWebsite, "module_support", "TextWebsite",
-                  "Visit rcsim.invalid for up-to-date information about " QZ_PRODUCT_NAME
-                  ", new aircraft and sceneries.\n\nTap the button to visit the web site.");
+                  "The information page has up-to-date news about " QZ_PRODUCT_NAME
+                  ", new aircraft and sceneries.\n\nTap the globe to open it in your web browser.");
 QZ_LOCALIZED_TEXT(s_SupportTextSupport, "module_support", "TextSupport",
                   "Do you have questions or need help regarding " QZ_PRODUCT_NAME
                   "? Then please have a look at our FAQs or contact us using our Support website.\n\nTap the "
                   "question mark to visit our support website.");
-// Short lines: the notices share the panel with the credits to their left.
+// Short lines: the notices share the panel with the credits to their left. Every library the program links or
+// loads has its line here.
 QZ_LOCALIZED_TEXT(s_SupportCredits3rdParty, "module_support", "ML_Credits3rdParty",
                   QZ_PRODUCT_NAME " uses these libraries:\n\n"
-                                  "zlib - Jean-loup Gailly and\nMark Adler (zlib licence)\n\n"
-                                  "SDL2 - Sam Lantinga and\ncontributors (zlib licence)\n\n"
-                                  "OpenAL Soft - Chris Robinson\nand contributors (LGPL 2)\n\n"
-                                  "libsndfile - Erik de Castro Lopo\nand contributors (LGPL 2.1)\n\n"
-                                  "libcurl - Daniel Stenberg and\ncontributors (curl licence)\n\n"
+                                  "zlib - J. Gailly, M. Adler (zlib)\n"
+                                  "SDL2 - S. Lantinga and others (zlib)\n"
+                                  "OpenAL Soft - C. Robinson and\nothers (LGPL 2)\n"
+                                  "libsndfile - E. de Castro Lopo\nand others (LGPL 2.1)\n"
+                                  "libcurl - D. Stenberg and others\n(curl licence)\n"
+                                  "hidapi - A. Ott, Signal 11\nSoftware and others (BSD)\n"
+                                  "Opus - Xiph.Org Foundation,\nSkype and others (BSD)\n"
+                                  "Vulkan and OpenXR loaders -\nThe Khronos Group (Apache 2.0)\n\n"
                                   "The generated fonts are drawn\nfrom the DejaVu fonts\n(Bitstream Vera licence).");
 
 // The credits' role captions; a row without one continues the role above it.

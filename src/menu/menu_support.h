@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzfunction.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzfunction.h"
+#include "core/strings/qzstring_u8.h"
 #include "menu/menu_screen.h"
 #include "menu/qzpaint_style.h"
 

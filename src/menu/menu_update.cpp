@@ -1,14 +1,14 @@
 #include "menu/menu_update.h"
 
-#include "core/qzaes.h"
-#include "core/qzbase64.h"
-#include "core/qzlist.h"
-#include "core/qzlocalizedtext.h"
-#include "core/qzstring_path.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsysmisc.h"
-#include "core/qzsystimer.h"
+#include "core/crypto/qzaes.h"
+#include "core/crypto/qzbase64.h"
+#include "core/memory/qzlist.h"
 #include "core/qzversion.h"
+#include "core/strings/qzlocalizedtext.h"
+#include "core/strings/qzstring_path.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysmisc.h"
+#include "core/threads/qzsystimer.h"
 #include "menu/paint_button.h"
 #include "menu/paint_control.h"
 #include "menu/paint_control_tree.h"
@@ -450,6 +450,17 @@ qzstring_u8 menu_update::MakeUserAgent(const qzsyswin_osdescription& os)
     return agent;
 }
 
+bool menu_update::ParseReply(std::string_view reply, menu_update_result& result)
+{
+    menu_update_result parsed;
+    if (!ParseUpdateReply(reply, parsed))
+    {
+        return false;
+    }
+    result = parsed;
+    return true;
+}
+
 menu_update_result menu_update::CheckForUpdate(const menu_update_request& request)
 {
     std::array<uint8_t, qzaes::kKeySize> key = {};
@@ -565,7 +576,7 @@ menu_update_result menu_update::CheckForUpdate(const menu_update_request& reques
         const auto* bytes = reinterpret_cast<const char*>(reply.GetCount() > 0 ? &reply[0] : nullptr);
         std::string_view text(bytes, reply.GetCount());
         text = text.substr(0, text.find('\0'));
-        if (!ParseUpdateReply(text, result))
+        if (!ParseReply(text, result))
         {
             qzsysdebug::Debug(true, kUpdateModule, "(received data invalid '%s')\n", UpdateForLog(text).c_str());
             result = UpdateFailed(1010);

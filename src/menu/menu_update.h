@@ -1,12 +1,13 @@
 #pragma once
-#include "core/qzfunction.h"
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzfunction.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
 #include "menu/menu_screen.h"
 
 #include <atomic>
 #include <cstdint>
 #include <future>
+#include <string_view>
 
 class loadscreen;
 class paint_button;
@@ -64,6 +65,9 @@ public:
 
     // The worker: the exchange and the reply's checks. Logs its failures under "module_update"; any thread.
     static menu_update_result CheckForUpdate(const menu_update_request& request);
+    // The server's reply text (up to its first zero byte): false when it is not a valid reply, which leaves result
+    // as it was. Any thread.
+    static bool ParseReply(std::string_view reply, menu_update_result& result);
     // The system information sent in the payload, '#'-padded to 128 characters; render thread (renderer may be null).
     static qzstring_u8 DescribeSystem(const qzrenderer* renderer, const qzsyswin_osdescription& os, int32_t memoryMiB,
                                       const double (&displayMillimetres)[2]);

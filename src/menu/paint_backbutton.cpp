@@ -1,6 +1,6 @@
 #include "menu/paint_backbutton.h"
 
-#include "core/qzmatrix3f.h"
+#include "core/numerics/qzmatrix3f.h"
 #include "menu/qzpaint.h"
 
 #include <utility>

@@ -1,10 +1,10 @@
 #include "menu/paint_button.h"
 
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring_path.h"
 #include "menu/paint_pointer.h"
 #include "menu/qzpaint.h"
 #include "shell/menu_metrics.h"
-#include "xgl/qztexture_ref.h"
+#include "xgl/textures/qztexture_ref.h"
 
 #include <algorithm>
 #include <utility>

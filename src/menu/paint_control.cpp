@@ -1,6 +1,6 @@
 #include "menu/paint_control.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 #include "menu/paint_pointer.h"
 
 #include <cmath>

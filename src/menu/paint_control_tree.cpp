@@ -1,6 +1,6 @@
 #include "menu/paint_control_tree.h"
 
-#include "core/qzmatrix3f.h"
+#include "core/numerics/qzmatrix3f.h"
 #include "menu/menu_focus_highlight.h"
 #include "menu/paint_control.h"
 #include "menu/paint_event.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzfunction.h"
-#include "core/qzlist.h"
+#include "core/memory/qzfunction.h"
+#include "core/memory/qzlist.h"
 #include "file/qztree.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "menu/paint_image.h"
 
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring_path.h"
 #include "menu/qzpaint.h"
-#include "xgl/qztexture_ref.h"
+#include "xgl/textures/qztexture_ref.h"
 
 #include <algorithm>
 #include <cmath>

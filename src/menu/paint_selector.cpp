@@ -3,7 +3,7 @@
 #include "menu/paint_pointer.h"
 #include "menu/qzpaint.h"
 #include "shell/menu_metrics.h"
-#include "xgl/qztexture_ref.h"
+#include "xgl/textures/qztexture_ref.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzfunction.h"
-#include "core/qzlist.h"
-#include "core/qzstring.h"
+#include "core/memory/qzfunction.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
 #include "menu/paint_control_tinted.h"
 #include "menu/qzpaint_style.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzfunction.h"
-#include "core/qzstring.h"
+#include "core/memory/qzfunction.h"
+#include "core/strings/qzstring.h"
 #include "menu/paint_control_tinted.h"
 
 // A row of labels with a value from 0 to 1 shown as a square knob that a drag moves across the row; Left and

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzfunction.h"
-#include "core/qzstring.h"
+#include "core/memory/qzfunction.h"
+#include "core/strings/qzstring.h"
 #include "menu/paint_control_tinted.h"
 
 // A two-state switch: the off text on the left half, the on text on the right, and a knob over the half that

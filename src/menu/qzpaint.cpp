@@ -1,16 +1,16 @@
 #include "menu/qzpaint.h"
 
-#include "core/qzmatrix4d.h"
-#include "core/qzmemory.h"
-#include "core/qzstring_path.h"
-#include "core/qzstring_u8.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsysfile.h"
+#include "core/memory/qzmemory.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/strings/qzstring_path.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysfile.h"
 #include "menu/qzpaint_commandlist.h"
-#include "xgl/qzrenderer_font.h"
-#include "xgl/qztexture.h"
-#include "xgl/qztexturecache.h"
-#include "xgl/qzxglshader_folder.h"
+#include "xgl/shaders/qzxglshader_folder.h"
+#include "xgl/textures/qzrenderer_font.h"
+#include "xgl/textures/qztexture.h"
+#include "xgl/textures/qztexturecache.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzmatrix3f.h"
-#include "core/qzstring.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzmatrix3f.h"
+#include "core/strings/qzstring.h"
 #include "menu/qzpaint_font.h"
 #include "menu/qzpaint_point.h"
 #include "menu/qzpaint_state.h"
@@ -9,9 +9,9 @@
 #include "menu/qzpaint_style.h"
 #include "menu/qzpaint_vertex.h"
 #include "renderer/qzrenderer_records.h"
-#include "xgl/qztexture_ref.h"
-#include "xgl/qzxglshader_paint.h"
-#include "xgl/qzxglshader_paint_blit.h"
+#include "xgl/shaders/gui/qzxglshader_paint.h"
+#include "xgl/shaders/gui/qzxglshader_paint_blit.h"
+#include "xgl/textures/qztexture_ref.h"
 
 #include <cstdint>
 #include <memory>

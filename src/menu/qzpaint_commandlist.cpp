@@ -1,14 +1,14 @@
 #include "menu/qzpaint_commandlist.h"
 
-#include "core/qzmatrix4d.h"
-#include "core/qzmemory.h"
-#include "core/qzsysdebug.h"
+#include "core/memory/qzmemory.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/sys/qzsysdebug.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_state.h"
-#include "xgl/qztexture.h"
-#include "xgl/qztexture_ref.h"
-#include "xgl/qzxglshader.h"
-#include "xgl/qzxgltexture_set.h"
+#include "xgl/shaders/qzxglshader.h"
+#include "xgl/textures/qztexture.h"
+#include "xgl/textures/qztexture_ref.h"
+#include "xgl/textures/qzxgltexture_set.h"
 
 #include <cstring>
 #include <utility>

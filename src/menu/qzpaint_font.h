@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzlist.h"
+#include "core/memory/qzlist.h"
 
 // A glyph of a painter font: its advance in the font's pixels and its cell in the glyph atlas (texture
 // coordinates; top is the line-height edge, bottom the base edge).

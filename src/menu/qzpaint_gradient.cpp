@@ -1,6 +1,6 @@
 #include "menu/qzpaint_gradient.h"
 
-#include "core/qzhash.h"
+#include "core/memory/qzhash.h"
 #include "menu/qzpaint_vertex.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "menu/qzpaint_shellpainter.h"
 
-#include "core/qzmatrix3f.h"
+#include "core/numerics/qzmatrix3f.h"
 #include "menu/qzpaint.h"
 #include "menu/qzpaint_commandlist.h"
 #include "renderer/qzrenderer_records.h"

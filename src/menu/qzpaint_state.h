@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzmatrix3f.h"
+#include "core/numerics/qzmatrix3f.h"
 
 #include <cstdint>
 

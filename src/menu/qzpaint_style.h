@@ -1,6 +1,6 @@
 #pragma once
 #include "menu/qzpaint_gradient.h"
-#include "xgl/qztexture_ref.h"
+#include "xgl/textures/qztexture_ref.h"
 
 #include <cstdint>
 

@@ -1,10 +1,11 @@
 #include "net/qzsysnet.h"
 
-#include "core/qzmemory.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsystimer.h"
+#include "core/memory/qzmemory.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/threads/qzsystimer.h"
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_player.h"
+#include "net/qzsysnet_udpsocket.h"
 #include "net/qzsysnet_vcclient.h"
 #include "net/qzsysnet_vcserver.h"
 
@@ -25,9 +26,11 @@ qzsysnet::qzsysnet(uint32_t receiveSlots, uint32_t sendSlots, Clock clock)
     : m_Clock(clock ? std::move(clock) : Clock([] { return qzsystimer::GetTime(); }))
     , m_ReceiveSlots(receiveSlots)
     , m_SendSlots(sendSlots)
-    , m_ReceiveIndex(receiveSlots)
+    , m_ReceiveIndex(2 * receiveSlots) // the guards and the fragmented messages in assembly
     , m_SourceSlots(receiveSlots)
     , m_SourceQuota(receiveSlots / 4 > 0 ? receiveSlots / 4 : 1)
+    , m_Guards(std::make_unique_for_overwrite<Guard[]>(receiveSlots))
+    , m_GuardCapacity(receiveSlots)
 {
     m_VoiceClient = std::make_unique<qzsysnet_vcclient>();
     for (double& last : m_LastProblemLog)
@@ -35,6 +38,7 @@ qzsysnet::qzsysnet(uint32_t receiveSlots, uint32_t sendSlots, Clock clock)
         last = -1e10;
     }
     m_Scratch = static_cast<qzsysnet_message*>(qzmemory_Allocate(sizeof(qzsysnet_message), true));
+    m_AckScratch = static_cast<qzsysnet_message*>(qzmemory_Allocate(sizeof(qzsysnet_message), true));
     // Every object's thread bears the server loop's name, clients' too.
     m_Thread.name = qzstring("network_thread_server");
     own_record.model_id = -1;
@@ -57,11 +61,17 @@ qzsysnet::~qzsysnet()
     m_Players.FreeAll();
     m_FoundSessions.FreeAll();
     qzmemory_Free(m_Scratch);
+    qzmemory_Free(m_AckScratch);
 }
 
 void qzsysnet::DisconnectVoiceClient()
 {
-    // TODO: the voice-chat client disconnects here once it exists; until then no voice connection is ever open.
+    // The voice server hears the bye at once, instead of keeping the leaving player's place until it times out.
+    if (m_VoiceClient != nullptr)
+    {
+        m_VoiceClient->Disconnect();
+        m_VoiceClient->StopConnection();
+    }
 }
 
 void qzsysnet::StopVoiceServer()
@@ -236,6 +246,14 @@ void qzsysnet::RemovePlayer(int32_t id)
 
 void qzsysnet::ElectMaster(int32_t leavingId, const SendStep& send)
 {
+    bool leavingWasMaster = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        for (const qzsysnet_player* player : m_Players)
+        {
+            leavingWasMaster = leavingWasMaster || (player->id == leavingId && player->IsMaster());
+        }
+    }
     RemovePlayer(leavingId);
 
     struct Recipient
@@ -247,9 +265,9 @@ void qzsysnet::ElectMaster(int32_t leavingId, const SendStep& send)
 
     qzlist<Recipient> recipients;
     qzstring masterName("<nobody>");
+    bool found = false;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        bool found = false;
         for (const qzsysnet_player* player : m_Players)
         {
             if (!found && player->IsMaster())
@@ -260,10 +278,12 @@ void qzsysnet::ElectMaster(int32_t leavingId, const SendStep& send)
             recipients.PushBack({player->address, player->port, player->IsMaster()});
         }
     }
+    // "now" only when the mastership passed on: a master that stays is not told it has just become one.
     qzstring others("Player ");
     others.Append(masterName);
-    others.AppendChars(15, " is now master.");
-    const qzstring self("I am now master.");
+    const bool passedOn = leavingWasMaster || !found;
+    others.Append(passedOn ? qzstring(" is now master.") : qzstring(" is still master."));
+    const qzstring self(passedOn ? qzstring("I am now master.") : qzstring("I am still master."));
 
     for (const Recipient& recipient : recipients)
     {

@@ -1,8 +1,8 @@
 #pragma once
-#include "core/qzfunction.h"
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qzsysthread.h"
+#include "core/memory/qzfunction.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
+#include "core/threads/qzsysthread.h"
 #include "net/qzsysnet_keytable.h"
 #include "net/qzsysnet_message_queue.h"
 #include "net/qzsysnet_message_slots.h"
@@ -17,6 +17,7 @@
 #include <mutex>
 
 class qzsysnet_socket;
+class qzsysnet_udpsocket;
 class qzsysnet_vcclient;
 class qzsysnet_vcserver;
 
@@ -81,10 +82,29 @@ public:
     // One datagram: size + 32 when a whole message was copied to out, 0 for an acknowledgement, negative when
     // nothing is delivered (-1 receive error or unusable datagram, -2 not ours, -3 duplicate, -4 no receive slot,
     // -5 no slot for a new fragmented message, -6 fragment index or count, -7 fragment repeated, -8 incomplete,
-    // -9 CRC, -10 inflate).
+    // -9 CRC, -10 inflate, -11 sender refused by the admission).
     int32_t ReceiveMessage(qzsysnet_socket& socket, qzsysnet_message& out);
     // Inflates a compressed payload in place: the length, -1 when not compressed, -2 on failure.
     int32_t Decompress(qzsysnet_message& record);
+
+    // Who a received message's sender is to this object, asked before anything is kept for the message.
+    enum class Sender : uint8_t
+    {
+        kMember,   // a peer of the session: held to its source's quota of the receive pool
+        kNewcomer, // a join or a search from anyone: single datagrams only; a reliable one (a join) held under a
+                   // small quota of its own, an unreliable one not held at all
+        kRefused,  // dropped at once (the hook logs it)
+    };
+    using Admission = qzfunction<Sender(const qzsysnet_message& message)>;
+
+    // Empty (the default): every sender is a member. Network thread only.
+    void SetAdmission(Admission admission) { m_Admission = std::move(admission); }
+
+    static constexpr uint32_t kNewcomerPerSource = 8; // entries one address and port may hold as a newcomer
+    static constexpr uint32_t kNewcomerTotal = 256;   // entries all newcomers together may hold
+
+    // Received messages held against repeats: delivered ones (their key only) and fragmented ones in assembly.
+    uint32_t GetHeldMessages() const { return m_GuardCount + uint32_t(m_ReceiveSlots.GetInUse().GetCount()); }
 
     // The session server of a client: nearly everything a client receives comes from it (fourteen players'
     // states at 20 Hz, each held 10 s against repeats), so its messages may take the whole receive pool rather
@@ -157,6 +177,9 @@ public:
     qzstring session_password;
     bool voice = false;
     int32_t max_players = 0;
+    // Players one address may have in a hosted session (a few share one behind NAT); one port always has one.
+    static constexpr int32_t kDefaultPlayersPerAddress = 4;
+    int32_t max_players_per_address = kDefaultPlayersPerAddress;
     bool player_list_changed = false; // guarded by the mutex; cleared by its reader
     bool join_pending = false;
     bool join_answered = false;
@@ -169,8 +192,8 @@ public:
     uint32_t lan_broadcast_address = 0xFFFFFFFF; // where LAN searches go; a setting, so tests stay on loopback
     uint64_t voice_connection_handler = 0;
     uint64_t voice_server_id = 0;
-    // The voice password the voice server asks of its clients (the setting network_vc_password); empty: the
-    // shared default.
+    // The voice password the voice server asks of its clients (the setting network_vc_password, rcsim_server's
+    // -vcpw); empty: the session's password.
     qzstring voice_password;
     // Tests give the voice server its socket here (by voice port); the server then runs no thread of its own
     // and the test steps it. Empty: a UDP socket on all local addresses and the voice thread.
@@ -196,12 +219,22 @@ private:
     };
 
     bool MayLog(ReceiveProblem kind);
-    // Takes a receive slot for a message from key's source within the source's quota; null when none.
+    // One more held entry for key's source within its quota (a newcomer's within the newcomers' quotas); false
+    // when the quota is spent.
+    bool ChargeSource(const qzsysnet_slotkey& key, bool newcomer);
+    void RefundSource(const qzsysnet_slotkey& key, bool newcomer);
+    // Takes a receive slot for a fragmented message from key's source within the source's quota; null when none.
     qzsysnet_message* TakeReceiveSlot(const qzsysnet_slotkey& key);
     void FreeReceiveSlot(qzsysnet_message* record);
     // Drops the record from the receive index and its source's count; the caller frees the record.
     void ForgetReceiveSlot(const qzsysnet_message& record);
+    // Remembers a delivered message's key for 10 s against repeats; the source is charged already. False when
+    // the list is full.
+    bool AddGuard(const qzsysnet_slotkey& key, bool newcomer, double now);
+    // A completed fragmented message: its slot freed, its key kept as a guard.
+    void RetireReceiveSlot(qzsysnet_message* record);
     int32_t DeliverMessage(qzsysnet_message& message, qzsysnet_socket& socket, qzsysnet_message& out);
+    Sender AdmitSender(const qzsysnet_message& message);
 
     // Voice-chat hooks of the destructor; the voice client and server fill them in.
     void DisconnectVoiceClient();
@@ -220,12 +253,32 @@ private:
     qzsysnet_message_queue m_Outgoing;
     qzlist<qzsysnet_player*> m_Players; // owned entries, at most 16
     qzlist<qzsysnet_serverinfo> m_FoundSessions;
-    qzidpool m_IdPool{int32_t(kMaxPlayers), 0};  // player ids 1..16
-    uint32_t m_PoolIdsOut = 0;                   // bit i: id i came from the pool and is out
-    qzsysnet_keytable m_ReceiveIndex;            // (source, id) -> receive slot index
-    qzsysnet_keytable m_SourceSlots;             // (source, 0) -> receive slots it holds
-    uint32_t m_SourceQuota = 1;                  // receive slots one source may hold: a quarter of the pool
-    qzsysnet_slotkey m_TrustedSource;            // held to no quota; network thread
-    qzsysnet_message* m_Scratch = nullptr;       // the datagram being received; owned
-    double m_LastProblemLog[kProblemCount] = {}; // s; far past at construction
+    qzidpool m_IdPool{int32_t(kMaxPlayers), 0}; // player ids 1..16
+    uint32_t m_PoolIdsOut = 0;                  // bit i: id i came from the pool and is out
+    qzsysnet_keytable m_ReceiveIndex;           // (source, id) -> receive slot index
+    qzsysnet_keytable m_SourceSlots;            // (source, 0) -> receive slots it holds
+    uint32_t m_SourceQuota = 1;                 // receive slots one source may hold: a quarter of the pool
+    qzsysnet_slotkey m_TrustedSource;           // held to no quota; network thread
+    Admission m_Admission;
+
+    // A delivered message's key, held 10 s against repeats: a few bytes instead of a 10 KB record.
+    // Written whole before it counts: the ring is left uninitialised, so an object costs no page it does not use.
+    struct Guard
+    {
+        uint32_t address;
+        int32_t port;
+        uint32_t id;
+        bool newcomer;
+        double time; // s
+    };
+
+    std::unique_ptr<Guard[]> m_Guards; // a ring in the order they were taken, capacity m_GuardCapacity
+    uint32_t m_GuardCapacity = 0;
+    uint32_t m_GuardFirst = 0;
+    uint32_t m_GuardCount = 0;
+    uint32_t m_NewcomerHeld = 0;
+    qzsysnet_message* m_Scratch = nullptr;              // the datagram being received; owned
+    qzsysnet_message* m_AckScratch = nullptr;           // the acknowledgement being sent; owned
+    std::unique_ptr<qzsysnet_udpsocket> m_ServerSocket; // bound by StartServer, taken by ServerLoop
+    double m_LastProblemLog[kProblemCount] = {};        // s; far past at construction
 };

@@ -1,6 +1,6 @@
 #include "net/qzsysnet_bytes.h"
 
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 
 void qzsysnet_PutText(uint8_t* field, uint32_t width, uint32_t maxCount, const qzstring& text, char16_t lowest)
 {

@@ -1,9 +1,9 @@
 // The client network thread of qzsysnet: the loop that carries a simulator's side of a session.
 #include "net/qzsysnet_client.h"
 
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qzsysdebug.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysdebug.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_player.h"
@@ -270,9 +270,8 @@ void qzsysnet_clientloop::ReadMainSocket(double now)
     {
         if (MayLog(kProblemSender, now))
         {
-            qzsysdebug::Debug(true, "qzsysnet",
-                              "client '%s':  ERROR:  message dropped: type %d not expected from (ip=%s:%d)\n", m_Name,
-                              int32_t(type), qzsysnet_IpToText(message.source_address), message.source_port);
+            qzsysdebug::Debug(true, "qzsysnet", "client '%s':  message dropped: type %d not expected from (ip=%s:%d)\n",
+                              m_Name, int32_t(type), qzsysnet_IpToText(message.source_address), message.source_port);
         }
         return;
     }
@@ -284,9 +283,9 @@ void qzsysnet_clientloop::ReadMainSocket(double now)
     if (message.GetPayloadLength() < needed)
     {
         qzsysdebug::Debug(true, "qzsysnet",
-                          "client '%s':  ERROR:  message dropped: type %d needs %u payload bytes, got %u  (ip=%s:%d)\n",
-                          m_Name, int32_t(type), needed, message.GetPayloadLength(),
-                          qzsysnet_IpToText(message.source_address), message.source_port);
+                          "client '%s':  message dropped: type %d needs %u payload bytes, got %u  (ip=%s:%d)\n", m_Name,
+                          int32_t(type), needed, message.GetPayloadLength(), qzsysnet_IpToText(message.source_address),
+                          message.source_port);
         return;
     }
     const int32_t from = message.GetFromPlayer();
@@ -295,7 +294,7 @@ void qzsysnet_clientloop::ReadMainSocket(double now)
         if (MayLog(kProblemPlayerId, now))
         {
             qzsysdebug::Debug(true, "qzsysnet",
-                              "client '%s':  ERROR:  message dropped: type %d names player id %d  (ip=%s:%d)\n", m_Name,
+                              "client '%s':  message dropped: type %d names player id %d  (ip=%s:%d)\n", m_Name,
                               int32_t(type), from, qzsysnet_IpToText(message.source_address), message.source_port);
         }
         return;
@@ -519,13 +518,14 @@ void qzsysnet_clientloop::SendSyncRequests(double now)
         int32_t ring;
     };
 
-    qzlist<Request> requests;
+    Request requests[qzsysnet::kMaxPlayers];
+    uint32_t count = 0;
     {
         // The sample fields are copied with the list by other threads, so they change under the mutex.
         std::lock_guard<std::mutex> lock(m_Net.GetMutex());
         for (qzsysnet_player* player : m_Net.GetPlayers())
         {
-            if (std::fabs(now - player->last_sync_request) < kClientSyncEvery)
+            if (std::fabs(now - player->last_sync_request) < kClientSyncEvery || count >= qzsysnet::kMaxPlayers)
             {
                 continue;
             }
@@ -534,11 +534,12 @@ void qzsysnet_clientloop::SendSyncRequests(double now)
             player->request_time[ring] = now;
             player->sample_state[ring] = 1;
             player->ring_position = ring + 1 < int32_t(qzsysnet_player::kSyncSlots) ? ring + 1 : 0;
-            requests.PushBack({player->id, ring});
+            requests[count++] = {player->id, ring};
         }
     }
-    for (const Request& request : requests)
+    for (uint32_t i = 0; i < count; ++i)
     {
+        const Request& request = requests[i];
         uint8_t payload[12];
         qzsysnet_PutInt32(payload, request.ring);
         qzsysnet_PutFloat64(payload + 4, now);
@@ -649,7 +650,7 @@ int32_t qzsysnet::ClientLoop(const std::atomic<bool>& stop)
             if (std::fabs(now - lastSelectLog) >= 1.0)
             {
                 lastSelectLog = now;
-                qzsysdebug::Debug(true, "qzsysnet", "client '%s':  ERROR:  socket error=%d\n", loop.GetName(),
+                qzsysdebug::Debug(true, "qzsysnet", "client '%s':  socket error=%d\n", loop.GetName(),
                                   qzsysnet_udpsocket::MapErrno(errno));
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1,6 +1,6 @@
 // Session searches of qzsysnet: the LAN broadcast and the question to the central server, and the server records
 // that answer them.
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_printable.h"
@@ -54,10 +54,9 @@ void qzsysnet::OnServerInformation(const qzsysnet_message& record, qzsysnet_sock
     {
         if (MayLog(kProblemSessions))
         {
-            qzsysdebug::Debug(true, "qzsysnet",
-                              "%s '%s':  ERROR:  server information too short (%u bytes)  (ip=%s:%d)\n", GetChannel(),
-                              own_name, record.GetPayloadLength(), qzsysnet_IpToText(record.source_address),
-                              record.source_port);
+            qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  server information too short (%u bytes)  (ip=%s:%d)\n",
+                              GetChannel(), own_name, record.GetPayloadLength(),
+                              qzsysnet_IpToText(record.source_address), record.source_port);
         }
         return;
     }
@@ -79,8 +78,8 @@ void qzsysnet::OnServerInformation(const qzsysnet_message& record, qzsysnet_sock
     {
         if (MayLog(kProblemSessionsFull))
         {
-            qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  ERROR:  found-session list full (%u)  (ip=%s:%d)\n",
-                              GetChannel(), own_name, capacity, qzsysnet_IpToText(info.address), info.port);
+            qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  found-session list full (%u)  (ip=%s:%d)\n", GetChannel(),
+                              own_name, capacity, qzsysnet_IpToText(info.address), info.port);
         }
         return;
     }

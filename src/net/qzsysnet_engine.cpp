@@ -1,6 +1,6 @@
 // The message engine of qzsysnet: sending with compression and fragments, receiving with reassembly and checks,
 // acknowledgements and resends. Network thread only.
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "file/qzzlib.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_message.h"
@@ -16,7 +16,8 @@ namespace
 {
 constexpr int32_t kMaxSends = 9;        // the first send and eight resends
 constexpr double kResendAfter = 0.1;    // s since the last send
-constexpr double kReceiveKeptFor = 10.; // s a receive slot answers for duplicates
+constexpr double kReceiveKeptFor = 10.; // s a received message's key answers for duplicates
+constexpr int32_t kGuardMark = -1;      // receive index value of a delivered message's key
 
 qzstring EngineAddressText(uint32_t address)
 {
@@ -70,7 +71,7 @@ int32_t qzsysnet::SendMessage(qzsysnet_message& record, qzsysnet_socket& socket,
 
     if (total > qzsysnet_kCompressAbove)
     {
-        uint8_t packed[qzsysnet_kMaxMessage] = {};
+        uint8_t packed[qzsysnet_kMaxMessage];
         uint64_t packedLength = sizeof(packed);
         const uint32_t size = record.GetSize();
         // Kept when shorter than the whole message (header included), as long as the datagram stays within the
@@ -177,33 +178,66 @@ bool qzsysnet::MayLog(ReceiveProblem kind)
     return true;
 }
 
-qzsysnet_message* qzsysnet::TakeReceiveSlot(const qzsysnet_slotkey& key)
+bool qzsysnet::ChargeSource(const qzsysnet_slotkey& key, bool newcomer)
 {
     const qzsysnet_slotkey source{key.address, key.port, 0};
     int32_t* held = m_SourceSlots.Find(source);
-    const bool trusted = m_TrustedSource.address != 0 && source == m_TrustedSource;
-    if (held != nullptr && uint32_t(*held) >= m_SourceQuota && !trusted)
+    const uint32_t count = held != nullptr ? uint32_t(*held) : 0;
+    if (newcomer)
+    {
+        if (count >= kNewcomerPerSource || m_NewcomerHeld >= kNewcomerTotal)
+        {
+            return false;
+        }
+    }
+    else if (count >= m_SourceQuota && !(m_TrustedSource.address != 0 && source == m_TrustedSource))
+    {
+        return false;
+    }
+    if (held != nullptr)
+    {
+        ++*held;
+    }
+    else if (!m_SourceSlots.Insert(source, 1))
+    {
+        return false;
+    }
+    m_NewcomerHeld += newcomer ? 1 : 0;
+    return true;
+}
+
+void qzsysnet::RefundSource(const qzsysnet_slotkey& key, bool newcomer)
+{
+    const qzsysnet_slotkey source{key.address, key.port, 0};
+    int32_t* held = m_SourceSlots.Find(source);
+    if (held != nullptr && --*held <= 0)
+    {
+        m_SourceSlots.Remove(source);
+    }
+    if (newcomer && m_NewcomerHeld > 0)
+    {
+        --m_NewcomerHeld;
+    }
+}
+
+qzsysnet_message* qzsysnet::TakeReceiveSlot(const qzsysnet_slotkey& key)
+{
+    if (!ChargeSource(key, false))
     {
         return nullptr;
     }
     qzsysnet_message* record = m_ReceiveSlots.TakeFree();
     if (record == nullptr)
     {
+        RefundSource(key, false);
         return nullptr;
     }
     const int32_t index = int32_t(record - m_ReceiveSlots.GetRecord(0));
     if (!m_ReceiveIndex.Insert(key, index))
     {
         m_ReceiveSlots.Release(record);
+        RefundSource(key, false);
         return nullptr;
-    }
-    if (held != nullptr)
-    {
-        ++*held;
-    }
-    else
-    {
-        m_SourceSlots.Insert(source, 1);
     }
     return record;
 }
@@ -211,18 +245,37 @@ qzsysnet_message* qzsysnet::TakeReceiveSlot(const qzsysnet_slotkey& key)
 void qzsysnet::ForgetReceiveSlot(const qzsysnet_message& record)
 {
     m_ReceiveIndex.Remove(EngineMessageKey(record));
-    const qzsysnet_slotkey source = EngineSourceKey(record);
-    int32_t* held = m_SourceSlots.Find(source);
-    if (held != nullptr && --*held <= 0)
-    {
-        m_SourceSlots.Remove(source);
-    }
+    RefundSource(EngineSourceKey(record), false);
 }
 
 void qzsysnet::FreeReceiveSlot(qzsysnet_message* record)
 {
     ForgetReceiveSlot(*record);
     m_ReceiveSlots.Release(record);
+}
+
+bool qzsysnet::AddGuard(const qzsysnet_slotkey& key, bool newcomer, double now)
+{
+    if (m_GuardCount >= m_GuardCapacity)
+    {
+        return false;
+    }
+    m_Guards[(m_GuardFirst + m_GuardCount) % m_GuardCapacity] = Guard{key.address, key.port, key.id, newcomer, now};
+    ++m_GuardCount;
+    return true;
+}
+
+void qzsysnet::RetireReceiveSlot(qzsysnet_message* record)
+{
+    const qzsysnet_slotkey key = EngineMessageKey(*record);
+    int32_t* index = m_ReceiveIndex.Find(key);
+    if (index != nullptr && AddGuard(key, false, Now()))
+    {
+        *index = kGuardMark;
+        m_ReceiveSlots.Release(record);
+        return;
+    }
+    FreeReceiveSlot(record);
 }
 
 int32_t qzsysnet::Decompress(qzsysnet_message& record)
@@ -232,14 +285,14 @@ int32_t qzsysnet::Decompress(qzsysnet_message& record)
     {
         return -1;
     }
-    int result = Z_DATA_ERROR;
-    uLongf inflated = rawSize;
+    int32_t result = Z_DATA_ERROR;
+    uint64_t inflated = rawSize;
     const uint32_t size = record.GetPayloadLength();
     if (rawSize <= qzsysnet_kPayloadArea)
     {
         uint8_t packed[qzsysnet_kPayloadArea];
         std::memcpy(packed, record.GetPayload(), size);
-        result = uncompress(record.GetPayload(), &inflated, packed, size);
+        result = qzzlib::Decompress(record.GetPayload(), inflated, packed, size);
     }
     // Only a stream that inflates to exactly the announced length counts: anything else is damaged or hostile.
     if (result == Z_OK && inflated == rawSize)
@@ -262,16 +315,15 @@ int32_t qzsysnet::Decompress(qzsysnet_message& record)
         {
             qzzlib::ReportError("input data corrupt or incomplete\n");
         }
-        qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  ERROR:  uncompress failed  (id=%s:%ud)  (%d -> %u)\n",
-                          GetChannel(), own_name, EngineHex(record.source_address).digits, record.GetId(), size,
-                          rawSize);
+        qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  uncompress failed  (id=%s:%ud)  (%d -> %u)\n", GetChannel(),
+                          own_name, EngineHex(record.source_address).digits, record.GetId(), size, rawSize);
     }
     return -2;
 }
 
 int32_t qzsysnet::ReceiveMessage(qzsysnet_socket& socket, qzsysnet_message& out)
 {
-    if (m_Scratch == nullptr)
+    if (m_Scratch == nullptr || m_AckScratch == nullptr)
     {
         return -1;
     }
@@ -287,7 +339,7 @@ int32_t qzsysnet::ReceiveMessage(qzsysnet_socket& socket, qzsysnet_message& out)
         if (code != qzsysnet_socket::kWouldBlock && MayLog(kProblemReceive))
         {
             qzsysnet_ReportSocketError(code, "recvfrom");
-            qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  ERROR:  receivefrom failed (%d)  (ip=%s:%d)\n", GetChannel(),
+            qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  receivefrom failed (%d)  (ip=%s:%d)\n", GetChannel(),
                               own_name, -code, EngineAddressText(sourceAddress), sourcePort);
         }
         return -1;
@@ -305,7 +357,7 @@ int32_t qzsysnet::ReceiveMessage(qzsysnet_socket& socket, qzsysnet_message& out)
         }
         if (MayLog(kProblemDatagram))
         {
-            qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  ERROR:  datagram dropped: %s  (%d bytes)  (ip=%s:%d)\n",
+            qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  datagram dropped: %s  (%d bytes)  (ip=%s:%d)\n",
                               GetChannel(), own_name, qzsysnet_DatagramProblem(check), received,
                               EngineAddressText(sourceAddress), sourcePort);
         }
@@ -327,6 +379,10 @@ int32_t qzsysnet::ReceiveMessage(qzsysnet_socket& socket, qzsysnet_message& out)
     // Keyed on address and port: every client behind one address starts its ids at 1.
     const qzsysnet_slotkey key = EngineMessageKey(local);
     const int32_t* found = m_ReceiveIndex.Find(key);
+    if (found != nullptr && *found == kGuardMark)
+    {
+        return -3;
+    }
     qzsysnet_message* existing = found != nullptr ? m_ReceiveSlots.GetRecord(uint32_t(*found)) : nullptr;
     if (existing != nullptr && existing->GetFragIndex() == local.GetFragIndex())
     {
@@ -340,13 +396,19 @@ int32_t qzsysnet::ReceiveMessage(qzsysnet_socket& socket, qzsysnet_message& out)
         qzsysnet_message* partial = existing;
         if (partial == nullptr)
         {
+            // The sender is checked before a slot is taken; a join or a search is never fragmented.
+            if (AdmitSender(local) != Sender::kMember)
+            {
+                return -11;
+            }
             partial = TakeReceiveSlot(key);
             if (partial == nullptr)
             {
                 if (MayLog(kProblemSlots))
                 {
-                    qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  ERROR:  no partial message found\n", GetChannel(),
-                                      own_name);
+                    qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  no partial message found  (ip=%s:%d)\n",
+                                      GetChannel(), own_name, EngineAddressText(local.source_address),
+                                      local.source_port);
                 }
                 return -5;
             }
@@ -362,7 +424,7 @@ int32_t qzsysnet::ReceiveMessage(qzsysnet_socket& socket, qzsysnet_message& out)
         {
             if (MayLog(kProblemFragment))
             {
-                qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  ERROR:  invalid packet_id:  id=%u  num_packets=%d\n",
+                qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  invalid packet_id:  id=%u  num_packets=%d\n",
                                   GetChannel(), own_name, fragIndex, partial->GetFragCount());
             }
             return -6;
@@ -371,8 +433,8 @@ int32_t qzsysnet::ReceiveMessage(qzsysnet_socket& socket, qzsysnet_message& out)
         {
             if (MayLog(kProblemFragment))
             {
-                qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  ERROR:  packet_id already received.  id=%u\n",
-                                  GetChannel(), own_name, fragIndex);
+                qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  packet_id already received.  id=%u\n", GetChannel(),
+                                  own_name, fragIndex);
             }
             return -7;
         }
@@ -392,7 +454,7 @@ int32_t qzsysnet::ReceiveMessage(qzsysnet_socket& socket, qzsysnet_message& out)
             if (MayLog(kProblemCrc))
             {
                 qzsysdebug::Debug(true, "qzsysnet",
-                                  "%s '%s':  ERROR:  crc check failed  (%s <-> %s)  (id=%s:%u)  (type=%d)  "
+                                  "%s '%s':  crc check failed  (%s <-> %s)  (id=%s:%u)  (type=%d)  "
                                   "(size=%d)  (compressed=%d)\n",
                                   GetChannel(), own_name, EngineHex(crc).digits, EngineHex(partial->GetCrc()).digits,
                                   EngineHex(partial->source_address).digits, partial->GetId(), partial->GetType(),
@@ -407,7 +469,9 @@ int32_t qzsysnet::ReceiveMessage(qzsysnet_socket& socket, qzsysnet_message& out)
             FreeReceiveSlot(partial);
             return -10;
         }
-        return DeliverMessage(*partial, socket, out);
+        const int32_t delivered = DeliverMessage(*partial, socket, out);
+        RetireReceiveSlot(partial);
+        return delivered;
     }
 
     if (existing != nullptr)
@@ -422,7 +486,7 @@ int32_t qzsysnet::ReceiveMessage(qzsysnet_socket& socket, qzsysnet_message& out)
         if (MayLog(kProblemCrc))
         {
             qzsysdebug::Debug(true, "qzsysnet",
-                              "%s '%s':  ERROR:  crc check failed  (%s <-> %s)  (id=%s:%u)  (type=%d)  "
+                              "%s '%s':  crc check failed  (%s <-> %s)  (id=%s:%u)  (type=%d)  "
                               "(size=%d)  (compressed=%d)\n",
                               GetChannel(), own_name, EngineHex(crc).digits, EngineHex(local.GetCrc()).digits,
                               EngineHex(local.source_address).digits, local.GetId(), local.GetType(), local.GetSize(),
@@ -439,17 +503,45 @@ int32_t qzsysnet::ReceiveMessage(qzsysnet_socket& socket, qzsysnet_message& out)
         // Never acknowledged and never delivered, so an acknowledgement holds no receive slot.
         return DeliverMessage(local, socket, out);
     }
-    qzsysnet_message* slot = TakeReceiveSlot(key);
-    if (slot == nullptr)
+    // The sender is checked before anything is kept; a delivered message keeps only its key against repeats.
+    const Sender sender = AdmitSender(local);
+    if (sender == Sender::kRefused)
+    {
+        return -11;
+    }
+    const bool newcomer = sender == Sender::kNewcomer;
+    if (newcomer && local.GetReliable() != 1)
+    {
+        // Nothing is resent unreliably, so nothing need be kept against repeats: a search or a registration
+        // costs the pool nothing.
+        return DeliverMessage(local, socket, out);
+    }
+    if (!ChargeSource(key, newcomer))
     {
         if (MayLog(kProblemSlots))
         {
-            qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  ERROR:  receive buffer full\n", GetChannel(), own_name);
+            qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  receive buffer full  (ip=%s:%d)\n", GetChannel(), own_name,
+                              EngineAddressText(local.source_address), local.source_port);
         }
         return -4;
     }
-    local.CopyTo(*slot);
-    return DeliverMessage(*slot, socket, out);
+    if (!m_ReceiveIndex.Insert(key, kGuardMark) || !AddGuard(key, newcomer, local.receive_time))
+    {
+        m_ReceiveIndex.Remove(key);
+        RefundSource(key, newcomer);
+        if (MayLog(kProblemSlots))
+        {
+            qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  receive buffer full  (ip=%s:%d)\n", GetChannel(), own_name,
+                              EngineAddressText(local.source_address), local.source_port);
+        }
+        return -4;
+    }
+    return DeliverMessage(local, socket, out);
+}
+
+qzsysnet::Sender qzsysnet::AdmitSender(const qzsysnet_message& message)
+{
+    return m_Admission ? m_Admission(message) : Sender::kMember;
 }
 
 int32_t qzsysnet::DeliverMessage(qzsysnet_message& message, qzsysnet_socket& socket, qzsysnet_message& out)
@@ -474,7 +566,8 @@ int32_t qzsysnet::DeliverMessage(qzsysnet_message& message, qzsysnet_socket& soc
     }
     if (message.GetReliable() == 1)
     {
-        qzsysnet_message ack;
+        qzsysnet_message& ack = *m_AckScratch;
+        ack.Clear();
         ack.SetType(qzsysnet_type::kAcknowledgement);
         uint8_t id[4];
         qzsysnet_PutUInt32(id, message.GetId());
@@ -493,7 +586,7 @@ void qzsysnet::ResendPending(double now, qzsysnet_socket& socket)
         qzsysnet_message* kept = sending[i];
         if (kept->send_count >= kMaxSends)
         {
-            qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  ERROR:  message was not delivered  (type=%d)  (id=%s:%u)\n",
+            qzsysdebug::Debug(true, "qzsysnet", "%s '%s':  message was not delivered  (type=%d)  (id=%s:%u)\n",
                               GetChannel(), own_name, kept->GetType(), EngineHex(kept->destination_address).digits,
                               kept->GetId());
             m_SendSlots.Release(kept);
@@ -508,6 +601,15 @@ void qzsysnet::ResendPending(double now, qzsysnet_socket& socket)
         ++i;
     }
 
+    while (m_GuardCount > 0 && now - m_Guards[m_GuardFirst].time > kReceiveKeptFor)
+    {
+        const Guard& guard = m_Guards[m_GuardFirst];
+        const qzsysnet_slotkey key{guard.address, guard.port, guard.id};
+        m_ReceiveIndex.Remove(key);
+        RefundSource(key, guard.newcomer);
+        m_GuardFirst = (m_GuardFirst + 1) % m_GuardCapacity;
+        --m_GuardCount;
+    }
     bool freed = false;
     for (qzsysnet_message* record : m_ReceiveSlots.GetInUse())
     {

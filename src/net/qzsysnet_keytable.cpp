@@ -1,6 +1,6 @@
 #include "net/qzsysnet_keytable.h"
 
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "net/qzsysnet_message_queue.h"
 
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
 #include "net/qzsysnet_message.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzquaterniond.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzquaterniond.h"
+#include "core/numerics/qzvector3d.h"
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_playerinfo.h"
 
@@ -15,6 +15,7 @@ struct qzsysnet_player_simulator
     qzsysnet_message ring[kRingSize];
     int32_t ring_index = 0;
     uint8_t visible = 1;
+    uint8_t placed = 0; // a received state has placed the model; before it, it stands at a default place, unshown
     // The last state the player's model showed (or, without a model, the last state received).
     qzvector3d position;       // m
     qzvector3d velocity;       // m/s

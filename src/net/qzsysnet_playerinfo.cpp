@@ -1,6 +1,6 @@
 #include "net/qzsysnet_playerinfo.h"
 
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "net/qzsysnet_bytes.h"
 
 #include <cstring>

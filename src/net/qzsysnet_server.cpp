@@ -1,9 +1,9 @@
 // The session server thread of qzsysnet: start, relay, time-outs, registration and shutdown.
 #include "net/qzsysnet_server.h"
 
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qzsysdebug.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysdebug.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_player.h"
@@ -54,11 +54,66 @@ qzsysnet_serverloop::qzsysnet_serverloop(qzsysnet& net, qzsysnet_socket* socket)
 {
 }
 
-qzsysnet_serverloop::~qzsysnet_serverloop() = default;
+qzsysnet_serverloop::~qzsysnet_serverloop()
+{
+    m_Net.SetAdmission(nullptr);
+}
+
+qzsysnet::Sender qzsysnet_serverloop::AdmitSender(const qzsysnet_message& message)
+{
+    switch (qzsysnet_type(message.GetType()))
+    {
+    case qzsysnet_type::kJoin:
+    case qzsysnet_type::kLanDiscovery:
+    case qzsysnet_type::kServerPing:
+        return qzsysnet::Sender::kNewcomer;
+    case qzsysnet_type::kServerInformation:
+    case qzsysnet_type::kInternetDiscovery:
+        if (m_Net.is_central_server)
+        {
+            return qzsysnet::Sender::kNewcomer;
+        }
+        break;
+    default:
+        break;
+    }
+    const int32_t id = message.GetFromPlayer();
+    {
+        std::lock_guard<std::mutex> lock(m_Net.GetMutex());
+        for (const qzsysnet_player* player : m_Net.GetPlayers())
+        {
+            if (player->id == id && player->address == message.source_address && player->port == message.source_port)
+            {
+                return qzsysnet::Sender::kMember;
+            }
+        }
+    }
+    LogStranger(message, m_Net.Now());
+    return qzsysnet::Sender::kRefused;
+}
+
+void qzsysnet_serverloop::LogStranger(const qzsysnet_message& message, double now)
+{
+    // A stranger's flood must not flood the log: one line a second.
+    if (std::fabs(now - m_LastUnlistedLog) < 1.0)
+    {
+        return;
+    }
+    m_LastUnlistedLog = now;
+    const int32_t senderId = message.GetFromPlayer();
+    qzsysdebug::Debug(true, "qzsysnet",
+                      "server:  sending player is no longer in list (cmd=%d) (senderid=%d) "
+                      "(client_id=%d) (ip=%s:%d)\n",
+                      int32_t(message.GetType()), senderId, senderId, qzsysnet_IpToText(message.source_address),
+                      message.source_port);
+}
 
 void qzsysnet_serverloop::Begin()
 {
     m_Net.is_server = true;
+    // Only the session's players may hold the receive pool: anyone else's message is dropped before a record or
+    // a key is kept for it, joins and searches under a small quota of their own.
+    m_Net.SetAdmission([this](const qzsysnet_message& message) { return AdmitSender(message); });
     std::lock_guard<std::mutex> lock(m_Net.GetMutex());
     m_OwnRecord = qzsysnet_serverinfo();
     m_OwnRecord.player_count = int32_t(m_Net.GetPlayers().GetCount());
@@ -170,16 +225,7 @@ void qzsysnet_serverloop::Dispatch(qzsysnet_message& message, int32_t size, doub
     bool master = false;
     if (!TouchSender(message, now, name, master))
     {
-        // A stranger's flood must not flood the log: one line a second.
-        if (std::fabs(now - m_LastUnlistedLog) >= 1.0)
-        {
-            m_LastUnlistedLog = now;
-            qzsysdebug::Debug(true, "qzsysnet",
-                              "server:  ERROR:  sending player is no longer in list (cmd=%d) (senderid=%d) "
-                              "(client_id=%d) (ip=%s:%d)\n",
-                              int32_t(type), senderId, senderId, qzsysnet_IpToText(message.source_address),
-                              message.source_port);
-        }
+        LogStranger(message, now);
         return;
     }
     switch (qzsysnet_type(type))
@@ -240,38 +286,38 @@ uint32_t qzsysnet_serverloop::CountRelayedCopies(int32_t fromPlayer)
 void qzsysnet_serverloop::Relay(const qzsysnet_message& message)
 {
     const int32_t senderId = message.GetFromPlayer();
-    qzlist<Target> targets;
+    // A fixed list: a relay allocates nothing.
+    Target targets[qzsysnet::kMaxPlayers];
+    uint32_t count = 0;
     {
         std::lock_guard<std::mutex> lock(m_Net.GetMutex());
         for (const qzsysnet_player* player : m_Net.GetPlayers())
         {
-            if (player->id != senderId)
+            if (player->id != senderId && count < qzsysnet::kMaxPlayers)
             {
-                targets.PushBack({player->id, player->address, player->port});
+                targets[count++] = {player->id, player->address, player->port};
             }
         }
     }
     bool reliable = message.GetReliable() == 1;
     // One player's reliable broadcasts must leave send slots for everyone else: past its share they go unreliably.
-    if (reliable && CountRelayedCopies(senderId) + targets.GetCount() > kMaxRelayedPerPlayer)
+    if (reliable && CountRelayedCopies(senderId) + count > kMaxRelayedPerPlayer)
     {
         reliable = false;
     }
-    // Compressed once for the first player, then only stamped anew for each further one.
+    // Compressed once for the first player, then only stamped anew for each further one. The copy takes the
+    // header and the message's own bytes; the rest of the record is never read.
     qzsysnet_message& copy = *m_Scratch;
-    copy.Clear();
     message.CopyTo(copy);
-    bool first = true;
-    for (const Target& target : targets)
+    for (uint32_t i = 0; i < count; ++i)
     {
-        if (first)
+        if (i == 0)
         {
-            m_Net.SendMessage(copy, *m_Socket, target.address, target.port, reliable);
-            first = false;
+            m_Net.SendMessage(copy, *m_Socket, targets[i].address, targets[i].port, reliable);
         }
         else
         {
-            m_Net.SendStampedTo(copy, *m_Socket, target.address, target.port, reliable);
+            m_Net.SendStampedTo(copy, *m_Socket, targets[i].address, targets[i].port, reliable);
         }
     }
 }
@@ -305,7 +351,7 @@ void qzsysnet_serverloop::OnGameInfo(qzsysnet_message& message, bool senderIsMas
     qzsysnet_playerinfo record;
     if (!message.ReadPlayerInfo(0, record))
     {
-        qzsysdebug::Debug(true, "qzsysnet", "server:  ERROR:  gameinfo too short (%u bytes)  (ip=%s:%d)\n",
+        qzsysdebug::Debug(true, "qzsysnet", "server:  gameinfo too short (%u bytes)  (ip=%s:%d)\n",
                           message.GetPayloadLength(), qzsysnet_IpToText(message.source_address), message.source_port);
         return;
     }
@@ -313,10 +359,27 @@ void qzsysnet_serverloop::OnGameInfo(qzsysnet_message& message, bool senderIsMas
     // record is kept or passed on. A password has no business in game info, which goes to everyone.
     record.master = senderIsMaster ? 1 : 0;
     std::memset(record.password, 0, sizeof(record.password));
-    record.Write(message.GetPayload());
     const int32_t senderId = message.GetFromPlayer();
+    bool renameRefused = false;
     {
         std::lock_guard<std::mutex> lock(m_Net.GetMutex());
+        // Names are unique in a session, as the join checks them: a new name that another player has is not
+        // taken, the player keeps its own.
+        const qzsysnet_player* sender = nullptr;
+        bool taken = false;
+        const qzstring wanted = record.GetName();
+        for (const qzsysnet_player* player : m_Net.GetPlayers())
+        {
+            const bool self = player->id == senderId && player->address == message.source_address &&
+                              player->port == message.source_port;
+            sender = self ? player : sender;
+            taken = taken || (!self && player->record.GetName() == wanted);
+        }
+        if (sender != nullptr && taken)
+        {
+            std::memcpy(record.name, sender->record.name, sizeof(record.name));
+            renameRefused = true;
+        }
         for (qzsysnet_player* player : m_Net.GetPlayers())
         {
             if (player->id == senderId && player->address == message.source_address &&
@@ -329,6 +392,14 @@ void qzsysnet_serverloop::OnGameInfo(qzsysnet_message& message, bool senderIsMas
         {
             m_Net.master_game_info = record;
         }
+    }
+    record.Write(message.GetPayload());
+    if (renameRefused)
+    {
+        qzsysdebug::Debug(true, "qzsysnet",
+                          "server:  WARNING:  game info of player %d names another player: its name is kept "
+                          "(ip=%s:%d)\n",
+                          senderId, qzsysnet_IpToText(message.source_address), message.source_port);
     }
     if (senderIsMaster)
     {
@@ -423,11 +494,16 @@ void qzsysnet_serverloop::TimeOutOnePlayer(double now)
 
 int32_t qzsysnet::ServerLoop(const std::atomic<bool>& stop)
 {
-    auto socket = std::make_unique<qzsysnet_udpsocket>();
-    // Any local address at the game port, rebindable at once after a restart.
-    if (!socket->Open(0, session_port, false, true))
+    // The socket StartServer bound, else one bound here: any local address at the game port. Never shared with
+    // another program (no SO_REUSEADDR): a second server on the port would take the session's traffic.
+    std::unique_ptr<qzsysnet_udpsocket> socket = std::move(m_ServerSocket);
+    if (socket == nullptr)
     {
-        socket.reset();
+        socket = std::make_unique<qzsysnet_udpsocket>();
+        if (!socket->Open(0, session_port, false))
+        {
+            socket.reset();
+        }
     }
     qzsysnet_serverloop loop(*this, socket.get());
     loop.Begin();
@@ -447,8 +523,8 @@ int32_t qzsysnet::ServerLoop(const std::atomic<bool>& stop)
             if (std::fabs(now - lastErrorLog) >= 1.0)
             {
                 lastErrorLog = now;
-                qzsysdebug::Debug(true, "qzsysnet", "server '%s':  ERROR:  err=%d  socket=%d\n", own_record.GetName(),
-                                  10038, 0);
+                qzsysdebug::Debug(true, "qzsysnet", "server '%s':  err=%d  socket=%d\n", own_record.GetName(), 10038,
+                                  0);
             }
         }
         else
@@ -469,8 +545,8 @@ int32_t qzsysnet::ServerLoop(const std::atomic<bool>& stop)
                 if (std::fabs(now - lastErrorLog) >= 1.0)
                 {
                     lastErrorLog = now;
-                    qzsysdebug::Debug(true, "qzsysnet", "server '%s':  ERROR:  err=%d  socket=%d\n",
-                                      own_record.GetName(), qzsysnet_udpsocket::MapErrno(errno), descriptor);
+                    qzsysdebug::Debug(true, "qzsysnet", "server '%s':  err=%d  socket=%d\n", own_record.GetName(),
+                                      qzsysnet_udpsocket::MapErrno(errno), descriptor);
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
@@ -495,7 +571,7 @@ int32_t qzsysnet::StartServer(const qzstring& sessionName, int32_t gamePort, int
     {
         // One loop an object: a second start would replace a running thread.
         errorText = qzstring("The server is already running.");
-        qzsysdebug::Debug(true, "qzsysnet", "server:  ERROR:  server is already running\n");
+        qzsysdebug::Debug(true, "qzsysnet", "server:  server is already running\n");
         return -1;
     }
     if (qzsysnet_Startup(centralHost, errorText, centralPort) < 0)
@@ -515,6 +591,21 @@ int32_t qzsysnet::StartServer(const qzstring& sessionName, int32_t gamePort, int
             session_address = address;
         }
     }
+    // Bound here, before the thread: a port in use is the start's error, not a silent server.
+    auto socket = std::make_unique<qzsysnet_udpsocket>();
+    if (!socket->Open(0, gamePort, false))
+    {
+        const int32_t code = socket->GetLastError();
+        const std::string text =
+            code == 10048
+                ? "Port " + std::to_string(gamePort) +
+                      " is already in use: another server or program has it. Choose another port."
+                : "Cannot use port " + std::to_string(gamePort) + " (socket error " + std::to_string(code) + ").";
+        errorText = qzstring::ConstructFromChars(text.size(), text.c_str());
+        qzsysdebug::Debug(true, "qzsysnet", "server:  %s\n", errorText);
+        return -1;
+    }
+    m_ServerSocket = std::move(socket);
     session_port = gamePort;
     max_players = playersAsked <= 1 ? 2 : (playersAsked < 16 ? playersAsked : 15);
     own_name = qzstring("server");
@@ -534,9 +625,12 @@ int32_t qzsysnet::StartServer(const qzstring& sessionName, int32_t gamePort, int
         qzsysdebug::Debug(false, "qzsysnet", "server is running (ip=%s  port=%d  sessionname='%s')\n",
                           qzsysnet_IpToText(session_address), gamePort, qzsysnet_Printable(sessionName));
     }
-    if (withVoice)
+    if (withVoice && !StartVoiceServer(voicePort, qzsysnet_IpToText(session_address), voiceKeyPair))
     {
-        StartVoiceServer(voicePort, qzsysnet_IpToText(session_address), voiceKeyPair);
+        qzsysdebug::Debug(true, "qzsysnet",
+                          "server:  no voice chat on port %d (in use?): the session runs "
+                          "without voice chat\n",
+                          voicePort);
     }
     return 0;
 }

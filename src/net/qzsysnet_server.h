@@ -1,5 +1,6 @@
 #pragma once
-#include "core/qzlist.h"
+#include "core/memory/qzlist.h"
+#include "net/qzsysnet.h"
 #include "net/qzsysnet_playerinfo.h"
 #include "net/qzsysnet_searchlimit.h"
 #include "net/qzsysnet_serverinfo.h"
@@ -20,7 +21,7 @@ class qzsysnet_serverloop
 {
 public:
     static constexpr uint32_t kMaxRelayedPerPlayer = 256; // reliable relayed copies one player may have out
-    static constexpr int32_t kWrongPasswordLimit = 5;     // wrong passwords from one address in a minute
+    static constexpr int32_t kWrongPasswordLimit = 5;     // wrong passwords from one port or name in a minute
     static constexpr double kWrongPasswordWindow = 60.0;  // s counted, and s refused without a check after that
     // The central server's list: sessions (listed and awaiting their probe's answer) one address may have, and
     // the lowest game port it takes.
@@ -52,6 +53,11 @@ private:
         int32_t port;
     };
 
+    // The object's admission while the loop runs: the listed player (id, address and port), a newcomer's join
+    // or search, or refused with a line.
+    qzsysnet::Sender AdmitSender(const qzsysnet_message& message);
+    // A line for a message from no listed player, at most one a second.
+    void LogStranger(const qzsysnet_message& message, double now);
     void Dispatch(qzsysnet_message& message, int32_t size, double now);
     // The listed player with the message's source address, port and sender id; its last-heard time becomes now.
     // False when none matches all three.
@@ -72,9 +78,20 @@ private:
     // The join record's password against the session's: the whole field, up to the 8 characters a host allows,
     // in constant time.
     bool PasswordMatches(const qzsysnet_playerinfo& record) const;
-    // Wrong-password bookkeeping per source address: true while the address is refused without a check.
-    bool PasswordBlocked(uint32_t address, double now);
-    void CountWrongPassword(uint32_t address, double now);
+
+    // Wrong passwords are counted per address and port, and per address and player name.
+    struct StrikeKey
+    {
+        uint32_t address = 0;
+        int32_t port = 0;  // 0 for a name's entry
+        uint32_t name = 0; // the name's CRC with the low bit set; 0 for a port's entry
+        bool operator==(const StrikeKey& other) const = default;
+    };
+
+    // True while either key is refused without a check.
+    bool PasswordBlocked(const StrikeKey& byPort, const StrikeKey& byName, double now) const;
+    // One more wrong password for the key: its count in the current minute (reaching the limit blocks the key).
+    int32_t CountWrongPassword(const StrikeKey& key, double now);
     void Refuse(const qzsysnet_message& message, const qzstring& reason);
     void Admit(qzsysnet_message& message, qzsysnet_playerinfo record, int32_t size, double now);
     bool OnLanDiscovery(qzsysnet_message& message, double now);
@@ -98,7 +115,7 @@ private:
 
     struct PasswordStrikes
     {
-        uint32_t address = 0;
+        StrikeKey key;
         double first = 0.0;         // s: start of the counted minute
         int32_t count = 0;          // wrong passwords in it
         double blocked_until = 0.0; // s

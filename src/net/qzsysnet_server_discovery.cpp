@@ -1,10 +1,10 @@
 // Answers to session searches on every server, and the central server's list: registrations, the probe that a
 // registered game server must answer before it is listed, the internet-search answer and the expiry of silent
 // servers.
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qzsysdebug.h"
+#include "core/memory/qzlist.h"
 #include "core/qzversion.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysdebug.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_bytes.h"
 #include "net/qzsysnet_message.h"

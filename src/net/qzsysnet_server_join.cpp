@@ -1,8 +1,8 @@
 // Joins to a hosted session: the checks with their refusals, admission with the accept reply, and the
 // introductions between the new player and those already there.
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qzsysdebug.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysdebug.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_player.h"
@@ -24,6 +24,17 @@ constexpr uint32_t kJoinNameChars = 31;
 qzstring JoinName(const qzsysnet_playerinfo& record)
 {
     return qzsysnet_GetText(record.name, kJoinNameChars);
+}
+
+// The name as the wire carries it, to its first zero: bytes past it must not make a guesser someone new.
+uint32_t JoinNameHash(const qzsysnet_playerinfo& record)
+{
+    uint32_t length = 0;
+    while (length < kJoinNameChars && record.name[length] != 0)
+    {
+        ++length;
+    }
+    return qzsysnet_Crc32(0, reinterpret_cast<const uint8_t*>(record.name), length) | 1u;
 }
 
 qzstring JoinText(const std::string& text)
@@ -53,11 +64,11 @@ bool qzsysnet_serverloop::PasswordMatches(const qzsysnet_playerinfo& record) con
     return difference == 0;
 }
 
-bool qzsysnet_serverloop::PasswordBlocked(uint32_t address, double now)
+bool qzsysnet_serverloop::PasswordBlocked(const StrikeKey& byPort, const StrikeKey& byName, double now) const
 {
     for (const PasswordStrikes& entry : m_Strikes)
     {
-        if (entry.address == address && now < entry.blocked_until)
+        if ((entry.key == byPort || entry.key == byName) && now < entry.blocked_until)
         {
             return true;
         }
@@ -65,13 +76,13 @@ bool qzsysnet_serverloop::PasswordBlocked(uint32_t address, double now)
     return false;
 }
 
-void qzsysnet_serverloop::CountWrongPassword(uint32_t address, double now)
+int32_t qzsysnet_serverloop::CountWrongPassword(const StrikeKey& key, double now)
 {
-    // The address's entry, else a free one, else the one counted longest ago.
+    // The key's entry, else a free one, else the one counted longest ago.
     PasswordStrikes* slot = nullptr;
     for (PasswordStrikes& entry : m_Strikes)
     {
-        slot = slot == nullptr && entry.count > 0 && entry.address == address ? &entry : slot;
+        slot = slot == nullptr && (entry.count > 0 || entry.blocked_until > now) && entry.key == key ? &entry : slot;
     }
     for (PasswordStrikes& entry : m_Strikes)
     {
@@ -85,15 +96,17 @@ void qzsysnet_serverloop::CountWrongPassword(uint32_t address, double now)
             slot = entry.first < slot->first ? &entry : slot;
         }
     }
-    if (slot->address != address || now - slot->first > kWrongPasswordWindow)
+    if (!(slot->key == key) || now - slot->first > kWrongPasswordWindow)
     {
-        *slot = PasswordStrikes{address, now, 0, slot->address == address ? slot->blocked_until : 0.0};
+        *slot = PasswordStrikes{key, now, 0, slot->key == key ? slot->blocked_until : 0.0};
     }
-    if (++slot->count >= kWrongPasswordLimit)
+    const int32_t count = ++slot->count;
+    if (count >= kWrongPasswordLimit)
     {
         slot->blocked_until = now + kWrongPasswordWindow;
         slot->count = 0;
     }
+    return count;
 }
 
 void qzsysnet_serverloop::Refuse(const qzsysnet_message& message, const qzstring& reason)
@@ -113,7 +126,7 @@ bool qzsysnet_serverloop::OnJoin(qzsysnet_message& message, int32_t size, double
     qzsysnet_playerinfo record;
     if (!message.ReadPlayerInfo(0, record))
     {
-        qzsysdebug::Debug(true, "qzsysnet", "server:  ERROR:  join message too short (%u bytes)  (ip=%s:%d)\n",
+        qzsysdebug::Debug(true, "qzsysnet", "server:  join message too short (%u bytes)  (ip=%s:%d)\n",
                           message.GetPayloadLength(), qzsysnet_IpToText(message.source_address), message.source_port);
         return false;
     }
@@ -135,23 +148,68 @@ bool qzsysnet_serverloop::OnJoin(qzsysnet_message& message, int32_t size, double
                                  ") already connected."));
         return true;
     }
+    // One player a socket, and a few an address (players behind one NAT share it): a single sender must not
+    // fill the session.
+    int32_t fromSocket = 0;
+    int32_t fromAddress = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_Net.GetMutex());
+        for (const qzsysnet_player* player : m_Net.GetPlayers())
+        {
+            fromAddress += player->address == message.source_address ? 1 : 0;
+            fromSocket += player->address == message.source_address && player->port == message.source_port ? 1 : 0;
+        }
+    }
+    if (fromSocket > 0)
+    {
+        qzsysdebug::Debug(true, "qzsysnet",
+                          "server:  WARNING:  join of '%s' refused: a player has joined from this port already "
+                          "(ip=%s:%d)\n",
+                          qzsysnet_Printable(name), qzsysnet_IpToText(message.source_address), message.source_port);
+        Refuse(message, qzstring("A player has joined from this port already."));
+        return true;
+    }
+    if (fromAddress >= m_Net.max_players_per_address)
+    {
+        qzsysdebug::Debug(true, "qzsysnet",
+                          "server:  WARNING:  join of '%s' refused: %d players from this address already "
+                          "(ip=%s:%d)\n",
+                          qzsysnet_Printable(name), fromAddress, qzsysnet_IpToText(message.source_address),
+                          message.source_port);
+        Refuse(message, JoinText("Too many players from your address (" +
+                                 std::to_string(m_Net.max_players_per_address) + ") already connected."));
+        return true;
+    }
     if (!m_Net.session_password.IsEmpty())
     {
-        // An address that keeps guessing is refused without a check for a while.
-        const bool blocked = PasswordBlocked(message.source_address, now);
-        if (blocked || !PasswordMatches(record))
+        // A port or a name that keeps guessing is refused without a check for a while, with its own text: a
+        // right password is never told it is wrong, and a player elsewhere on the address is not held up.
+        const StrikeKey byPort{message.source_address, message.source_port, 0};
+        const StrikeKey byName{message.source_address, 0, JoinNameHash(record)};
+        if (PasswordBlocked(byPort, byName, now))
         {
-            if (!blocked)
-            {
-                CountWrongPassword(message.source_address, now);
-            }
+            qzsysdebug::Debug(true, "qzsysnet",
+                              "server:  WARNING:  join of '%s' refused: too many wrong passwords (ip=%s:%d)\n",
+                              qzsysnet_Printable(name), qzsysnet_IpToText(message.source_address), message.source_port);
+            Refuse(message, qzstring("Too many wrong passwords. Please wait a minute."));
+            return true;
+        }
+        if (!PasswordMatches(record))
+        {
+            const int32_t byPortCount = CountWrongPassword(byPort, now);
+            const int32_t byNameCount = CountWrongPassword(byName, now);
+            qzsysdebug::Debug(true, "qzsysnet",
+                              "server:  WARNING:  wrong password from '%s' (%d from this port, %d under this name in "
+                              "a minute) (ip=%s:%d)\n",
+                              qzsysnet_Printable(name), byPortCount, byNameCount,
+                              qzsysnet_IpToText(message.source_address), message.source_port);
             Refuse(message, qzstring("Wrong password. Please try again."));
             return true;
         }
     }
     if (nameTaken)
     {
-        qzsysdebug::Debug(true, "qzsysnet", "server:  ERROR:  player with name '%s' already in list (ip=%s:%d)\n",
+        qzsysdebug::Debug(true, "qzsysnet", "server:  player with name '%s' already in list (ip=%s:%d)\n",
                           qzsysnet_Printable(name), qzsysnet_IpToText(message.source_address), message.source_port);
         qzstring reason("Player with name '");
         reason.Append(name);

@@ -1,6 +1,6 @@
 #include "net/qzsysnet_socket.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "net/qzsysnet_message.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "net/qzsysnet_startup.h"
 
-#include "core/qzsysdebug.h"
-#include "core/qzsysthread.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/threads/qzsysthread.h"
 #include "net/qzsysnet_bytes.h"
 
 #include <arpa/inet.h>

@@ -1,7 +1,7 @@
 #include "net/qzsysnet_vcclient.h"
 
-#include "core/qzsysdebug.h"
-#include "core/qzsystimer.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/threads/qzsystimer.h"
 #include "net/qzsysnet_startup.h"
 #include "net/qzsysnet_udpsocket.h"
 #include "net/qzsysnet_vcaudio.h"
@@ -89,7 +89,7 @@ int32_t qzsysnet_vcclient::Connect(uint32_t serverAddress, int32_t port, double 
     m_Send = [raw, serverAddress, port](const std::vector<uint8_t>& datagram)
     { raw->SendTo(datagram.data(), uint32_t(datagram.size()), serverAddress, port); };
     const std::string nickname = PadNickname(name);
-    Start(serverAddress, port, TakeIdentity(identitySetting), nickname, password, qzsystimer::GetTime());
+    Start(serverAddress, port, TakeIdentity(identitySetting), nickname, password, Now());
     SetPlaybackVolume(playbackVolume);
     SetActivationLevel(activationLevel);
     qzsysdebug::Debug(false, "qzsysnet-vcclient", "voice chat client '%s' connecting to port %d\n", nickname.c_str(),
@@ -106,7 +106,7 @@ void qzsysnet_vcclient::RunConnection()
 {
     pollfd entry{m_Socket->GetDescriptor(), POLLIN, 0};
     std::vector<uint8_t> buffer(qzsysnet_vc::kMaxDatagram);
-    double lastKeepAlive = qzsystimer::GetTime();
+    double lastKeepAlive = Now();
     double nextAudio = lastKeepAlive;
     int32_t shownStatus = GetStatus();
     while (!m_Thread.stop.load())
@@ -121,7 +121,7 @@ void qzsysnet_vcclient::RunConnection()
                 HandleDatagram(buffer.data(), uint32_t(length), address, port);
             }
         }
-        const double now = qzsystimer::GetTime();
+        const double now = Now();
         Step(now);
         if (now >= nextAudio)
         {
@@ -142,14 +142,18 @@ void qzsysnet_vcclient::RunConnection()
         if (status == 4 && now - lastKeepAlive >= kKeepAliveInterval)
         {
             lastKeepAlive = now;
-            std::vector<uint8_t> alive;
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            if (m_Status == 4) // not after a bye said meanwhile
             {
-                std::lock_guard<std::mutex> lock(m_Mutex);
-                alive = qzsysnet_vc::Build(qzsysnet_vc::kind::keep_alive, m_OwnId, ++m_Sequence);
+                m_Send(qzsysnet_vc::Build(qzsysnet_vc::kind::keep_alive, m_OwnId, ++m_Sequence));
             }
-            m_Send(alive);
         }
     }
+}
+
+double qzsysnet_vcclient::Now() const
+{
+    return m_Clock ? m_Clock() : qzsystimer::GetTime();
 }
 
 void qzsysnet_vcclient::StopConnection()
@@ -392,56 +396,50 @@ void qzsysnet_vcclient::SetError(int32_t code, const std::string& text)
 void qzsysnet_vcclient::Start(uint32_t serverAddress, int32_t serverPort, const std::string& identity,
                               const std::string& nickname, const std::string& password, double now)
 {
-    std::vector<uint8_t> hello;
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Clients.clear();
-        m_ServerAddress = serverAddress;
-        m_ServerPort = serverPort;
-        m_OwnId = 0;
-        m_Status = 1;
-        m_Started = now;
-        m_LastHello = now;
-        m_ErrorCode = 0;
-        m_ErrorText.clear();
-        qzsysnet_vc::hello fields;
-        fields.identity = identity;
-        fields.nickname = nickname;
-        fields.password = password;
-        m_Hello = qzsysnet_vc::BuildHello(++m_Sequence, fields);
-        hello = m_Hello;
-    }
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Clients.clear();
+    m_ServerAddress = serverAddress;
+    m_ServerPort = serverPort;
+    m_OwnId = 0;
+    m_Status = 1;
+    m_Started = now;
+    m_LastHello = now;
+    m_ErrorCode = 0;
+    m_ErrorText.clear();
+    qzsysnet_vc::hello fields;
+    fields.identity = identity;
+    fields.nickname = nickname;
+    fields.password = password;
+    m_Hello = qzsysnet_vc::BuildHello(++m_Sequence, fields);
     if (m_Send)
     {
-        m_Send(hello);
+        m_Send(m_Hello);
     }
 }
 
 void qzsysnet_vcclient::Step(double now)
 {
-    std::vector<uint8_t> hello;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_Status == 0 || m_Status == 4)
     {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        if (m_Status == 0 || m_Status == 4)
-        {
-            return;
-        }
-        if (now - m_Started >= kWelcomeWait)
-        {
-            m_Status = 0;
-            SetError(kNoServerError, kNoServerText);
-            return;
-        }
-        if (now - m_LastHello < kHelloInterval)
-        {
-            return;
-        }
-        m_LastHello = now;
-        hello = m_Hello;
+        return;
     }
+    if (now - m_Started >= kWelcomeWait)
+    {
+        // A server held up may have let this client in all the same: the bye frees the place.
+        SendBye();
+        m_Status = 0;
+        SetError(kNoServerError, kNoServerText);
+        return;
+    }
+    if (now - m_LastHello < kHelloInterval)
+    {
+        return;
+    }
+    m_LastHello = now;
     if (m_Send)
     {
-        m_Send(hello);
+        m_Send(m_Hello);
     }
 }
 
@@ -532,24 +530,28 @@ void qzsysnet_vcclient::HandleDatagram(const uint8_t* data, uint32_t length, uin
     }
 }
 
+void qzsysnet_vcclient::SendBye()
+{
+    // Before the welcome the own id is still 0: the server knows the client by its address and port then.
+    if (m_Send)
+    {
+        m_Send(qzsysnet_vc::Build(qzsysnet_vc::kind::bye, m_OwnId, ++m_Sequence));
+    }
+}
+
 void qzsysnet_vcclient::Disconnect()
 {
-    std::vector<uint8_t> bye;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    // Also while the welcome is awaited: the server may have sent it already, and would keep the place until
+    // the time-out.
+    if (m_Status != 0)
     {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        if (m_Status == 4)
-        {
-            bye = qzsysnet_vc::Build(qzsysnet_vc::kind::bye, m_OwnId, ++m_Sequence);
-        }
-        m_Status = 0;
-        m_Clients.clear();
-        m_Buffers.clear();
-        m_Talking = false;
+        SendBye();
     }
-    if (!bye.empty() && m_Send)
-    {
-        m_Send(bye);
-    }
+    m_Status = 0;
+    m_Clients.clear();
+    m_Buffers.clear();
+    m_Talking = false;
 }
 
 void qzsysnet_vcclient::ProcessAudioFrame()
@@ -618,12 +620,13 @@ void qzsysnet_vcclient::ProcessAudioFrame()
             inputs.push_back(input);
         }
         qzsysnet_vcaudio::Mix(inputs, m_PlaybackDb, mixed.data());
-    }
-    for (const std::vector<uint8_t>& datagram : outgoing)
-    {
-        if (m_Send)
+        // Sent under the mutex: never after a bye said meanwhile.
+        for (const std::vector<uint8_t>& datagram : outgoing)
         {
-            m_Send(datagram);
+            if (m_Send)
+            {
+                m_Send(datagram);
+            }
         }
     }
     m_Audio->WritePlayback(mixed.data());

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzfunction.h"
-#include "core/qzstring.h"
-#include "core/qzsysthread.h"
+#include "core/memory/qzfunction.h"
+#include "core/strings/qzstring.h"
+#include "core/threads/qzsysthread.h"
 
 #include <cstdint>
 #include <memory>
@@ -55,7 +55,8 @@ public:
     static constexpr uint32_t kNameUnits = 31;
     static constexpr uint32_t kShortName = 3; // names shorter than this are padded
 
-    // Sends one datagram to the voice server; tests record them.
+    // Sends one datagram to the voice server; tests record them. Called under the client's mutex, so that nothing
+    // the voice thread sends can follow the bye: it must not call back into the client.
     using send_step = qzfunction<void(const std::vector<uint8_t>& datagram)>;
 
     explicit qzsysnet_vcclient(send_step send = nullptr);
@@ -72,6 +73,11 @@ public:
                     qzstring& identitySetting, const qzstring& name, const std::string& password);
     // Ends the thread's connection: bye, the thread joined, the socket closed.
     void StopConnection();
+
+    // The connection thread's clock in seconds; null: the system timer. Set before Connect (tests hold it still).
+    using time_source = qzfunction<double()>;
+
+    void SetClock(time_source clock) { m_Clock = std::move(clock); }
 
     // The audio of the connection (not owned; null: none). Set before Connect.
     void SetAudio(qzsysnet_vcaudioio* audio) { m_Audio = audio; }
@@ -124,7 +130,8 @@ public:
     // The connection, driven by the voice thread's steps and the datagrams it receives (times are seconds of its
     // clock). Start sends the first hello (status 1); hellos follow every 0.5 s until the welcome (status 4, the
     // own client id). Without a welcome within 5 s, or on a refusal, the status falls to 0 and the error report is
-    // filled. Datagrams from another address or port than the server's are ignored.
+    // filled; the give-up says bye, as the server may have let the client in meanwhile. Datagrams from another
+    // address or port than the server's are ignored.
     static constexpr double kHelloInterval = 0.5; // s
     static constexpr double kWelcomeWait = 5.0;   // s
     static constexpr int32_t kNoServerError = 1797;
@@ -134,7 +141,8 @@ public:
                const std::string& password, double now);
     void Step(double now);
     void HandleDatagram(const uint8_t* data, uint32_t length, uint32_t address, int32_t port);
-    // Says bye when connected; status 0, the list emptied.
+    // Says bye when connected or still waiting for the welcome (then with client id 0: the server may have let it
+    // in already); status 0, the list emptied.
     void Disconnect();
     int32_t GetStatus() const;
     uint16_t GetOwnClientId() const;
@@ -150,11 +158,14 @@ private:
     void SetError(int32_t code, const std::string& text); // under m_Mutex
 
     void RequestMute(qzsysnet_vcclient_entry& entry, bool mute); // under m_Mutex
+    void SendBye();                                              // under m_Mutex
+    double Now() const;
 
     void RunConnection(); // the voice thread
     void OpenAudio();     // the maker's audio when there is none, its devices opened and logged
 
     send_step m_Send;
+    time_source m_Clock;
     qzsysnet_vcaudioio* m_Audio = nullptr;
     std::unique_ptr<qzsysnet_vcaudioio> m_MadeAudio; // from the audio maker, for one connection
     std::unique_ptr<qzsysnet_vcencoder> m_Encoder;

@@ -16,8 +16,6 @@ inline constexpr uint32_t kMaxDatagram = kHeaderSize + kMaxOpusPacket;
 inline constexpr uint32_t kMaxPassword = 32;
 inline constexpr uint32_t kMaxIdentity = 64;
 inline constexpr uint32_t kMaxNickname = 35;
-// The voice password that clients and servers share unless the setting says otherwise.
-inline constexpr char kDefaultPassword[] = "rcVoice8";
 
 enum class kind : uint8_t
 {

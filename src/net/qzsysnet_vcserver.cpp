@@ -1,12 +1,14 @@
 #include "net/qzsysnet_vcserver.h"
 
-#include "core/qzstring_u8.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/sys/qzsysdebug.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_player.h"
+#include "net/qzsysnet_printable.h"
 #include "net/qzsysnet_socket.h"
 #include "net/qzsysnet_startup.h"
 #include "net/qzsysnet_udpsocket.h"
+#include "net/qzsysnet_vcclient.h"
 
 #include <opus/opus.h>
 #include <poll.h>
@@ -204,7 +206,8 @@ int32_t qzsysnet_vcserver::Start(qzsysnet& object, const qzstring& addressText, 
         if (ownThread)
         {
             auto udp = std::make_unique<qzsysnet_udpsocket>();
-            if (udp->Open(0, port, false, true))
+            // Not shared (no SO_REUSEADDR): a second voice server must not take this one's clients.
+            if (udp->Open(0, port, false))
             {
                 socket = std::move(udp);
             }
@@ -228,8 +231,9 @@ int32_t qzsysnet_vcserver::Start(qzsysnet& object, const qzstring& addressText, 
     }
     qzstring_u8 identity = qzstring_u8::ConstructFromString(key);
 
-    qzstring password =
-        object.voice_password.IsEmpty() ? qzstring(qzsysnet_vc::kDefaultPassword) : object.voice_password;
+    // The session's own setting: the voice password when one is set, else the session's password (no built-in
+    // text that every copy of the program knows).
+    qzstring password = object.voice_password.IsEmpty() ? object.session_password : object.voice_password;
     if (password.GetLength() > qzsysnet_vc::kMaxPassword)
     {
         qzsysdebug::Debug(true, kVcModule, "setting server password failed(%d)\n", int32_t(password.GetLength()));
@@ -364,7 +368,8 @@ void qzsysnet_vcserver::DropNonPlayers()
         {
             for (uint32_t i = 0; i < kSlots; ++i)
             {
-                listed[i] = listed[i] || (m_Clients[i].used && m_Clients[i].address == player->address);
+                listed[i] = listed[i] || (m_Clients[i].used && m_Clients[i].player_id == player->id &&
+                                          m_Clients[i].address == player->address);
             }
         }
     }
@@ -454,7 +459,9 @@ void qzsysnet_vcserver::HandleDatagram(const uint8_t* data, uint32_t length, uin
     }
 
     const int32_t slot = FindSlot(address, port);
-    if (slot < 0 || m_Clients[slot].id != head.client_id)
+    // A client that leaves before its welcome arrived does not know its id yet: its bye carries 0.
+    const bool byeBeforeWelcome = head.type == qzsysnet_vc::kind::bye && head.client_id == 0;
+    if (slot < 0 || (m_Clients[slot].id != head.client_id && !byeBeforeWelcome))
     {
         Drop(kDropSender, address, port, now);
         return;
@@ -538,16 +545,25 @@ void qzsysnet_vcserver::Admit(const qzsysnet_vc::hello& fields, uint32_t address
     };
     if (fields.password != m_Password)
     {
+        qzsysdebug::Debug(true, kVcModule, "hello refused: wrong voice password  (ip=%s:%d)\n",
+                          qzsysnet_IpToText(address), port);
         refuseWith(qzsysnet_vc::refusal::wrong_password);
         return;
     }
-    if (!IsListedPlayer(address))
+    const int32_t known = FindSlot(address, port);
+    // The game session's player with this address and name, not yet heard through another voice socket: anyone
+    // else on a player's address is not that player.
+    const int32_t playerId = known >= 0 ? m_Clients[known].player_id : FindPlayer(address, fields.nickname);
+    if (playerId <= 0)
     {
+        qzsysdebug::Debug(
+            true, kVcModule, "hello refused: not a player of the session  (name=%s)  (ip=%s:%d)\n",
+            qzsysnet_Printable(qzstring::ConstructFromChars(fields.nickname.size(), fields.nickname.c_str())),
+            qzsysnet_IpToText(address), port);
         refuseWith(qzsysnet_vc::refusal::not_a_player);
         return;
     }
     const std::string welcomeText(kWelcomeMessage);
-    const int32_t known = FindSlot(address, port);
     if (known >= 0)
     {
         // A repeated hello (the welcome was lost): the same id again.
@@ -572,6 +588,7 @@ void qzsysnet_vcserver::Admit(const qzsysnet_vc::hello& fields, uint32_t address
     entry.id = NextClientId();
     entry.address = address;
     entry.port = port;
+    entry.player_id = playerId;
     entry.nickname = fields.nickname;
     entry.identity = fields.identity;
     entry.last_seen = now;
@@ -587,17 +604,29 @@ void qzsysnet_vcserver::Admit(const qzsysnet_vc::hello& fields, uint32_t address
     OnClientConnected(m_ServerId, entry.id, kChannel);
 }
 
-bool qzsysnet_vcserver::IsListedPlayer(uint32_t address)
+int32_t qzsysnet_vcserver::FindPlayer(uint32_t address, const std::string& nickname)
 {
-    std::lock_guard<std::mutex> lock(m_Object.GetMutex());
-    for (const qzsysnet_player* player : m_Object.GetPlayers())
+    int32_t found = 0;
     {
-        if (player->address == address)
+        std::lock_guard<std::mutex> lock(m_Object.GetMutex());
+        for (const qzsysnet_player* player : m_Object.GetPlayers())
         {
-            return true;
+            // The voice client's nickname is its player's name as qzsysnet_vcclient pads it.
+            if (player->address == address && qzsysnet_vcclient::PadNickname(player->record.GetName()) == nickname)
+            {
+                found = player->id;
+                break;
+            }
         }
     }
-    return false;
+    for (const client& entry : m_Clients)
+    {
+        if (found > 0 && entry.used && entry.player_id == found)
+        {
+            return 0; // the player has its voice client already
+        }
+    }
+    return found;
 }
 
 void qzsysnet_vcserver::Remove(uint32_t slot, const char* reason)

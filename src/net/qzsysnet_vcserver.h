@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qzsysthread.h"
+#include "core/strings/qzstring.h"
+#include "core/threads/qzsysthread.h"
 #include "net/qzsysnet_vcprotocol.h"
 
 #include <atomic>
@@ -122,6 +122,7 @@ private:
         uint16_t id = 0;
         uint32_t address = 0;
         int32_t port = 0;
+        int32_t player_id = 0; // the game session's player it speaks for
         std::string nickname;
         std::string identity;
         double last_seen = 0.0;     // s
@@ -134,7 +135,9 @@ private:
     void Send(const std::vector<uint8_t>& datagram, const client& to);
     void LogSendError();
     void Admit(const qzsysnet_vc::hello& fields, uint32_t address, int32_t port, double now);
-    bool IsListedPlayer(uint32_t address);
+    // The id of the game session's player at address whose name the nickname is, when no voice client speaks for
+    // it yet; 0 when none.
+    int32_t FindPlayer(uint32_t address, const std::string& nickname);
     void Remove(uint32_t slot, const char* reason);
     void Relay(const uint8_t* data, uint32_t length, uint32_t fromSlot);
     int32_t FindSlot(uint32_t address, int32_t port) const;

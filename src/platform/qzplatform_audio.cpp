@@ -1,12 +1,22 @@
 #include "platform/qzplatform_audio.h"
 
+#include "core/sys/qzsysdebug.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <AL/efx.h>
+#include <dlfcn.h>
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <mutex>
+#include <string>
+#include <vector>
 
 struct qzplatform_audio_voice
 {
@@ -29,6 +39,38 @@ struct qzplatform_audio_state
 
 namespace
 {
+// ALSA's error handler type (alsa/error.h), called through the library OpenAL Soft itself loads.
+using alsa_error_handler = void (*)(const char* file, int line, const char* function, int error, const char* format,
+                                    ...);
+using alsa_set_error_handler = int (*)(alsa_error_handler handler);
+
+// ALSA's messages wait here until the device open that caused them has an outcome.
+std::mutex g_LibraryLock;
+std::vector<std::string> g_LibraryLines;
+constexpr size_t kMaxLibraryLines = 64;
+
+__attribute__((format(printf, 5, 6))) void AlsaMessage(const char* file, int line, const char* function, int error,
+                                                       const char* format, ...)
+{
+    (void)file;
+    (void)line;
+    char text[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof(text), format, arguments);
+    va_end(arguments);
+    std::string entry = std::string(function != nullptr ? function : "") + ": " + text;
+    if (error != 0)
+    {
+        entry += " (" + std::string(std::strerror(error < 0 ? -error : error)) + ")";
+    }
+    std::lock_guard<std::mutex> lock(g_LibraryLock);
+    if (g_LibraryLines.size() < kMaxLibraryLines)
+    {
+        g_LibraryLines.push_back(std::move(entry));
+    }
+}
+
 // One lock for every engine: the current context is process-wide in OpenAL.
 std::mutex g_Lock;
 
@@ -95,8 +137,50 @@ int32_t qzplatform_audio::OpenLoopback(uint32_t rate)
     return OpenDevice(true, rate);
 }
 
+void qzplatform_audio_QuietLibraryLogs()
+{
+    static std::once_flag once;
+    std::call_once(once,
+                   []
+                   {
+                       // Errors only would still print "(EE)" lines for a machine without a device; the
+                       // program logs what fails itself. A level the user set is kept.
+                       setenv("ALSOFT_LOGLEVEL", "0", 0);
+                       // Loaded as OpenAL Soft loads it, and kept: the handler must outlive every device.
+                       void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+                       if (alsa == nullptr)
+                       {
+                           return;
+                       }
+                       auto setHandler =
+                           reinterpret_cast<alsa_set_error_handler>(dlsym(alsa, "snd_lib_error_set_handler"));
+                       if (setHandler != nullptr)
+                       {
+                           setHandler(&AlsaMessage);
+                       }
+                   });
+}
+
+void qzplatform_audio_SettleLibraryMessages(bool opened)
+{
+    std::vector<std::string> lines;
+    {
+        std::lock_guard<std::mutex> lock(g_LibraryLock);
+        lines.swap(g_LibraryLines);
+    }
+    if (!opened)
+    {
+        return;
+    }
+    for (const std::string& line : lines)
+    {
+        qzsysdebug::Debug(false, "alsa", "%s\n", line.c_str());
+    }
+}
+
 int32_t qzplatform_audio::OpenDevice(bool loopback, uint32_t rate)
 {
+    qzplatform_audio_QuietLibraryLogs();
     Close();
     std::lock_guard<std::mutex> lock(g_Lock);
     qzplatform_audio_state& state = *m_State;
@@ -126,10 +210,15 @@ int32_t qzplatform_audio::OpenDevice(bool loopback, uint32_t rate)
     else
     {
         state.device = alcOpenDevice(nullptr);
+        qzplatform_audio_SettleLibraryMessages(state.device != nullptr);
     }
     if (state.device == nullptr)
     {
         const ALCenum error = alcGetError(nullptr);
+        if (!loopback)
+        {
+            return kNoDevice;
+        }
         return error != ALC_NO_ERROR ? int32_t(error) : -1;
     }
     state.loopback = loopback;

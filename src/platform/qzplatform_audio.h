@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzfunction.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzfunction.h"
+#include "core/strings/qzstring_u8.h"
 
 #include <cstdint>
 #include <memory>
@@ -33,8 +33,11 @@ public:
     qzplatform_audio& operator=(const qzplatform_audio&) = delete;
     ~qzplatform_audio(); // closes
 
-    // The default output device at its own rate. 0 on success, else the device's error code (-1 when it has
-    // none); the engine stays closed then.
+    // Open's result when the machine has no output device: sound is off, nothing is wrong.
+    static constexpr int32_t kNoDevice = -2;
+
+    // The default output device at its own rate. 0 on success, kNoDevice without one, else the device's error
+    // code (-1 when it has none); the engine stays closed then.
     int32_t Open();
     // A device that mixes only when asked (Render): float stereo at the given rate. Same results as Open.
     int32_t OpenLoopback(uint32_t rate);
@@ -85,3 +88,12 @@ private:
 
     std::unique_ptr<qzplatform_audio_state> m_State; // device, context, sources and voice records
 };
+
+// The audio libraries' own messages go to the program's log, not to the terminal: OpenAL Soft's log level and
+// the sound system's error handler are set before the first device is opened. Idempotent; the audio classes call
+// it before they open a device.
+void qzplatform_audio_QuietLibraryLogs();
+// After a device open: the sound system's messages since the last call go to the log when the device opened (they
+// tell of something odd), and are dropped when it did not (a machine without sound hardware, which the caller
+// logs in one line).
+void qzplatform_audio_SettleLibraryMessages(bool opened);

@@ -1,6 +1,6 @@
 #include "platform/qzplatform_devicewatch.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 
 #include <poll.h>
 #include <sys/inotify.h>

@@ -1,6 +1,6 @@
 #include "platform/qzplatform_hid.h"
 
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
 
 #include <hidapi/hidapi.h>
 #include <unistd.h>

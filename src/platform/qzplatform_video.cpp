@@ -1,6 +1,6 @@
 #include "platform/qzplatform_video.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "platform/qzplatform_devicewatch.h"
 #include "platform/qzplatform_keymap.h"
 
@@ -444,6 +444,21 @@ bool qzplatform_video::GetDesktopMode(qzplatform_displaymode& mode)
     mode.height = desktop.h;
     mode.bits_per_pixel = int32_t(SDL_BITSPERPIXEL(desktop.format));
     mode.frequency = desktop.refresh_rate;
+    return true;
+}
+
+bool qzplatform_video::GetWorkArea(int32_t (&area)[4])
+{
+    area[0] = area[1] = area[2] = area[3] = 0;
+    SDL_Rect bounds;
+    if (!started.load() || SDL_GetDisplayUsableBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
+    {
+        return false;
+    }
+    area[0] = bounds.x;
+    area[1] = bounds.y;
+    area[2] = bounds.w;
+    area[3] = bounds.h;
     return true;
 }
 

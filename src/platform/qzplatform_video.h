@@ -78,6 +78,9 @@ public:
 
     static bool GetDesktopSize(int32_t& width, int32_t& height);
     static bool GetDesktopMode(qzplatform_displaymode& mode);
+    // The primary display's work area: the desktop without the panels and docks the window manager keeps free,
+    // {x, y, width, height} in screen pixels. False (and zeros) when the system cannot say.
+    static bool GetWorkArea(int32_t (&area)[4]);
     static int32_t GetDisplayModeCount(); // of the primary display
     static bool GetDisplayMode(int32_t index, qzplatform_displaymode& mode);
     // True when the primary display can show a mode of that size (and frequency, when not 0).

@@ -1,5 +1,7 @@
 #include "platform/qzplatform_voiceaudio.h"
 
+#include "platform/qzplatform_audio.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -99,8 +101,10 @@ int32_t qzplatform_voiceaudio::OpenCapture()
     {
         return 0;
     }
+    qzplatform_audio_QuietLibraryLogs();
     // Room for ten frames: the voice thread takes one each 20 ms, so capture never overruns between takes.
     state.capture = alcCaptureOpenDevice(nullptr, ALCuint(m_Rate), AL_FORMAT_MONO16, ALCsizei(m_FrameSamples * 10));
+    qzplatform_audio_SettleLibraryMessages(state.capture != nullptr);
     if (state.capture == nullptr)
     {
         return VoiceAudioError(nullptr);
@@ -116,6 +120,7 @@ int32_t qzplatform_voiceaudio::OpenPlayback()
     {
         return 0;
     }
+    qzplatform_audio_QuietLibraryLogs();
     if (alcIsExtensionPresent(nullptr, "ALC_EXT_thread_local_context") == ALC_FALSE)
     {
         return -1;
@@ -123,6 +128,7 @@ int32_t qzplatform_voiceaudio::OpenPlayback()
     state.setThreadContext =
         reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(alcGetProcAddress(nullptr, "alcSetThreadContext"));
     state.playback = alcOpenDevice(nullptr);
+    qzplatform_audio_SettleLibraryMessages(state.playback != nullptr);
     if (state.playback == nullptr || state.setThreadContext == nullptr)
     {
         return VoiceAudioError(nullptr);

@@ -1,6 +1,6 @@
 #include "platform/qzplatform_vulkan.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "platform/qzplatform_window.h"
 
 #include <SDL2/SDL.h>

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring_u8.h"
 
 // The window system's side of Vulkan: which instance extensions its surfaces need, and the surface of the program's
 // window. Handles are passed as opaque pointers so that no Vulkan declaration crosses this interface.

@@ -1,6 +1,6 @@
 #include "platform/qzplatform_window.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "platform/qzplatform_video.h"
 
 #include <SDL2/SDL.h>
@@ -27,6 +27,7 @@ std::atomic<int32_t> showState = kHidden;
 std::atomic<bool> vulkanKind = false;
 std::atomic<bool> showWaitedOut = false;   // the window thread did not answer once: later pictures do not wait
 std::atomic<std::thread::id> windowThread; // the thread that made the window and reads its events
+std::atomic<bool> pointerCaptureAsked = false;
 constexpr auto kLongestShowWait = std::chrono::seconds(5);
 
 // True when making the window full screen switches the display to another mode.
@@ -350,7 +351,13 @@ bool qzplatform_window::IsKeyboardGrabbed()
 
 void qzplatform_window::CapturePointer(bool capture)
 {
+    pointerCaptureAsked.store(capture);
     SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+}
+
+bool qzplatform_window::IsPointerCaptureAsked()
+{
+    return pointerCaptureAsked.load();
 }
 
 const char* qzplatform_window::GetTitle()

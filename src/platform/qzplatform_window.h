@@ -50,6 +50,9 @@ public:
     static void WarpPointer(int32_t x, int32_t y);
     static void SetPointerGrab(bool grab);
     static void CapturePointer(bool capture);
+    // What the last CapturePointer asked for. The window system grants it only to a window with the keyboard focus,
+    // so this is the program's side of the capture.
+    static bool IsPointerCaptureAsked();
 
     // The keyboard, system keys included, goes to this window alone (while it has the focus).
     static void SetKeyboardGrab(bool grab);

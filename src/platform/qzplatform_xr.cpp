@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -679,6 +680,9 @@ class qzplatform_openxr : public qzplatform_xr
 public:
     explicit qzplatform_openxr(const char* libraryName)
     {
+        // The loader prints every failed runtime search to the terminal, and a machine without a headset is no
+        // fault: the program logs the results it gets. A level the user set is kept.
+        setenv("XR_LOADER_DEBUG", "none", 0);
         m_Library = dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
         if (m_Library != nullptr)
         {
@@ -740,10 +744,14 @@ public:
 
     int32_t GetSystem(qzstring_u8& name, uint32_t& width, uint32_t& height) override
     {
+        if (m_Instance == nullptr)
+        {
+            return kRuntimeUnavailable;
+        }
         auto getSystem = Fetch<xr_get_system>("xrGetSystem");
         auto getProperties = Fetch<xr_get_system_properties>("xrGetSystemProperties");
         auto views = Fetch<xr_enumerate_view_configuration_views>("xrEnumerateViewConfigurationViews");
-        if (m_Instance == nullptr || getSystem == nullptr || getProperties == nullptr || views == nullptr)
+        if (getSystem == nullptr || getProperties == nullptr || views == nullptr)
         {
             return kRuntimeUnavailable;
         }
@@ -1614,6 +1622,11 @@ int32_t qzplatform_openxr::Rebase(const double (&position)[3], double yaw)
 
 void qzplatform_openxr::DestroySession()
 {
+    // Without an instance nothing below exists, and the loader takes a query without one as a usage error.
+    if (m_Instance == nullptr)
+    {
+        return;
+    }
     auto destroySpace = Fetch<xr_destroy_space>("xrDestroySpace");
     auto destroySwapchain = Fetch<xr_destroy_swapchain>("xrDestroySwapchain");
     auto destroySession = Fetch<xr_destroy_session>("xrDestroySession");

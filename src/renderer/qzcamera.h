@@ -1,7 +1,7 @@
 #pragma once
+#include "core/numerics/qzmatrix4d.h"
+#include "core/numerics/qzvector3d.h"
 #include "core/qzcamera_insideview.h"
-#include "core/qzmatrix4d.h"
-#include "core/qzvector3d.h"
 #include "renderer/qzfrustum.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "renderer/qzrenderer.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "renderer/qzrenderer_resource.h"
 #include "renderer/qzrenderer_state.h"
 #include "renderer/qztexture_index_table.h"

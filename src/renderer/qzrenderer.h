@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzmatrix4d.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/strings/qzstring_u8.h"
 #include "renderer/qzrenderer_records.h"
 
 #include <cstdint>

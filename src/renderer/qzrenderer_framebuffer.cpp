@@ -1,7 +1,9 @@
 #include "renderer/qzrenderer_framebuffer.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "renderer/qzrenderer.h"
+
+#include <algorithm>
 
 float qzrenderer_framebuffer::ComputeAspect(uint32_t framebufferWidth, uint32_t framebufferHeight)
 {
@@ -58,7 +60,7 @@ bool qzrenderer_framebuffer::Finish(bool created)
 bool qzrenderer_framebuffer::Create(void* handle, const qzstring_u8& framebufferName, int32_t framebufferWidth,
                                     int32_t framebufferHeight, int32_t layerCount, int32_t attachmentKind,
                                     int32_t textureType, int32_t textureTarget, bool depthBuffer, bool stencilBuffer,
-                                    bool multisampleFlag, bool textureFlag)
+                                    int32_t multisampleType, bool textureFlag)
 {
     fbo.reset();
     ResetSize();
@@ -73,7 +75,8 @@ bool qzrenderer_framebuffer::Create(void* handle, const qzstring_u8& framebuffer
     }
     layer_count = layerCount > 1 ? layerCount : 1;
     // Depth-only targets are sampled for shadow tests; a multisampled depth texture cannot be.
-    multisample = (multisampleFlag && attachmentKind != kDepthAttachment) ? 1 : 0;
+    // A type beyond those the back ends know is the most they make.
+    multisample = attachmentKind != kDepthAttachment ? uint8_t(std::clamp(multisampleType, 0, 4)) : 0;
     qzrenderer* renderer = qzrenderer::GetCurrent();
     if (renderer == nullptr)
     {
@@ -84,7 +87,7 @@ bool qzrenderer_framebuffer::Create(void* handle, const qzstring_u8& framebuffer
 }
 
 bool qzrenderer_framebuffer::CreateCubemap(void* handle, const qzstring_u8& framebufferName, int32_t framebufferWidth,
-                                           int32_t framebufferHeight)
+                                           int32_t framebufferHeight, bool mipmapped)
 {
     fbo.reset();
     ResetSize();
@@ -92,7 +95,7 @@ bool qzrenderer_framebuffer::CreateCubemap(void* handle, const qzstring_u8& fram
     attachment_kind = kColorAttachment;
     texture_type = 2;
     texture_target = 2;
-    texture_option = 0;
+    texture_option = mipmapped ? 0 : 1;
     if (!StoreSize(framebufferWidth, framebufferHeight))
     {
         return Finish(false);

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring_u8.h"
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_records.h"
 
@@ -24,13 +24,16 @@ public:
     qzrenderer_framebuffer& operator=(const qzrenderer_framebuffer&) = delete;
 
     // False (logged) for a size that is not positive or when the current renderer refuses; the record then has
-    // no object, size 0 x 0 and layer count 0, and keeps the new name, kind, type and target.
+    // no object, size 0 x 0 and layer count 0, and keeps the new name, kind, type and target. multisample: 0 none,
+    // else the sample type the back ends turn into a sample count (1 two, 2 four, 3 and 4 eight, as the device
+    // allows; a true flag is type 1).
     bool Create(void* handle, const qzstring_u8& framebufferName, int32_t framebufferWidth, int32_t framebufferHeight,
                 int32_t layerCount, int32_t attachmentKind, int32_t textureType, int32_t textureTarget,
-                bool depthBuffer, bool stencilBuffer, bool multisampleFlag, bool textureFlag);
-    // Six-layer colour cube map with depth and stencil buffers.
+                bool depthBuffer, bool stencilBuffer, int32_t multisampleType, bool textureFlag);
+    // Six-layer colour cube map with depth and stencil buffers and a mip chain; without mipmapped one level and
+    // a depth buffer (a picture read at about its own size).
     bool CreateCubemap(void* handle, const qzstring_u8& framebufferName, int32_t framebufferWidth,
-                       int32_t framebufferHeight);
+                       int32_t framebufferHeight, bool mipmapped = true);
     // Over images the record does not own; parameter names the existing target (OpenGL: points to the uint32_t
     // name of a GL framebuffer; null for the window's).
     void CreateNonOwning(int32_t framebufferWidth, int32_t framebufferHeight, void* parameter);
@@ -57,7 +60,7 @@ public:
     int32_t layer_count = 0;
     int32_t texture_type = 2;   // rgba, 8-bit channels
     int32_t texture_target = 0; // two-dimensional
-    uint8_t multisample = 0;
+    uint8_t multisample = 0;    // sample type, 0 none
     uint8_t texture_option = 1; // inverse of the caller's texture flag
     qzrenderer_rect viewport;   // {0, 0, width, height, aspect}
     std::unique_ptr<qzrenderer_fbo> fbo;

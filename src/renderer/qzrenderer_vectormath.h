@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzmatrix4d.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/numerics/qzvector3d.h"
 
 #include <cmath>
 

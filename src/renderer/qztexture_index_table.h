@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring_u8.h"
-#include "core/qzstringhash.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/strings/qzstringhash.h"
 
 #include <cstdint>
 

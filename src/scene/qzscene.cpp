@@ -1,25 +1,26 @@
 #include "scene/qzscene.h"
 
-#include "core/qzastronomy.h"
-#include "core/qzminiball.h"
-#include "core/qzsim_timedifference.h"
-#include "core/qzstring_path.h"
-#include "core/qzsysdebug.h"
+#include "core/numerics/qzastronomy.h"
+#include "core/numerics/qzminiball.h"
+#include "core/numerics/qzsim_timedifference.h"
+#include "core/strings/qzstring_path.h"
+#include "core/sys/qzsysdebug.h"
 #include "renderer/qzcamera.h"
 #include "renderer/qzrenderer.h"
-#include "scene/qzscene_integratorstate.h"
-#include "scene/qzscene_object.h"
-#include "scene/qzscene_object_mesh.h"
-#include "scene/qzscene_pointlightrenderer.h"
-#include "scene/qzscene_shadow.h"
-#include "scene/qzscene_sky.h"
-#include "scene/qzscene_sphere.h"
-#include "scene/qzscene_sunblend.h"
-#include "scene/qzscene_trees.h"
-#include "scene/qzscene_water.h"
-#include "scene/qzscenemodel.h"
-#include "xgl/qzxglgeometry.h"
-#include "xgl/qzxglpatch_meshdata.h"
+#include "scene/lights/qzscene_pointlightrenderer.h"
+#include "scene/lights/qzscene_shadow.h"
+#include "scene/models/qzscene_integratorstate.h"
+#include "scene/models/qzscenemodel.h"
+#include "scene/objects/qzscene_object.h"
+#include "scene/objects/qzscene_object_mesh.h"
+#include "scene/objects/qzscene_trees.h"
+#include "scene/sky/qzscene_sky.h"
+#include "scene/sky/qzscene_skyimpostor.h"
+#include "scene/sky/qzscene_sphere.h"
+#include "scene/sky/qzscene_sunblend.h"
+#include "scene/water/qzscene_water.h"
+#include "xgl/geometry/qzxglgeometry.h"
+#include "xgl/geometry/qzxglpatch_meshdata.h"
 
 #include <algorithm>
 #include <atomic>
@@ -127,13 +128,13 @@ qzscene::qzscene(qzrenderer_state* ctx)
     g_Current.store(this);
     id_table.Reserve(kInitialIds);
     id_table.Resize(kInitialIds, nullptr);
+    // The stars, the global cube sphere, the point lights and the flare live with the scene; the dome, the sky
+    // model and the sprites come with each 3D scenery.
     InitSky(ctx);
-    // TODO: the cell-grid working list joins with the parts of the scene that use it; until then it stays empty.
+    // The cell grid's working list, refilled by every grid build.
     cell_entries.Reserve(kReservedCellRecords);
     // Empty until the start-up sets the shadows up.
     shadow = new qzscene_shadow();
-    // TODO: the sky set-up with the render context joins with the sky dome; until then the scenery load makes the
-    // sky model.
 }
 
 qzscene::~qzscene()
@@ -154,6 +155,8 @@ qzscene::~qzscene()
         RemoveWater(waters.data[waters.count - 1]->id);
     }
     DeleteTrees();
+    delete sky_impostor;
+    sky_impostor = nullptr;
     delete global_cube_sphere;
     global_cube_sphere = nullptr;
     delete sunblend;
@@ -342,6 +345,7 @@ void qzscene::CreateSpriteQuad(const char* meshName, qzrenderer_mesh& mesh)
 
 void qzscene::InitSunAndMoon(qzrenderer_state*)
 {
+    ++sky_generation;
     delete sky_dome;
     sky_dome = new qzscene_sphere();
     sky_dome->BuildSkyDome();

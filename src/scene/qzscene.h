@@ -1,31 +1,31 @@
 #pragma once
-#include "core/qz_time_utc.h"
-#include "core/qzfunction.h"
-#include "core/qzlist.h"
-#include "core/qzstring_path.h"
-#include "core/qzvector3d.h"
-#include "core/qzvector4d.h"
+#include "core/memory/qzfunction.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qz_time_utc.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/numerics/qzvector4d.h"
+#include "core/strings/qzstring_path.h"
 #include "physics/model/qzidpool.h"
 #include "physics/model/qzmessagepump.h"
 #include "physics/visual/qzdebugdraw.h"
 #include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/qzrenderer_mesh.h"
 #include "renderer/qzrenderer_records.h"
-#include "scene/qzscene_cloudlayer.h"
-#include "scene/qzscene_cullsettings.h"
-#include "scene/qzscene_drawlists.h"
-#include "scene/qzscene_gridcell.h"
-#include "scene/qzscene_light.h"
-#include "scene/qzscene_photosphere.h"
-#include "scene/qzscene_pointlight.h"
-#include "scene/qzscene_viewinfo.h"
-#include "xgl/qztexture_ref.h"
-#include "xgl/qzxglshader_photosphere_am.h"
-#include "xgl/qzxglshader_photosphere_rgb.h"
-#include "xgl/qzxglshader_photosphere_vsm.h"
-#include "xgl/qzxglshader_simple_tex0.h"
-#include "xgl/qzxglshader_simple_vcolor.h"
-#include "xgl/qzxglshader_sky_sun_and_moon.h"
+#include "scene/draw/qzscene_cullsettings.h"
+#include "scene/draw/qzscene_drawlists.h"
+#include "scene/draw/qzscene_viewinfo.h"
+#include "scene/lights/qzscene_light.h"
+#include "scene/lights/qzscene_pointlight.h"
+#include "scene/objects/qzscene_gridcell.h"
+#include "scene/sky/qzscene_cloudlayer.h"
+#include "scene/sky/qzscene_photosphere.h"
+#include "xgl/shaders/helpers/qzxglshader_simple_tex0.h"
+#include "xgl/shaders/helpers/qzxglshader_simple_vcolor.h"
+#include "xgl/shaders/sky/qzxglshader_photosphere_am.h"
+#include "xgl/shaders/sky/qzxglshader_photosphere_rgb.h"
+#include "xgl/shaders/sky/qzxglshader_photosphere_vsm.h"
+#include "xgl/shaders/sky/qzxglshader_sky_sun_and_moon.h"
+#include "xgl/textures/qztexture_ref.h"
 
 #include <atomic>
 #include <cstdint>
@@ -37,6 +37,7 @@ class qzrenderer_state;
 class qzstring_path;
 class qzscene_cloud_cirrus;
 class qzscene_cloudimage;
+class qzscene_skyimpostor;
 class qzscene_cumulusholder;
 class qzscene_object;
 class qzscene_pointlightrenderer;
@@ -169,6 +170,8 @@ public:
     // sun as additive sprites that write no depth. Centred on the camera, so the dome's size never shows.
     // Nothing without a dome.
     void DrawSkydome(qzrenderer_state* ctx, const qzcamera& camera, uint64_t passMask);
+    // The global cube sphere about the camera, blended over what is drawn and writing no depth; nothing without one.
+    void DrawGlobalCubeSphere(qzrenderer_state* ctx, const qzcamera& camera);
     // Places the sun and the moon for a time and a place (degrees, east and north positive), recomputes the sky's
     // colour terms and refreshes its ambient light: blended in for a step of at most 30 s within 1000 m, integrated
     // afresh otherwise. Nothing without a sky.
@@ -249,6 +252,19 @@ public:
     // draws both itself.
     void RenderCloudImage(qzrenderer_state* ctx, qzcamera& camera, uint64_t passMask, int32_t viewWidth,
                           int32_t viewHeight);
+    // Before a main view's pass: decides whether the view's sky and far clouds come from the sky impostor
+    // (qzscene_skyimpostor) and draws the frame's one face of a new picture when one is due. The impostor holds
+    // the sky dome with its stars, sun and moon, and each cloud layer through which nothing opaque can be seen;
+    // nothing without a sky, without the sky bit in the pass mask, with an impostor size of 0 or when its cubes
+    // cannot be made (then the view draws everything directly). The faces have sky_impostor_density times the texels
+    // the view (viewHeight pixels high) shows on the same angle. Sets sky_impostor_ready for the next main view.
+    void RenderSkyImpostor(qzrenderer_state* ctx, const qzcamera& camera, uint64_t passMask, int32_t viewHeight);
+    // The view's sky from the impostor, over the sky dome's mesh; the caller's stencil test applies.
+    void DrawSkyImpostor(qzrenderer_state* ctx, const qzcamera& camera);
+    // Distance (m) from position to the nearest thing of the layers held that shows parallax: a cumulus cloud's
+    // edge (its sphere and as far as its sprites reach beyond), 0 while the field has no tiles yet; the
+    // cirrus sheet's height above; the sky dome's radius when neither is held.
+    double GetNearestCloudDistance(const qzvector3d& position, bool cirrus, bool cumulus) const;
     // The highest point of the placed models and of the scenery grid's cells, m; the lowest double without either.
     double GetHighestOpaquePoint() const;
     // Deletes the cirrus sheet, the cumulus holder and the cloud image.
@@ -283,7 +299,8 @@ public:
     void RenderCubeMaps(qzrenderer_state* ctx, qzrenderer_framebuffer& cubeMap, const qzvector3d& position);
     // The camera of cube face 0 to 5 (layer order +x, -x, -z, +z, +y, -y) at a position for a map of width texels:
     // a 90-degree view widened by one texel (window 2 + 2 / width), near 0.2 m, far 100 km.
-    static qzcamera BuildCubeFaceCamera(const qzvector3d& position, int32_t face, uint32_t width);
+    // spread widens the window by that factor (a wider frustum to cull with).
+    static qzcamera BuildCubeFaceCamera(const qzvector3d& position, int32_t face, uint32_t width, double spread = 1.0);
     // Per view before it is drawn, with the water bit and a map bit in the flags: for each visible water the
     // reflection pass (mirrored camera, clip just below the surface, no shadows) into its reflection map and the
     // refraction pass (the view's camera, clip just above the surface, light without specular) into its
@@ -412,9 +429,13 @@ public:
     qzscene_trees* trees = nullptr;
     qzscene_cloud_cirrus* cloud_cirrus = nullptr;    // owned; none without a cirrus layer
     qzscene_cumulusholder* cumulus_holder = nullptr; // owned; none without a cumulus layer
-    uint64_t cirrus_draws = 0;                       // cirrus sheets drawn so far; read by the test switch
-    qzscene_cloudimage* cloud_image = nullptr;       // owned; made by the first RenderCloudImage that draws
-    bool cloud_image_ready = false;                  // the image holds the next main view's cumulus field
+    uint64_t cirrus_draws = 0; // cirrus sheets drawn or shown from the sky impostor so far; read by the test switch
+    qzscene_cloudimage* cloud_image = nullptr;   // owned; made by the first RenderCloudImage that draws
+    bool cloud_image_ready = false;              // the image holds the next main view's cumulus field
+    qzscene_skyimpostor* sky_impostor = nullptr; // owned; made by the first RenderSkyImpostor that draws
+    double sky_impostor_density = 0.0; // the impostor's texels against the view's pixels; 0 draws the sky directly
+    bool sky_impostor_ready = false;   // the next main view composes its sky from the impostor
+    uint64_t sky_generation = 0;       // counts rebuilds of the sky and the cloud layers
 
     qzlist<qzscene_object*> id_table; // by ID; null where no object has it
     uint64_t cell_count = 0;          // grid cells in use; 0 = grid to be built

@@ -1,6 +1,6 @@
 #include "scene/qzscene_bounds.h"
 
-#include "core/qzmatrix4d.h"
+#include "core/numerics/qzmatrix4d.h"
 #include "renderer/qzcamera.h"
 
 #include <cmath>

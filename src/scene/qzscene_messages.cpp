@@ -1,7 +1,7 @@
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "physics/model/qzuniverse.h"
+#include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
-#include "scene/qzscenemodel.h"
 
 void qzscene::WriteModelMessages(double wallTime)
 {

@@ -1,19 +1,19 @@
 #include "scene/qzscene_sceneryscene.h"
 
-#include "core/qzstring_path.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsysfile.h"
+#include "core/strings/qzstring_path.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysfile.h"
 #include "graphics/qzwindarrows.h"
 #include "renderer/qzrenderer.h"
+#include "scene/materials/qzscene_assignatcshaders.h"
+#include "scene/materials/qzscene_materialtextures.h"
+#include "scene/models/qzscenemodel.h"
+#include "scene/objects/qzscene_object_billboard.h"
 #include "scene/qzscene.h"
-#include "scene/qzscene_assignatcshaders.h"
-#include "scene/qzscene_materialtextures.h"
-#include "scene/qzscene_object_billboard.h"
-#include "scene/qzscenemodel.h"
 #include "world/photo_sphere.h"
-#include "xgl/qzxgl_loadgeometry.h"
-#include "xgl/qzxglgeometry.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxgl_loadgeometry.h"
+#include "xgl/geometry/qzxglgeometry.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <new>
 
@@ -79,10 +79,14 @@ void qzscene_sceneryscene::SetUpSunAndMoon(const qz_time_utc& date, double longi
     {
         return;
     }
-    // TODO: the renderer's default context and its pending textures join with the sun and moon sprites; the sky
-    // model needs neither.
     scene->InitSunAndMoon(nullptr);
     scene->UpdateSunAndMoon(date, longitude, latitude);
+    // A scenery loaded away from the render thread could only queue the sprites' textures: they are made on the
+    // renderer's default context before the sky is drawn.
+    if (qzrenderer* renderer = qzrenderer::GetCurrent())
+    {
+        renderer->ProcessPendingTextures(renderer->GetSharedObject(), nullptr);
+    }
 }
 
 void qzscene_sceneryscene::SetupAtcMaterial(qzxglpatch& patch)

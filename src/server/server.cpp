@@ -1,10 +1,10 @@
 #include "server/server.h"
 
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsystimer.h"
+#include "core/memory/qzlist.h"
 #include "core/qzversion.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/threads/qzsystimer.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_bytes.h"
 #include "net/qzsysnet_player.h"
@@ -54,7 +54,9 @@ void server_WriteStartLines(const server_options& options)
     qzsysdebug::Debug(false, kServerModule, "         -csh -> host name of the central server (default=none)\n");
     qzsysdebug::Debug(false, kServerModule, "         -c   -> run as the central server\n");
     qzsysdebug::Debug(false, kServerModule, "         -vcoff -> disable voice chat functionality\n");
-    qzsysdebug::Debug(false, kServerModule, "         -vcpw -> password of the voice chat\n");
+    qzsysdebug::Debug(false, kServerModule,
+                      "         -vcpw -> password of the voice chat (default=the session's password)\n");
+    qzsysdebug::Debug(false, kServerModule, "         -maxip -> players one address may have (default=4)\n");
     qzsysdebug::Debug(false, kServerModule, "         -s   -> name of the session (default='%s')\n",
                       server_options::kDefaultSessionName);
     qzsysdebug::Debug(false, kServerModule,
@@ -74,6 +76,7 @@ void server_WriteStartLines(const server_options& options)
 int32_t server_Start(qzsysnet& net, const server_options& options)
 {
     net.voice_password = options.voice_password;
+    net.max_players_per_address = options.players_per_address;
     // Empty every time: each start makes a new key pair, which is not kept.
     qzstring voiceKeyPair;
     qzstring error;

@@ -1,7 +1,5 @@
 #include "server/server_options.h"
 
-#include "net/qzsysnet_vcprotocol.h"
-
 #include <cstring>
 
 namespace
@@ -48,7 +46,6 @@ qzstring OptionsText(const char* text)
 server_options server_options::Read(int argc, const char* const* argv, const char* environmentPassword)
 {
     server_options options;
-    options.voice_password = qzstring(qzsysnet_vc::kDefaultPassword);
     bool passwordGiven = false;
     for (int i = 0; i < argc; ++i)
     {
@@ -64,6 +61,14 @@ server_options server_options::Read(int argc, const char* const* argv, const cha
             if (!OptionsDecimal(argument + 2, 1, 65535, options.game_port))
             {
                 options.problems.push_back("-p takes a port number in 1..65535; '" + std::string(argument + 2) +
+                                           "' is ignored");
+            }
+        }
+        else if (OptionsStartsWith(argument, length, "-maxip", 7))
+        {
+            if (!OptionsDecimal(argument + 6, 1, 15, options.players_per_address))
+            {
+                options.problems.push_back("-maxip takes a number of players in 1..15; '" + std::string(argument + 6) +
                                            "' is ignored");
             }
         }

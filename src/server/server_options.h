@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 
 #include <cstdint>
 #include <string>
@@ -22,6 +22,7 @@ struct server_options
     qzstring password;     // empty: none
     qzstring central_host; // empty: no central server
     qzstring voice_password;
+    int32_t players_per_address = 4; // -maxip: players one address may have in the session
     // Lines for the log once it is set up: what was wrong with an argument.
     std::vector<std::string> problems;
 

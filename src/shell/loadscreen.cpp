@@ -1,9 +1,9 @@
 #include "shell/loadscreen.h"
 
-#include "core/qzmemory.h"
-#include "core/qzstring_path.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsystimer.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstring_path.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/threads/qzsystimer.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_framebuffer.h"
 

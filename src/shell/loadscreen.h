@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzfunction.h"
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzfunction.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
 #include "renderer/qzrenderer_commandbuffer.h"
 #include "shell/qzshell_painter.h"
 

@@ -1,9 +1,9 @@
 #include "shell/module_config.h"
 
-#include "core/qzstring_path.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsysfile.h"
-#include "core/qztyped_pointer.h"
+#include "core/strings/qzstring_path.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysfile.h"
+#include "core/types/qztyped_pointer.h"
 #include "file/qz2file.h"
 #include "shell/qzshell_frontend.h"
 

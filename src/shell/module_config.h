@@ -1,8 +1,8 @@
 #pragma once
-#include "core/qzmatrix3d.h"
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
 #include "shell/qzsettings_sim.h"
 
 #include <atomic>

@@ -1,15 +1,15 @@
 #include "shell/qzapplication.h"
 
-#include "core/qzmodule.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsysmisc.h"
 #include "core/qzversion.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysmisc.h"
+#include "core/threads/qzmodule.h"
 #include "platform/qzplatform_video.h"
-#include "shell/iorvinel_frontend.h"
 #include "shell/qzprogrammodule_registry.h"
 #include "shell/qzshell_frontend.h"
 #include "shell/qzsyswin.h"
 #include "shell/qzsyswin_windowstate.h"
+#include "shell/rcsim_frontend.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -148,7 +148,7 @@ bool qzapplication::Init(double (&monitorSize)[2], const qzstring_u8& options)
 }
 
 void qzapplication::HandleMouseEvent(double time, int32_t code, int32_t x, int32_t y, int32_t dx, int32_t dy,
-                                     int32_t wheel, iorvinel_frontend& frontEnd)
+                                     int32_t wheel, rcsim_frontend& frontEnd)
 {
     // A window not sized yet counts as one pixel, so no fraction divides by zero.
     const int32_t width = std::max(1, m_WindowWidth);

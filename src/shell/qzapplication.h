@@ -1,11 +1,11 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
 
 #include <atomic>
 #include <cstdint>
 
-class iorvinel_frontend;
+class rcsim_frontend;
 class qzshell_frontend;
 struct qzshell_windowsettings;
 struct qzsyswin_windowstate;
@@ -66,7 +66,7 @@ public:
     // command. While the mouse is captured the position follows the motion and stays inside the window. Render
     // thread.
     void HandleMouseEvent(double time, int32_t code, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t wheel,
-                          iorvinel_frontend& frontEnd);
+                          rcsim_frontend& frontEnd);
 
     // Pieces of Init, pure so that they can be checked alone.
     static int32_t ExchangeExitRequest(std::atomic<int32_t>& value, int32_t request); // returns the old value

@@ -1,6 +1,6 @@
 #include "shell/qzprogrammodule_registry.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 
 #include <algorithm>
 #include <cmath>

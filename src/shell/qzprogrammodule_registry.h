@@ -1,9 +1,9 @@
 #pragma once
-#include "core/qzcommandqueue.h"
-#include "core/qzfunction.h"
-#include "core/qzlist.h"
-#include "core/qzstring_u8.h"
-#include "core/qzstring_view.h"
+#include "core/memory/qzfunction.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/strings/qzstring_view.h"
+#include "core/threads/qzcommandqueue.h"
 #include "shell/qzprogrammodule.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "shell/qzsettings_multi_language_string.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void qzsettings_multi_language_string::DeclareMembers(qztype& type)
 {

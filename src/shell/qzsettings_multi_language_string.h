@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qztype.h"
+#include "core/strings/qzstring.h"
+#include "core/types/qztype.h"
 
 // A text in one language. Registered so that property files can name it; nothing creates one otherwise yet.
 class qzsettings_multi_language_string

@@ -1,6 +1,6 @@
 #include "shell/qzsettings_separate_3d_view.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void qzsettings_separate_3d_view::DeclareMembers(qztype& type)
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qztype.h"
+#include "core/types/qztype.h"
 
 // Placement of an extra 3D view on the screen (fractions of the screen) with its field of view and axis
 // offsets. Registered so that property files can name it; nothing creates one otherwise yet.

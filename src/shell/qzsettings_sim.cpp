@@ -1,6 +1,6 @@
 #include "shell/qzsettings_sim.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void qzsettings_sim::Assign(const qzsettings_sim& other)
 {

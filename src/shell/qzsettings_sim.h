@@ -1,9 +1,9 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
-#include "core/qztype.h"
-#include "core/qzvector2d.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzvector2d.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/types/qztype.h"
 #include "shell/qzsettings_view.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "shell/qzsettings_view.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 qzsettings_view qzsettings_view::Construct(const qzstring& viewName, double viewFov, const qzvector3d& viewPosition,
                                            const qzmatrix3d& viewDirection)

@@ -1,8 +1,8 @@
 #pragma once
-#include "core/qzmatrix3d.h"
-#include "core/qzstring.h"
-#include "core/qztype.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstring.h"
+#include "core/types/qztype.h"
 
 // The stored zoom, position and direction of one camera view, an entry of the settings' view list, found by
 // its name. Lives inside the settings record and is guarded by its mutex.

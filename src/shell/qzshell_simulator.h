@@ -1,9 +1,9 @@
 #pragma once
-#include "shell/iorvinel_statistics.h"
+#include "shell/rcsim_statistics.h"
 
 #include <cstdint>
 
-class iorvinel_vrholder;
+class rcsim_vrholder;
 class qzrenderer_framebuffer;
 class qzrenderer_mesh;
 class qzrenderer_state;
@@ -22,8 +22,8 @@ public:
     // Leaving the flight module: mouse steering ended, paused, sound stopped, multiplayer ended.
     virtual void Deactivate() = 0;
     virtual void ComputeStep(double time) = 0;
-    virtual void FrameStep(double time, double frameTime, iorvinel_vrholder* vr) = 0;
-    virtual void RenderFrame(double time, double frameTime, iorvinel_vrholder* vr) = 0;
+    virtual void FrameStep(double time, double frameTime, rcsim_vrholder* vr) = 0;
+    virtual void RenderFrame(double time, double frameTime, rcsim_vrholder* vr) = 0;
     // modifiers: 1024 ctrl + 512 shift.
     virtual void HandleKey(int32_t key, int32_t modifiers, int32_t character) = 0;
 
@@ -63,5 +63,5 @@ public:
     virtual qzrenderer_framebuffer* GetScreenFramebuffer() { return nullptr; }
 
     // The statistics overlay's measurements of the simulator; false when it has none.
-    virtual bool GetStatistics(iorvinel_statistics::sim_values& /*values*/) { return false; }
+    virtual bool GetStatistics(rcsim_statistics::sim_values& /*values*/) { return false; }
 };

@@ -1,13 +1,13 @@
 #include "shell/qzsim_module.h"
 
-#include "core/qzstring_u8.h"
-#include "core/qzsystimer.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/threads/qzsystimer.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_framebuffer.h"
-#include "shell/iorvinel_frontend.h"
 #include "shell/qzapplication.h"
 #include "shell/qzprogrammodule_registry.h"
 #include "shell/qzshell_simulator.h"
+#include "shell/rcsim_frontend.h"
 
 namespace
 {
@@ -26,13 +26,13 @@ int32_t Modifiers(uint8_t ctrl, uint8_t shift, uint8_t alt)
 } // namespace
 
 qzprogrammodule* qzsim_module::Create(qzprogrammodule_registry& modules, qzshell_simulator& simulator,
-                                      iorvinel_vrholder* vr)
+                                      rcsim_vrholder* vr)
 {
     modules.SetAspectLimits(kLowestAspect, kHighestAspect);
     return new qzsim_module(simulator, vr);
 }
 
-qzsim_module::qzsim_module(qzshell_simulator& simulator, iorvinel_vrholder* vr)
+qzsim_module::qzsim_module(qzshell_simulator& simulator, rcsim_vrholder* vr)
     : m_Simulator(simulator)
     , m_Vr(vr)
 {
@@ -71,7 +71,7 @@ bool qzsim_module::ShouldLeave() const
 
 void qzsim_module::ComputeThread()
 {
-    iorvinel_frontend::Log("compute thread begin\n");
+    rcsim_frontend::Log("compute thread begin\n");
     while (!m_Worker.stop.load())
     {
         {
@@ -100,7 +100,7 @@ void qzsim_module::ComputeThread()
         m_ComputeEnded = true;
     }
     m_ComputeFinished.notify_all();
-    iorvinel_frontend::Log("compute thread end\n");
+    rcsim_frontend::Log("compute thread end\n");
 }
 
 void qzsim_module::StopCompute()

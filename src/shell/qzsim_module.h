@@ -1,11 +1,11 @@
 #pragma once
-#include "core/qzsysthread.h"
+#include "core/threads/qzsysthread.h"
 #include "shell/qzprogrammodule.h"
 
 #include <condition_variable>
 #include <mutex>
 
-class iorvinel_vrholder;
+class rcsim_vrholder;
 class qzshell_simulator;
 
 // The flight module "sim": while it is current the simulator runs, its compute step on a compute thread of the
@@ -19,10 +19,9 @@ public:
     static constexpr float kHighestAspect = 16.0f;
 
     // The factory of "sim": the flight module's aspect range, then a new module. vr: the front end's holder.
-    static qzprogrammodule* Create(qzprogrammodule_registry& modules, qzshell_simulator& simulator,
-                                   iorvinel_vrholder* vr);
+    static qzprogrammodule* Create(qzprogrammodule_registry& modules, qzshell_simulator& simulator, rcsim_vrholder* vr);
 
-    qzsim_module(qzshell_simulator& simulator, iorvinel_vrholder* vr);
+    qzsim_module(qzshell_simulator& simulator, rcsim_vrholder* vr);
     ~qzsim_module() override; // joins the compute thread
 
     void Activate(float aspect) override;
@@ -45,7 +44,7 @@ private:
     bool ShouldLeave() const;
 
     qzshell_simulator& m_Simulator;
-    iorvinel_vrholder* m_Vr = nullptr; // the front end's, not owned
+    rcsim_vrholder* m_Vr = nullptr; // the front end's, not owned
     qzsysthread m_Worker;
     std::mutex m_Mutex;
     std::condition_variable m_ComputeFinished;

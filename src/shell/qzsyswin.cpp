@@ -1,9 +1,9 @@
 #include "shell/qzsyswin.h"
 
-#include "core/qzstring_view.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsysthread.h"
 #include "core/qzversion.h"
+#include "core/strings/qzstring_view.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/threads/qzsysthread.h"
 #include "platform/qzplatform_memory.h"
 #include "platform/qzplatform_video.h"
 #include "platform/qzplatform_window.h"
@@ -16,7 +16,9 @@
 #include "shell/qzsyswin_mutex.h"
 #include "shell/qzsyswin_renderthread.h"
 #include "shell/qzsyswin_systemfacts.h"
+#include "shell/qzsyswin_windowmath.h"
 #include "shell/qzsyswin_windowstate.h"
+#include "world/qzsim_log.h"
 
 #include <algorithm>
 #include <atomic>
@@ -45,12 +47,6 @@ void WaitForHandover(int32_t stateSeen)
         return;
     }
     Sleep1ms();
-}
-
-// TODO: the simulator's text log (module "sim") takes this line once the simulator library exists.
-void LogSimText(const char* text)
-{
-    qzsysdebug::Debug(false, "sim", "%s", text);
 }
 
 void LogMemory(qzapplication& application)
@@ -146,6 +142,14 @@ void ListDisplayModes()
     const qzsyswin_windowstate& state = qzsyswin::GetWindowState();
     modes.Clear();
     qzsysdebug::Debug(false, kSysWinModule, "fullscreen modes=");
+    // The desktop's own size is always a choice: full screen over the whole desktop is never too small to use,
+    // even on a screen below the window's minimum size.
+    int32_t desktopWidth = 0;
+    int32_t desktopHeight = 0;
+    qzplatform_video::GetDesktopSize(desktopWidth, desktopHeight);
+    const int32_t minWidth = desktopWidth > 0 ? std::min(state.min_client_width, desktopWidth) : state.min_client_width;
+    const int32_t minHeight =
+        desktopHeight > 0 ? std::min(state.min_client_height, desktopHeight) : state.min_client_height;
     const int32_t count = qzplatform_video::GetDisplayModeCount();
     for (int32_t i = 0; i < count; ++i)
     {
@@ -154,7 +158,7 @@ void ListDisplayModes()
         {
             break;
         }
-        modes.Add(mode, state.min_client_width, state.min_client_height);
+        modes.Add(mode, minWidth, minHeight);
     }
     modes.Sort();
     qzsysdebug::Debug(false, kSysWinModule, "\n");
@@ -208,7 +212,7 @@ void WindowThread()
     {
         return;
     }
-    qzsysdebug::Debug(false, kSysWinModule, "Program version 9.00.01.00\n");
+    qzsysdebug::Debug(false, kSysWinModule, "Program version %s\n", qzversion::GetVersionNumberText());
     qzsysdebug::Debug(false, kSysWinModule, QZ_PRODUCT_NAME " - a flight simulator for radio-controlled models\n");
     LogMemory(*application);
     DetectOperatingSystem();
@@ -246,7 +250,7 @@ void WindowThread()
                 // The render thread ends before the window it may be drawing into goes away.
                 application->RequestExit(qzapplication::kQuit);
                 render.StopAndJoin();
-                LogSimText("FUNC Shutdown\n");
+                qzsim::LogText("FUNC Shutdown\n");
                 DestroyWindow();
                 ShowFailure(*application, message);
                 qzsysdebug::Debug(true, kSysWinModule, "(fatal error initializing.)\n");
@@ -254,7 +258,7 @@ void WindowThread()
             }
             RunMessageLoop(*application);
             render.StopAndJoin();
-            LogSimText("FUNC Shutdown\n");
+            qzsim::LogText("FUNC Shutdown\n");
             DestroyWindow();
             if (application->GetExitRequest() == qzapplication::kQuit)
             {
@@ -293,9 +297,19 @@ bool InitWindow()
     {
         application->GetFrontEnd()->SetPrimaryScreenWidth(desktop.width);
     }
+    // A screen smaller than the window's minimum size (1280 x 720 against 1200 x 768) lowers the minimum: a window
+    // that runs off the screen cannot be used.
+    int32_t area[4] = {};
+    if (qzplatform_video::GetWorkArea(area))
+    {
+        state.min_client_width = std::min(state.min_client_width, area[2]);
+        state.min_client_height = std::min(state.min_client_height, area[3]);
+    }
     const char* title = application != nullptr ? application->m_Title.GetTerminatedData() : "";
     int32_t rect[4] = {};
     bool created = false;
+    bool shrunk = false;
+    int32_t wanted[2] = {};
     if (state.fullscreen)
     {
         int32_t width = application != nullptr ? application->m_WindowWidth : 0;
@@ -349,7 +363,27 @@ bool InitWindow()
             state.frame[2] = rect[2];
             state.frame[3] = rect[3];
         }
+        // The line goes after the start line this function is in the middle of.
+        wanted[0] = rect[2];
+        wanted[1] = rect[3];
+        const int32_t noBorders[4] = {};
+        shrunk = FitWindowIntoWorkArea(rect, noBorders, false);
         created = qzplatform_window::Create(title, rect[0], rect[1], rect[2], rect[3], true);
+        // The frame's borders are known once the window exists.
+        int32_t borders[4] = {};
+        if (created && qzplatform_window::GetBorders(borders[0], borders[1], borders[2], borders[3]))
+        {
+            const int32_t before[4] = {rect[0], rect[1], rect[2], rect[3]};
+            shrunk = FitWindowIntoWorkArea(rect, borders, false) || shrunk;
+            if (rect[2] != before[2] || rect[3] != before[3])
+            {
+                qzplatform_window::SetSize(rect[2], rect[3]);
+            }
+            if (rect[0] != before[0] || rect[1] != before[1])
+            {
+                qzplatform_window::SetPosition(rect[0], rect[1]);
+            }
+        }
     }
     state.render_pause.store(false);
     if (!created)
@@ -376,8 +410,46 @@ bool InitWindow()
     qzsysdebug::Debug(false, kSysWinModule, "  (client=%dx%d)  (screen=%dx%d)  (%dbpp)  (%dHz)", clientWidth,
                       clientHeight, desktop.width, desktop.height, desktop.bits_per_pixel, desktop.frequency);
     qzsysdebug::Debug(false, kSysWinModule, "%s", state.fullscreen ? "  (fullscreen)\n" : "  (windowed mode)\n");
+    if (shrunk)
+    {
+        qzsysdebug::Debug(false, kSysWinModule,
+                          "WARNING: a window of %dx%d does not fit the desktop's work area of %dx%d: made %dx%d\n",
+                          wanted[0], wanted[1], area[2], area[3], rect[2], rect[3]);
+    }
     UpdateKeyboardGrab();
     return true;
+}
+
+bool FitWindowIntoWorkArea(int32_t (&rect)[4], const int32_t (&borders)[4], bool logNow)
+{
+    qzsyswin_windowstate& state = GetWindowState();
+    int32_t area[4] = {};
+    if (!qzplatform_video::GetWorkArea(area))
+    {
+        return false;
+    }
+    // The minimum size never asks for more than the work area holds with the frame: the window procedure grows a
+    // window back to it.
+    state.min_client_width = std::max(std::min(state.min_client_width, area[2] - borders[0] - borders[2]), 1);
+    state.min_client_height = std::max(std::min(state.min_client_height, area[3] - borders[1] - borders[3]), 1);
+    const int32_t wanted[2] = {rect[2], rect[3]};
+    if (!qzsyswin_windowmath::FitIntoWorkArea(rect, area, borders, state.min_client_width, state.min_client_height))
+    {
+        return false;
+    }
+    // A window grown to the minimum size fits: only one made smaller is worth the line.
+    const bool shrunk = rect[2] < wanted[0] || rect[3] < wanted[1];
+    if (shrunk && logNow)
+    {
+        qzsysdebug::Debug(false, kSysWinModule,
+                          "WARNING: a window of %dx%d does not fit the desktop's work area of %dx%d: made %dx%d\n",
+                          wanted[0], wanted[1], area[2], area[3], rect[2], rect[3]);
+    }
+    state.frame[0] = rect[0];
+    state.frame[1] = rect[1];
+    state.frame[2] = rect[0] + rect[2];
+    state.frame[3] = rect[1] + rect[3];
+    return shrunk;
 }
 
 bool ChangeDisplayMode(int32_t width, int32_t height, int32_t frequency, int32_t monitorId)

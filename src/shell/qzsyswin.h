@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
 
 #include <cstdint>
 #include <mutex>
@@ -26,6 +26,11 @@ void WindowThread();
 // client size, or the desktop's width and 92 % of its height. False (logged "fail") when it cannot be made.
 bool InitWindow();
 void DestroyWindow();
+
+// A window's client rectangle {x, y, width, height} made to fit the desktop's work area with the frame's borders
+// {left, top, right, bottom}; true when it had to be made smaller (a base file from a larger screen), which logNow
+// logs at once. The window state's frame follows, so that the fitted size is the one stored.
+bool FitWindowIntoWorkArea(int32_t (&rect)[4], const int32_t (&borders)[4], bool logNow);
 
 // Switches the current window to full screen in a listed mode of that size (and frequency, when not 0), or
 // in a mode made up from the size; on success the application's window size and the window state follow.

@@ -1,6 +1,6 @@
 #include "shell/qzsyswin_displaymodes.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 
 #include <cstdlib>
 

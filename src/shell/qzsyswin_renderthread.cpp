@@ -1,10 +1,10 @@
 #include "shell/qzsyswin_renderthread.h"
 
-#include "core/qzstring_u8.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsysthread.h"
-#include "core/qzsystimer.h"
 #include "core/qzversion.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/threads/qzsysthread.h"
+#include "core/threads/qzsystimer.h"
 #include "platform/qzplatform_video.h"
 #include "platform/qzsyswin_handover.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
@@ -16,7 +16,7 @@
 #include "shell/qzsyswin_framepacer.h"
 #include "shell/qzsyswin_mutex.h"
 #include "shell/qzsyswin_windowstate.h"
-#include "xgl/qzxglshader_folder.h"
+#include "xgl/shaders/qzxglshader_folder.h"
 
 #include <atomic>
 #include <chrono>
@@ -39,11 +39,16 @@ constexpr int32_t kKeyThree = 51;
 std::atomic<qzsyswin::vulkan_start> vulkanStart = nullptr;
 std::atomic<qzsyswin::opengl_start> openglStart = nullptr;
 
-bool StartOpenGL(bool verticalSync, const std::atomic<bool>* stop)
+bool StartOpenGL(bool verticalSync, const std::atomic<bool>* stop, qzstring& failure)
 {
     auto* renderer = new qzrenderer_opengl();
     qzrenderer::MakeCurrent(renderer);
-    return renderer->Init(verticalSync, stop);
+    if (renderer->Init(verticalSync, stop))
+    {
+        return true;
+    }
+    failure = renderer->GetInitFailure();
+    return false;
 }
 
 // RCSIM_GL_DEBUG=1: the driver's debug messages go to the log from the renderer's start on.
@@ -185,6 +190,32 @@ void HandleEvents(qzapplication& application, const qzsyswin_eventlist::list& ev
         }
     }
 }
+
+// Vulkan made current, with the pipeline cache in the user folder; false with the reason.
+bool StartVulkan(qzapplication* application, qzshell_frontend& frontEnd, bool verticalSync,
+                 const std::atomic<bool>* stop, qzstring_u8& reason)
+{
+    if (application != nullptr && application->m_UserFolder.IsEmpty())
+    {
+        application->m_UserFolder = qzapplication::GetUserDataFolder();
+    }
+    qzstring cache;
+    if (application != nullptr)
+    {
+        cache = application->m_UserFolder;
+    }
+    cache.AppendChars(13, kPipelineCacheFile);
+    qzstring failure;
+    const qzsyswin::vulkan_start start = vulkanStart.load();
+    qzrenderer* vulkan = start != nullptr ? start(frontEnd.HasVrSystem(), verticalSync, cache, failure, stop) : nullptr;
+    reason = start != nullptr ? qzstring_u8::ConstructFromString(failure) : qzstring_u8("no vulkan back end");
+    if (vulkan == nullptr)
+    {
+        return false;
+    }
+    qzrenderer::MakeCurrent(vulkan);
+    return true;
+}
 } // namespace
 
 namespace qzsyswin
@@ -205,44 +236,42 @@ bool StartRenderer(const std::atomic<bool>* stop)
     const bool verticalSync = application != nullptr && application->m_FrameRateLimit == 0;
     qzshell_frontend& frontEnd = GetFrontEnd();
     const bool vulkanOption = application != nullptr && HasVulkanOption(application->m_CommandLine);
-    if (vulkanOption || frontEnd.GetUseVulkan())
+    const bool vulkanAsked = vulkanOption || frontEnd.GetUseVulkan();
+    qzstring_u8 vulkanReason;
+    if (vulkanAsked)
     {
-        if (application != nullptr && application->m_UserFolder.IsEmpty())
+        if (StartVulkan(application, frontEnd, verticalSync, stop, vulkanReason))
         {
-            application->m_UserFolder = qzapplication::GetUserDataFolder();
-        }
-        qzstring cache;
-        if (application != nullptr)
-        {
-            cache = application->m_UserFolder;
-        }
-        cache.AppendChars(13, kPipelineCacheFile);
-        qzstring failure;
-        const vulkan_start start = vulkanStart.load();
-        qzrenderer* vulkan =
-            start != nullptr ? start(frontEnd.HasVrSystem(), verticalSync, cache, failure, stop) : nullptr;
-        qzstring_u8 reason =
-            start != nullptr ? qzstring_u8::ConstructFromString(failure) : qzstring_u8("no vulkan back end");
-        if (vulkan != nullptr)
-        {
-            qzrenderer::MakeCurrent(vulkan);
             return true;
         }
-        // The window thread hears only the OpenGL outcome: a Vulkan message it acted on would end a program
-        // that can still run.
+        // The window thread hears only the final outcome: a Vulkan message it acted on would end a program that
+        // can still run.
         qzsysdebug::Debug(true, QZ_PRODUCT_NAME, "(vulkan renderer failed, trying opengl: '%s')\n",
-                          reason.GetTerminatedData());
+                          vulkanReason.GetTerminatedData());
     }
     qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
     const opengl_start start = openglStart.load();
-    if ((start != nullptr ? start : &StartOpenGL)(verticalSync, stop))
+    qzstring failure;
+    if ((start != nullptr ? start : &StartOpenGL)(verticalSync, stop, failure))
     {
         qzxglshader_folder::Set("shader_opengl/");
         EnableRequestedGlDebugOutput();
         return true;
     }
-    // The failure message of the OpenGL start stays for the window thread's box.
     qzrenderer::MakeCurrent(nullptr);
+    if (!vulkanAsked && vulkanStart.load() != nullptr)
+    {
+        // OpenGL was chosen (in the settings, or by a switch in the running program) and does not start here.
+        qzsysdebug::Debug(false, QZ_PRODUCT_NAME, "WARNING: opengl renderer failed, trying vulkan\n");
+        if (StartVulkan(application, frontEnd, verticalSync, stop, vulkanReason))
+        {
+            return true;
+        }
+        qzsysdebug::Debug(true, QZ_PRODUCT_NAME, "(vulkan renderer failed too: '%s')\n",
+                          vulkanReason.GetTerminatedData());
+    }
+    // OpenGL's failure message is the one the window thread's box shows.
+    qzsyswin_handover::SetFailed(failure);
     qzsyswin_handover::SetState(qzsyswin_handover::kNoRenderer);
     return false;
 }

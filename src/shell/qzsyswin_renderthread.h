@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 
 #include <atomic>
 #include <cstdint>
@@ -17,8 +17,10 @@ namespace qzsyswin
 int32_t RenderThread(qzsysthread& holder);
 
 // Makes a renderer current: Vulkan when the start option "-vulkan" or the setting graphics_use_vulkan asks for it
-// and it starts, else OpenGL. Only the final outcome reaches the window thread: 3 from the OpenGL start, or 5 with
-// its failure message (false). A Vulkan failure is logged and never published. stop ends the wait for the window.
+// and it starts, else OpenGL; when OpenGL was asked for and fails, Vulkan, so that a setting (or a switch in the
+// running program) naming an API this machine cannot start leaves the other running, with a log line. Only the
+// final outcome reaches the window thread: 3 from the renderer that started, or 5 with OpenGL's failure message
+// (false). stop ends the wait for the window.
 bool StartRenderer(const std::atomic<bool>* stop);
 
 // One frame of the loop, under the frame mutex: events, frame time, the front end's frame and the rate limit.
@@ -30,8 +32,8 @@ bool RunFrame(qzsyswin_framepacer& pacer);
 using vulkan_start = qzrenderer* (*)(bool vrSession, bool verticalSync, const qzstring& pipelineCachePath,
                                      qzstring& failure, const std::atomic<bool>* stop);
 void SetVulkanStart(vulkan_start start);
-// The OpenGL back end's start: makes a renderer current and initialises it, leaving the hand-over state 3, or 4
-// with its message. Tests install stand-ins; null puts the real back end back.
-using opengl_start = bool (*)(bool verticalSync, const std::atomic<bool>* stop);
+// The OpenGL back end's start: makes a renderer current and initialises it, leaving the hand-over state 3, or
+// false with its message in failure. Tests install stand-ins; null puts the real back end back.
+using opengl_start = bool (*)(bool verticalSync, const std::atomic<bool>* stop, qzstring& failure);
 void SetOpenGLStart(opengl_start start);
 } // namespace qzsyswin

@@ -1,8 +1,8 @@
 #include "shell/qzsyswin_systemfacts.h"
 
-#include "core/qzstring_path.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsysfile.h"
+#include "core/strings/qzstring_path.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysfile.h"
 #include "platform/qzplatform_system.h"
 
 #include <mutex>

@@ -1,5 +1,7 @@
 #include "shell/qzsyswin_windowmath.h"
 
+#include <algorithm>
+
 int32_t qzsyswin_windowmath::ButtonCode(int32_t button, bool down, int32_t clicks)
 {
     int32_t base = 0;
@@ -162,4 +164,28 @@ int32_t qzsyswin_windowmath::FindDraggedEdge(const int32_t (&before)[4], const i
         return useLeft ? kLeft : kRight;
     }
     return useTop ? kTop : kBottom;
+}
+
+bool qzsyswin_windowmath::FitIntoWorkArea(int32_t (&client)[4], const int32_t (&area)[4], const int32_t (&borders)[4],
+                                          int32_t minClientWidth, int32_t minClientHeight)
+{
+    if (area[2] <= 0 || area[3] <= 0)
+    {
+        return false;
+    }
+    const int32_t before[4] = {client[0], client[1], client[2], client[3]};
+    const int32_t frameWidth = borders[0] + borders[2];
+    const int32_t frameHeight = borders[1] + borders[3];
+    // The work area wins over the minimum size: a window below the minimum is still usable, one that runs off the
+    // screen is not.
+    const int32_t roomWidth = std::max(area[2] - frameWidth, 1);
+    const int32_t roomHeight = std::max(area[3] - frameHeight, 1);
+    client[2] = std::clamp(client[2], std::min(minClientWidth, roomWidth), roomWidth);
+    client[3] = std::clamp(client[3], std::min(minClientHeight, roomHeight), roomHeight);
+    // The right and bottom edges first, so that a window larger than the area keeps its top left corner inside.
+    client[0] = std::min(client[0], area[0] + area[2] - client[2] - borders[2]);
+    client[1] = std::min(client[1], area[1] + area[3] - client[3] - borders[3]);
+    client[0] = std::max(client[0], area[0] + borders[0]);
+    client[1] = std::max(client[1], area[1] + borders[1]);
+    return client[0] != before[0] || client[1] != before[1] || client[2] != before[2] || client[3] != before[3];
 }

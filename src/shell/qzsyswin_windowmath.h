@@ -49,6 +49,12 @@ public:
     static void ApplyMinimumSize(int32_t draggedEdge, int32_t (&rect)[4], int32_t minClientWidth,
                                  int32_t minClientHeight, int32_t frameWidth, int32_t frameHeight);
 
+    // Fits a window's client rectangle {x, y, width, height} with its frame's borders {left, top, right, bottom}
+    // into the work area {x, y, width, height}: made smaller first (not below the minimum client size unless the
+    // work area is smaller still), then moved inside. True when it changed. A work area of no size changes nothing.
+    static bool FitIntoWorkArea(int32_t (&client)[4], const int32_t (&area)[4], const int32_t (&borders)[4],
+                                int32_t minClientWidth, int32_t minClientHeight);
+
     // The edge a size change was made with, from the rectangles before and after; 0 when neither size changed.
     static int32_t FindDraggedEdge(const int32_t (&before)[4], const int32_t (&after)[4]);
 };

@@ -1,4 +1,4 @@
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "platform/qzplatform_video.h"
 #include "platform/qzplatform_window.h"
 #include "shell/qzapplication.h"
@@ -19,6 +19,7 @@ namespace
 {
 constexpr int32_t kCaptureOn = 1;
 constexpr int32_t kCaptureOff = 2;
+constexpr int32_t kLeftReleaseCode = 2; // the mouse event of a left button release
 
 constexpr char kWindowModule[] = "qzsyswin";
 
@@ -76,12 +77,16 @@ void GoWindowed(qzsyswin_windowstate& state)
         rect[2] = desktop.width > 0 ? desktop.width : 1280;
         rect[3] = int32_t((desktop.height > 0 ? desktop.height : 1024) * 0.92);
     }
-    const int32_t width = std::max(rect[2] - rect[0], state.min_client_width);
-    const int32_t height = std::max(rect[3] - rect[1], state.min_client_height);
-    qzplatform_window::SetSize(width, height);
-    qzplatform_window::SetPosition(rect[0], rect[1]);
+    int32_t client[4] = {rect[0], rect[1], std::max(rect[2] - rect[0], state.min_client_width),
+                         std::max(rect[3] - rect[1], state.min_client_height)};
+    int32_t borders[4] = {};
+    qzplatform_window::GetBorders(borders[0], borders[1], borders[2], borders[3]);
+    qzsyswin::FitWindowIntoWorkArea(client, borders, true);
+    qzplatform_window::SetSize(client[2], client[3]);
+    qzplatform_window::SetPosition(client[0], client[1]);
     state.fullscreen = false;
-    qzsysdebug::Debug(false, kWindowModule, "window mode: window %d %d %dx%d\n", rect[0], rect[1], width, height);
+    qzsysdebug::Debug(false, kWindowModule, "window mode: window %d %d %dx%d\n", client[0], client[1], client[2],
+                      client[3]);
 }
 
 // Minimising waits for the frame being drawn, so that no frame draws into a window on its way out. The render
@@ -225,10 +230,21 @@ void HandleButton(const qzplatform_event& pressed, qzapplication& application, q
     {
         return;
     }
+    if (!pressed.down && pressed.button == 1 && state.left_release_posted)
+    {
+        // Its release was posted when the focus went; the capture a press took still ends here.
+        state.left_release_posted = false;
+        if (!state.mouse_captured)
+        {
+            qzplatform_window::CapturePointer(false);
+        }
+        return;
+    }
     if (pressed.down)
     {
         qzplatform_window::CapturePointer(true);
         state.left_button_held = state.left_button_held || pressed.button == 1;
+        state.left_release_posted = state.left_release_posted && pressed.button != 1;
     }
     else
     {
@@ -254,6 +270,18 @@ void HandleActivation(bool active, qzapplication& application, qzsyswin_windowst
 {
     state.application_active = active;
     qzsyswin::UpdateKeyboardGrab();
+    // A left button held when the focus goes is let go: its release would go to the other window, and a drag in
+    // the simulator would keep the pointer captured.
+    if (!active && state.left_button_held)
+    {
+        state.left_button_held = false;
+        state.left_release_posted = true;
+        if (!state.mouse_captured)
+        {
+            qzplatform_window::CapturePointer(false);
+        }
+        PostPointer(state, 0, 0, 0, kLeftReleaseCode);
+    }
     if (application.GetExitRequest() == qzapplication::kQuit)
     {
         return;
@@ -275,7 +303,7 @@ void HandleActivation(bool active, qzapplication& application, qzsyswin_windowst
 void HandleKey(const qzplatform_event& event, qzapplication& application, const qzsyswin_windowstate& state)
 {
     // A system key that reaches a grabbing full-screen window is the program's alone: it does nothing.
-    if (qzsyswin_keyboard::HoldsOffKey(state.fullscreen, state.application_active, event.key))
+    if (qzsyswin_keyboard::HoldsOffKey(state.fullscreen, state.application_active.load(), event.key))
     {
         return;
     }
@@ -478,6 +506,7 @@ void ApplyWindowMode()
 void UpdateKeyboardGrab()
 {
     const qzsyswin_windowstate& state = GetWindowState();
-    qzplatform_window::SetKeyboardGrab(qzsyswin_keyboard::GrabsKeyboard(state.fullscreen, state.application_active));
+    qzplatform_window::SetKeyboardGrab(
+        qzsyswin_keyboard::GrabsKeyboard(state.fullscreen, state.application_active.load()));
 }
 } // namespace qzsyswin

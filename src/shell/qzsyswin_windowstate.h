@@ -28,5 +28,6 @@ struct qzsyswin_windowstate
     int32_t mouse_y = 0;
     int32_t last_raw[2] = {-32768, -32768}; // the last pointer position the window system reported
     bool left_button_held = false;
-    bool application_active = true;
+    bool left_release_posted = false; // the focus went with the left button held: its own release is not posted
+    std::atomic<bool> application_active = true; // the render thread's mouse handling reads it too
 };

@@ -1,6 +1,6 @@
 #include "sim/model_recording_info.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void model_recording_info::DeclareMembers(qztype& type)
 {

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qztype.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
+#include "core/types/qztype.h"
 
 #include <cstdint>
 

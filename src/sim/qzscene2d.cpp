@@ -1,7 +1,7 @@
 #include "sim/qzscene2d.h"
 
-#include "core/qzlist.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring_u8.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_records.h"
 #include "renderer/qzxglvertexformat.h"

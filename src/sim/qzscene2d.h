@@ -1,8 +1,8 @@
 #pragma once
-#include "core/qzmatrix4d.h"
+#include "core/numerics/qzmatrix4d.h"
 #include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/qzrenderer_mesh.h"
-#include "xgl/qzxglshader_screen_texture.h"
+#include "xgl/shaders/screen/qzxglshader_screen_texture.h"
 
 #include <cstdint>
 #include <memory>

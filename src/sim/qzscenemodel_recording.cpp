@@ -1,11 +1,11 @@
 #include "sim/qzscenemodel_recording.h"
 
-#include "core/qzsysdebug.h"
-#include "core/qzsysfile.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysfile.h"
 #include "file/qz2file.h"
 #include "physics/model/qzmessagepump_interpolate.h"
 #include "physics/model/qzuniverse_state.h"
-#include "scene/qzscenemodel.h"
+#include "scene/models/qzscenemodel.h"
 #include "sim/model_recording_info.h"
 #include "sim/qzsim_loadmodel.h"
 

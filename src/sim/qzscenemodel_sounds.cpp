@@ -1,9 +1,9 @@
 #include "sim/qzscenemodel_sounds.h"
 
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzsound.h"
-#include "scene/qzscenemodel.h"
+#include "scene/models/qzscenemodel.h"
 #include "system/qzsyssound.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "sim/qzsim_aircraftlist.h"
 
-#include "core/qzstring_path.h"
-#include "core/qzsysfile.h"
+#include "core/strings/qzstring_path.h"
+#include "core/sys/qzsysfile.h"
 #include "sim/qzsim_userfolders.h"
 
 namespace

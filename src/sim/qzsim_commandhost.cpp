@@ -1,6 +1,6 @@
 #include "sim/qzsim_commandhost.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "physics/visual/qzdebugdraw.h"
 #include "scene/qzscene.h"
 #include "sim/gui/qzsimgui.h"
@@ -180,6 +180,8 @@ void qzsim_commandhost::ReloadModel()
     {
         pilot->ResetModel(false, 0, false);
     }
+    // The menus follow the reloaded model, as after the picker's load.
+    RefreshMenuState();
 }
 
 bool qzsim_commandhost::CancelFirstOpenWindow()
@@ -236,10 +238,10 @@ qzsim_commandhost& GetCommandHost()
 namespace
 {
 // The VR system of the current frame, as the front end hands it to the main object.
-iorvinel_vrholder* CommandHostVr()
+rcsim_vrholder* CommandHostVr()
 {
     const qzsim_main* main = qzsim_main::GetCurrent();
-    return main != nullptr ? static_cast<iorvinel_vrholder*>(main->vr) : nullptr;
+    return main != nullptr ? static_cast<rcsim_vrholder*>(main->vr) : nullptr;
 }
 } // namespace
 

@@ -8,10 +8,11 @@ struct qzsim_cloudlayers;
 
 // What the key commands reach that lives in windows and services the flight module does not hold itself: the
 // menus, the info and multiplayer windows, the flight aids, recording, the launch aids and the program modules.
-// The base calls the targets that exist (resets, launch aids, recording, leaving the flight) and answers for
-// those not there yet: it logs "<command> not built yet" once per command and does nothing else, so a key for
-// such a target is harmless. The program installs its own (qzsim::SetCommandHost);
-// each target's owner overrides its operation. Render thread, at the command step.
+// The base calls the targets the simulator reaches (windows, resets, launch aids, recording, leaving the flight);
+// the multiplayer windows belong to the session code above it, which installs their handler: without one the
+// base logs "multiplayer windows not built yet" once and does nothing else, so the key is harmless. The program
+// installs its own (qzsim::SetCommandHost); each target's owner overrides its operation. Render thread, at the
+// command step.
 class qzsim_commandhost
 {
 public:
@@ -70,11 +71,9 @@ public:
     virtual void LeaveFlight();
 
     // Escape for the recording window and the extras windows, before the key table: true when one took it.
-    // The base asks the recording window; the extras windows are not built yet.
     virtual bool EscapeWindows();
 
-    // The menu bar and quick-launch bar show the settings and aids as they now are (the base: the in-flight GUI's
-    // refresh, which does nothing until the GUI is built).
+    // The menu bar and quick-launch bar show the settings and aids as they now are (the in-flight GUI's refresh).
     virtual void RefreshMenuState();
 
     // Flight aids and VR. The base's toggles are the simulator's own (qzsim::ToggleFlightPath, TogglePositionGuide).

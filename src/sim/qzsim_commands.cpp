@@ -1,6 +1,6 @@
 #include "sim/qzsim_commands.h"
 
-#include "core/qzcommandqueue.h"
+#include "core/threads/qzcommandqueue.h"
 
 namespace qzsim
 {

@@ -1,6 +1,6 @@
 #include "sim/qzsim_consolewindow.h"
 
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include "sim/qzsim_controllershost.h"
 
-#include "core/qzcommandqueue.h"
-#include "core/qzsystimer.h"
-#include "core/qzvector4d.h"
+#include "core/numerics/qzvector4d.h"
+#include "core/threads/qzcommandqueue.h"
+#include "core/threads/qzsystimer.h"
 #include "input/qzcontroller_rc.h"
 #include "shell/loadscreen.h"
 #include "shell/module_config.h"

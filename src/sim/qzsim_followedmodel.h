@@ -1,8 +1,8 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzquaterniond.h"
-#include "core/qzstring.h"
-#include "core/qzvector3d.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzquaterniond.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstring.h"
 
 #include <cstdint>
 
@@ -64,6 +64,9 @@ public:
     virtual void SendState() {}
 
     virtual void SetVelocities(const qzvector3d& /*linear*/, const qzvector3d& /*angular*/) {}
+
+    // Whether the physics steps it; a model held by a mouse drag stands still.
+    virtual void SetPhysicsActive(bool) {}
 
     virtual int32_t GetCrashState() const { return 0; } // 0: not crashed
 

@@ -1,18 +1,20 @@
 #include "sim/qzsim_framerender.h"
 
-#include "core/qzlocalizedtext.h"
-#include "core/qzmemory.h"
-#include "core/qzsystimer.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzlocalizedtext.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/threads/qzsystimer.h"
+#include "graphics/procedural/smokegraphics.h"
 #include "renderer/qzcamera.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_commandbuffer.h"
 #include "renderer/qzrenderer_state.h"
+#include "scene/lights/qzscene_hdr.h"
+#include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
-#include "scene/qzscene_hdr.h"
-#include "scene/qzscene_sky.h"
-#include "scene/qzscene_sunblend.h"
-#include "scene/qzscenemodel.h"
-#include "shell/iorvinel_vrholder.h"
+#include "scene/sky/qzscene_sky.h"
+#include "scene/sky/qzscene_sunblend.h"
+#include "shell/rcsim_vrholder.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_main.h"
 #include "sim/qzsim_players.h"
@@ -25,11 +27,12 @@
 #include "sim/views/qzsimscreenview.h"
 #include "world/qzscenery.h"
 #include "world/qzsim_scenery.h"
-#include "xgl/qzrenderer_font.h"
+#include "xgl/textures/qzrenderer_font.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 QZ_LOCALIZED_TEXT(s_FpsTooLow, "sim", "TextWarningFPSTooLow", "Warning! FPS too low: ");
 QZ_LOCALIZED_TEXT(s_VrHint1, "sim", "TextVRHint1", "Instructions for using VR");
@@ -157,7 +160,7 @@ qz_time_utc qzsim_framerender::ComputeSunDate(double timeOfDay)
     return date;
 }
 
-double qzsim_framerender::Render(double time, double frameTime, iorvinel_vrholder* vr)
+double qzsim_framerender::Render(double time, double frameTime, rcsim_vrholder* vr)
 {
     const double start = qzsystimer::GetTime();
     qzsim_main* main = qzsim_main::GetCurrent();
@@ -303,7 +306,7 @@ void qzsim_framerender::UpdateLighting(qzscene* scene)
 }
 
 void qzsim_framerender::RecordVrEyes(qzsim_main& main, qzrenderer& renderer, qzscene* scene, double time,
-                                     double frameTime, iorvinel_vrholder* vr)
+                                     double frameTime, rcsim_vrholder* vr)
 {
     if (vr == nullptr)
     {
@@ -395,6 +398,7 @@ void qzsim_framerender::RecordViews(qzsim_main& main, qzrenderer& renderer, qzsc
 {
     qzrenderer_state* ctx = BeginRecord(renderer, main, qzsim_main::kSceneRendering);
     const bool windField = qzsim::GetSettings().show_windfield;
+    bool smokeViewer = false;
     for (const std::unique_ptr<qzsimscreenview>& view : main.views)
     {
         qzsimplayer* pilot = view->pilot;
@@ -403,6 +407,12 @@ void qzsim_framerender::RecordViews(qzsim_main& main, qzrenderer& renderer, qzsc
             continue;
         }
         qzcamera camera = pilot->BuildCamera();
+        if (!smokeViewer)
+        {
+            // The first view's camera bounds what the smoke trails may cover of it from the next frame on.
+            smokegraphics_SetViewer(camera.position, camera.orthographic ? 0.0 : camera.window_height);
+            smokeViewer = true;
+        }
         const int32_t sphereIndex = pilot->GetViewerPositionIndex();
         qzscenemodel* aircraft = FindModelInScene(scene, pilot->GetAircraftId());
         if (scene != nullptr)
@@ -421,6 +431,7 @@ void qzsim_framerender::RecordViews(qzsim_main& main, qzrenderer& renderer, qzsc
                 ++cube_map_renders;
             }
             scene->RenderWaterReflectionRefraction(ctx, camera, pass_flags, sphereIndex);
+            scene->RenderSkyImpostor(ctx, camera, pass_flags, view->stage->GetHeight());
             scene->RenderCloudImage(ctx, camera, pass_flags, view->stage->GetWidth(), view->stage->GetHeight());
         }
         qzrenderer_framebuffer& target = view->stage->GetTarget();
@@ -452,8 +463,10 @@ void qzsim_framerender::RecordViews(qzsim_main& main, qzrenderer& renderer, qzsc
         }
         if (scene != nullptr)
         {
-            // The cloud image belongs to this view alone, even when its pass could not begin.
+            // The cloud image and the impostor's verdict belong to this view alone, even when its pass could not
+            // begin.
             scene->cloud_image_ready = false;
+            scene->sky_impostor_ready = false;
         }
         view->stage->RenderPostProcess(ctx);
     }
@@ -490,11 +503,14 @@ void qzsim_framerender::Compose(qzsim_main& main, qzrenderer& renderer, int32_t 
         {
             DrawVrHints(main, renderer, ctx, width);
         }
-        Host().RenderGui(ctx, projection, main.scene_2d->framebuffer.viewport);
+        // The frame-rate text lies under the GUI: a window in the screen's corner (a picker's Load and Cancel, the
+        // transmitter's mode) covers it rather than it the window's controls. Nothing is drawn over the windows.
+        m_GuiOverlays.clear();
         if (Host().ShowsFrameRate())
         {
-            DrawFrameRate(main, renderer, ctx, width);
+            DrawFrameRate(main, renderer, ctx, width, false);
         }
+        Host().RenderGui(ctx, projection, main.scene_2d->framebuffer.viewport);
         renderer.gl_RenderPassEnd(ctx);
     }
     renderer.gl_CommandBufferEnd(ctx, kOrder2d);
@@ -521,7 +537,8 @@ bool qzsim_framerender::CopyViewImage(qzsim_main& main, qzrenderer& renderer, in
     return true;
 }
 
-void qzsim_framerender::DrawFrameRate(qzsim_main& main, qzrenderer& renderer, qzrenderer_state* ctx, int32_t width)
+void qzsim_framerender::DrawFrameRate(qzsim_main& main, qzrenderer& renderer, qzrenderer_state* ctx, int32_t width,
+                                      bool overGui)
 {
     qzrenderer_font* font = main.font_big.get();
     if (font == nullptr || font->GetTexture().IsEmpty())
@@ -542,6 +559,25 @@ void qzsim_framerender::DrawFrameRate(qzsim_main& main, qzrenderer& renderer, qz
     vertices.Clear();
     indices.Clear();
     font->AddTextWithShadow(text.x, 0.0f, text.text, text.colour, kShadow);
+    if (overGui && vertices.GetCount() > 0)
+    {
+        float x0 = vertices[0].position[0];
+        float y0 = vertices[0].position[1];
+        float x1 = x0;
+        float y1 = y0;
+        for (const qzrenderer_vertex4& v : vertices)
+        {
+            x0 = std::min(x0, v.position[0]);
+            y0 = std::min(y0, v.position[1]);
+            x1 = std::max(x1, v.position[0]);
+            y1 = std::max(y1, v.position[1]);
+        }
+        const qzstring_u8 bytes = qzstring_u8::ConstructFromString(text.text);
+        const int32_t left = int32_t(std::floor(x0));
+        const int32_t bottom = int32_t(std::floor(y0));
+        m_GuiOverlays.push_back({std::string(bytes.GetData(), bytes.GetLength()),
+                                 {left, bottom, int32_t(std::ceil(x1)) - left, int32_t(std::ceil(y1)) - bottom}});
+    }
     if (vertices.GetCount() > 0)
     {
         renderer.gl_DrawStreamedIndexedLayout4(ctx, font->GetShader(), kTriangles, indices, vertices);

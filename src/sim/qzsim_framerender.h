@@ -1,10 +1,12 @@
 #pragma once
-#include "core/qz_time_utc.h"
-#include "core/qzstring.h"
+#include "core/numerics/qz_time_utc.h"
+#include "core/strings/qzstring.h"
+#include "gui/base/qzguilayoutcheck.h"
 
 #include <cstdint>
+#include <vector>
 
-class iorvinel_vrholder;
+class rcsim_vrholder;
 class qzrenderer;
 class qzrenderer_state;
 class qzscene;
@@ -46,7 +48,7 @@ public:
     // Records and submits the frame; returns the time it took (s), also kept in render_time. time and frameTime
     // are the values the flight module gives the frame step. vr: the front end's VR holder, null without
     // headset. Without a main object or a renderer nothing is drawn.
-    double Render(double time, double frameTime, iorvinel_vrholder* vr);
+    double Render(double time, double frameTime, rcsim_vrholder* vr);
 
     // Forgets the last layout, so the next frame lays out again.
     void ResetLayout();
@@ -58,6 +60,9 @@ public:
     static int32_t CountDownCubeMap(int32_t value);
     // The date and hour the sun and moon are placed for at a time of day (0..1).
     static qz_time_utc ComputeSunDate(double timeOfDay);
+
+    // What the last composition drew over the GUI's windows (window pixels, y up), for the layout check.
+    const std::vector<qzguilayoutoverlay>& GetGuiOverlays() const { return m_GuiOverlays; }
 
     double render_time = 0.0;      // s, of the last frame; read by the statistics overlay
     uint64_t pass_flags = 0;       // of the last frame
@@ -71,7 +76,7 @@ private:
     void UpdateLighting(qzscene* scene);
     // The headset's eyes into their targets (cb_vr); nothing without a VR system.
     void RecordVrEyes(qzsim_main& main, qzrenderer& renderer, qzscene* scene, double time, double frameTime,
-                      iorvinel_vrholder* vr);
+                      rcsim_vrholder* vr);
     void RecordViews(qzsim_main& main, qzrenderer& renderer, qzscene* scene, double time, double frameTime);
     // The four lines that tell how to fly with a headset, while the simulation is paused in VR.
     void DrawVrHints(qzsim_main& main, qzrenderer& renderer, qzrenderer_state* ctx, int32_t width);
@@ -81,7 +86,8 @@ private:
     // window's bottom-left origin: the image is copied into the composition target pixel for pixel, without a draw.
     // False (nothing copied) otherwise.
     static bool CopyViewImage(qzsim_main& main, qzrenderer& renderer, int32_t width, int32_t height);
-    void DrawFrameRate(qzsim_main& main, qzrenderer& renderer, qzrenderer_state* ctx, int32_t width);
+    // The frame-rate text; overGui: drawn over the windows, so its place joins the GUI overlays.
+    void DrawFrameRate(qzsim_main& main, qzrenderer& renderer, qzrenderer_state* ctx, int32_t width, bool overGui);
     void Submit(qzsim_main& main, qzrenderer& renderer);
     qzsim_renderhost& Host() const; // the installed host, else one answering "absent" throughout
 
@@ -90,4 +96,5 @@ private:
     int32_t m_LayoutWidth = 0;
     int32_t m_LayoutHeight = 0;
     double m_LayoutScale = 0.0;
+    std::vector<qzguilayoutoverlay> m_GuiOverlays;
 };

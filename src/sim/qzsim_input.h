@@ -29,6 +29,9 @@ struct qzsim_inputstate
     int32_t press_y = 0;                   //
     qzsimplayer* held_pilot = nullptr;     // whose aircraft or view a drag acts on
     qzsimplayer* viewport_pilot = nullptr; // of the viewport under the mouse
+    qzsimplayer* target_pilot = nullptr;   // whose aircraft the pointer is over (or drags)
+    int32_t hit_code = 0;                  // where on that aircraft: 1 move, 2 rotate, 3 lift; 4 a viewer marker
+    int32_t marker_index = -1;             // the photo sphere whose marker the pointer is over
     int32_t screenshot_request = 0;        // 1 after Ctrl+S; the frame's screenshot code clears it
     uint8_t pressed_keys[kKeyCount] = {};  // set on a key's first press, cleared by its release
 };
@@ -43,6 +46,13 @@ constexpr int32_t kMouseLeftRelease = 2;
 constexpr int32_t kMouseLeftPress = 3;
 constexpr int32_t kMouseRightPress = 6;
 constexpr int32_t kMouseWheel = 10;
+
+// The pointer shapes of the GUI's list that the flight module chooses.
+constexpr int32_t kPointerMarker = 7;
+constexpr int32_t kPointerMove = 8;
+constexpr int32_t kPointerRotate = 9;
+constexpr int32_t kPointerLift = 10;
+constexpr int32_t kPointerCamera = 11;
 
 // Modifier flags of key and mouse events.
 constexpr int32_t kFlagShift = 0x200;
@@ -59,7 +69,9 @@ qzsim_inputhost& GetInputHost();
 // runs its key command. modifiers: 0x200 Shift, 0x400 Ctrl, 0x800 Alt; character: what the key types.
 void HandleKey(int32_t key, int32_t modifiers, int32_t character);
 // A mouse event: code as above, the window position (y up), the movement, the wheel (2 a notch) and the
-// modifier flags. Feeds the mouse-steering counters, and a click starts or ends mouse steering.
+// modifier flags. Feeds the mouse-steering counters, and a click starts or ends mouse steering. In the fixed view a
+// left drag on an aircraft moves, rotates or lifts it (the simulation halts meanwhile), elsewhere it turns the
+// camera; a click on a viewer marker of a photo scenery stands the pilot there; the wheel zooms the view.
 void HandleMouse(int32_t code, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t wheel, int32_t ctrlState);
 
 // The key-release path: clears the key's pressed flag (0..4095); true when it was set.

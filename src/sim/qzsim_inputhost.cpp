@@ -2,6 +2,7 @@
 
 #include "shell/qzapplication.h"
 #include "shell/qzsyswin.h"
+#include "shell/qzsyswin_windowstate.h"
 
 void qzsim_inputhost::GetWindowSize(int32_t& width, int32_t& height) const
 {
@@ -13,4 +14,9 @@ void qzsim_inputhost::GetWindowSize(int32_t& width, int32_t& height) const
 void qzsim_inputhost::CaptureMouse(bool capture)
 {
     qzsyswin::RequestMouseCapture(capture);
+}
+
+bool qzsim_inputhost::IsWindowActive() const
+{
+    return qzsyswin::GetWindowState().application_active.load();
 }

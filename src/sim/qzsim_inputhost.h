@@ -26,6 +26,12 @@ public:
 
     virtual float GetGuiScale() const { return 1.0f; }
 
+    // The "Show physics info" key's switch: the wheel then turns a held aircraft.
+    virtual bool ShowsPhysicsInfo() const { return false; }
+
+    // The window has the keyboard focus; a release that comes with losing it is no click.
+    virtual bool IsWindowActive() const;
+
     // A pointer input for the GUI, in GUI coordinates: 0 unused, 1 used, 2 a drag outside every item.
     virtual int32_t OfferGuiMouse(int32_t /*kind*/, int32_t /*x*/, int32_t /*y*/, int32_t /*wheel*/, int32_t /*flags*/)
     {

@@ -1,6 +1,7 @@
 #include "sim/qzsim_keycommands.h"
 
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
+#include "core/qzlistener.h"
 #include "file/qzmusic.h"
 #include "shell/module_config.h"
 #include "shell/qzsettings_sim.h"
@@ -75,7 +76,12 @@ template <typename Write> void WriteShellSettings(Write&& write)
 
 void ResetModelHere(void* context)
 {
-    qzsim::GetCommandHost().ResetModel(*PilotOf(context), false, 0, true);
+    // An open contest or training window takes the key first (a race's Space readies it); the model goes back to
+    // its start only when none does.
+    if (qzlistener::RequestReset())
+    {
+        qzsim::GetCommandHost().ResetModel(*PilotOf(context), false, 0, true);
+    }
 }
 
 void MoveModelToViewer(void* context)

@@ -1,16 +1,16 @@
 #pragma once
-#include "core/qzmodule.h"
+#include "core/threads/qzmodule.h"
 #include "graphics/qzgraphics_standardshaders.h"
 #include "physics/collision/qzground.h"
 #include "physics/model/qzmodel_bodycomposites.h"
 #include "physics/model/qzmodel_hullmesh.h"
-#include "scene/qzscene_loaderservices.h"
-#include "scene/qzscene_modelloader.h"
+#include "scene/materials/qzscene_standardshaders.h"
+#include "scene/models/qzscene_loaderservices.h"
+#include "scene/models/qzscene_modelloader.h"
 #include "scene/qzscene_sceneryscene.h"
-#include "scene/qzscene_standardshaders.h"
-#include "xgl/qztexture_groundimage.h"
-#include "xgl/qzxgl_weldvertices.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxgl_weldvertices.h"
+#include "xgl/geometry/qzxglscene.h"
+#include "xgl/textures/qztexture_groundimage.h"
 
 // What main wires between the libraries below the simulator, as the program does, for the life of the object;
 // everything is put back at the end. For programs that start the simulator without the application: tools,

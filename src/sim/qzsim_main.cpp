@@ -1,16 +1,16 @@
 #include "sim/qzsim_main.h"
 
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
 #include "renderer/qzrenderer.h"
+#include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
-#include "scene/qzscenemodel.h"
 #include "sim/qzsim_painterhooks.h"
 #include "sim/qzsim_userfolders.h"
 #include "sim/views/qzsimscreenview.h"
 #include "system/qzsoundinstance.h"
 #include "system/qzsyssound.h"
-#include "xgl/qztexturecache.h"
+#include "xgl/textures/qztexturecache.h"
 
 #include <new>
 

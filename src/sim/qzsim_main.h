@@ -1,14 +1,14 @@
 #pragma once
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring_u8.h"
 #include "renderer/qzrenderer_commandbuffer.h"
 #include "renderer/qzrenderer_mesh.h"
 #include "sim/qzscene2d.h"
 #include "sim/qzsimextraslistener.h"
-#include "xgl/qzrenderer_font.h"
-#include "xgl/qztexture_ref.h"
-#include "xgl/qzxglshader_gui_blend.h"
-#include "xgl/qzxglshader_simple_tex0.h"
-#include "xgl/qzxglshader_simple_vcolor.h"
+#include "xgl/shaders/gui/qzxglshader_gui_blend.h"
+#include "xgl/shaders/helpers/qzxglshader_simple_tex0.h"
+#include "xgl/shaders/helpers/qzxglshader_simple_vcolor.h"
+#include "xgl/textures/qzrenderer_font.h"
+#include "xgl/textures/qztexture_ref.h"
 
 #include <cstdint>
 #include <memory>

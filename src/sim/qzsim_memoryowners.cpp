@@ -1,18 +1,18 @@
 #include "sim/qzsim_memoryowners.h"
 
-#include "core/qzlocalizedtext.h"
-#include "core/qzstring_u8.h"
-#include "gui/qzgui_texturecache.h"
-#include "gui/qzguiobject.h"
-#include "gui/qzguitexturematrix.h"
-#include "gui/qzguitips.h"
+#include "core/strings/qzlocalizedtext.h"
+#include "core/strings/qzstring_u8.h"
+#include "gui/base/qzgui_texturecache.h"
+#include "gui/base/qzguiobject.h"
+#include "gui/base/qzguitexturematrix.h"
+#include "gui/dialogs/qzguitips.h"
 #include "physics/model/qzuniverse_state.h"
 #include "renderer/qzrenderer_memory.h"
 #include "sim/qzscenemodel_recording.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsimplayer.h"
-#include "xgl/qztexture.h"
-#include "xgl/qztexturecache.h"
+#include "xgl/textures/qztexture.h"
+#include "xgl/textures/qztexturecache.h"
 
 #include <cstring>
 

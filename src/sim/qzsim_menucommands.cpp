@@ -1,7 +1,7 @@
 #include "sim/qzsim_menucommands.h"
 
-#include "core/qzsysdebug.h"
-#include "graphics/smokegraphics.h"
+#include "core/sys/qzsysdebug.h"
+#include "graphics/procedural/smokegraphics.h"
 #include "renderer/qzrenderer.h"
 #include "shell/module_config.h"
 #include "shell/qzapplication.h"
@@ -23,7 +23,7 @@
 #include "world/qzscenery_shaderfactory.h"
 #include "world/qzsceneryconditions.h"
 #include "world/qzsim_scenery.h"
-#include "xgl/qzxglshader_uniformwriter.h"
+#include "xgl/shaders/qzxglshader_uniformwriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -267,6 +267,8 @@ void TogglePositionGuide(qzsimplayer& pilot)
     bool& shown = GetSettings().show_position_guideline;
     shown = !shown;
     pilot.ShowGuideline(shown);
+    // The L key switches it too: the menu's tick follows either way.
+    RefreshHostMenus();
 }
 
 void TogglePositionGuide(int32_t slot)

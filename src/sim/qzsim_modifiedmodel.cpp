@@ -1,8 +1,8 @@
 #include "sim/qzsim_modifiedmodel.h"
 
-#include "core/qzstring_view.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsysfile.h"
+#include "core/strings/qzstring_view.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysfile.h"
 #include "sim/qzsim_userfolders.h"
 
 #include <cstdio>

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "sim/settings/qzsim_aircraftscaling.h"
 
 // What saving a modified copy asks of the aircraft and of pilot 0. The simulator implements it over the model's

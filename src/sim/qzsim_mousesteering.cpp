@@ -1,9 +1,9 @@
 #include "sim/qzsim_mousesteering.h"
 
-#include "core/qzlocalizedtext.h"
-#include "core/qzsysdebug.h"
-#include "core/qzvector4d.h"
-#include "gui/qzgui_state.h"
+#include "core/numerics/qzvector4d.h"
+#include "core/strings/qzlocalizedtext.h"
+#include "core/sys/qzsysdebug.h"
+#include "gui/base/qzgui_state.h"
 #include "input/qzcontroller_rc.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/qzcontrollers.h"
@@ -122,9 +122,10 @@ void EndMouseSteering()
     {
         qzsysdebug::Debug(false, "sim", "mouse steering off\n");
     }
-    // The GUI saw the press that ended steering but never its release.
+    // The GUI saw the press that ended steering but never its release. It comes where the GUI has the pointer,
+    // where the window puts the cursor back: a corner would show the pointer there until the next move.
     host.FocusGuiRoot();
-    host.OfferGuiMouse(kMouseLeftRelease, 0, 0, 0, 0);
+    host.OfferGuiMouse(kMouseLeftRelease, qzgui_MouseX, qzgui_MouseY, 0, 0);
     qzgui_LastInputTime = host.GetClock();
     qzgui_PointerAlpha = 1.0f;
     if (input.captured)

@@ -1,15 +1,15 @@
 #include "sim/qzsim_overlays.h"
 
-#include "core/qzlocalizedtext.h"
-#include "core/qzmatrix4d.h"
-#include "core/qzstringhash.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/strings/qzlocalizedtext.h"
+#include "core/strings/qzstringhash.h"
 #include "input/qzcontroller_rc.h"
 #include "renderer/qzcamera.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/qzrenderer_state.h"
+#include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
-#include "scene/qzscenemodel.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_input.h"
 #include "sim/qzsim_main.h"
@@ -17,8 +17,8 @@
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
-#include "xgl/qzrenderer_font.h"
-#include "xgl/qzxgltexture_set.h"
+#include "xgl/textures/qzrenderer_font.h"
+#include "xgl/textures/qzxgltexture_set.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstring.h"
 #include "renderer/qzrenderer_records.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "sim/qzsim_placement.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "physics/collision/qzcollision.h"
 #include "physics/collision/qzcollision_current.h"
 #include "physics/model/qzsimenvironment.h"

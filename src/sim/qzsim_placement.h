@@ -1,8 +1,8 @@
 #pragma once
-#include "core/qzmatrix3d.h"
-#include "core/qzmatrix4d.h"
-#include "core/qzvector2d.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/numerics/qzvector2d.h"
+#include "core/numerics/qzvector3d.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "sim/qzsim_players.h"
 
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "physics/model/qzmodel.h"
 #include "sim/qzsim_followedmodel.h"
 #include "sim/qzsimplayer.h"

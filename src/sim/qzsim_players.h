@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzfunction.h"
+#include "core/memory/qzfunction.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "sim/qzsim_prepare.h"
 
-#include "core/qzstring.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysdebug.h"
 #include "sim/qzsim_userfolders.h"
 #include "sim/settings/qzsim_settingsfiles.h"
 #include "world/qzgroundheightprovider.h"

@@ -1,20 +1,20 @@
 #include "sim/qzsim_programframehost.h"
 
-#include "core/qzcommandqueue.h"
-#include "core/qzsystimer.h"
+#include "core/threads/qzcommandqueue.h"
+#include "core/threads/qzsystimer.h"
 #include "file/qzmusic.h"
-#include "gui/qzgui_root.h"
-#include "gui/qzgui_state.h"
-#include "gui/qzguirange.h"
+#include "gui/base/qzgui_root.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/base/qzguirange.h"
 #include "input/qzcontroller_rc.h"
 #include "input/qzfunctioninfo.h"
 #include "physics/collision/qzcollision_pairhulls.h"
 #include "physics/model/modelinformation.h"
 #include "physics/model/qzsimenvironment.h"
+#include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
-#include "scene/qzscenemodel.h"
-#include "shell/iorvinel_vrholder.h"
 #include "shell/module_config.h"
+#include "shell/rcsim_vrholder.h"
 #include "sim/gui/qzguiviewwindow.h"
 #include "sim/gui/qzguiviewwindow_transmitter.h"
 #include "sim/gui/qzsimgui.h"
@@ -229,7 +229,7 @@ void qzsim_programframehost::PrepareVR()
     }
     if (const qzsimplayer* pilot = qzsim::GetPlayer(0))
     {
-        qzsim::SetVRLookDirection(static_cast<iorvinel_vrholder*>(main->vr), pilot->GetViewerPosition(), false);
+        qzsim::SetVRLookDirection(static_cast<rcsim_vrholder*>(main->vr), pilot->GetViewerPosition(), false);
     }
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
 #include "sim/qzsim_framehost.h"
 
 class module_config;

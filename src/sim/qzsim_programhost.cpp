@@ -1,19 +1,19 @@
 #include "sim/qzsim_programhost.h"
 
-#include "core/qzcommandqueue.h"
+#include "core/threads/qzcommandqueue.h"
 #include "file/qzmusic.h"
 #include "file/qzmusic_player.h"
-#include "graphics/smokegraphics.h"
-#include "gui/qzgui_root.h"
-#include "gui/qzgui_state.h"
-#include "gui/qzguiaction.h"
-#include "gui/qzguirange.h"
-#include "gui/qzguitips.h"
-#include "gui/qzguiwindow.h"
+#include "graphics/procedural/smokegraphics.h"
+#include "gui/base/qzgui_root.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/base/qzguiaction.h"
+#include "gui/base/qzguirange.h"
+#include "gui/base/qzguiwindow.h"
+#include "gui/dialogs/qzguitips.h"
 #include "renderer/qzrenderer.h"
+#include "scene/lights/qzscene_shadow.h"
+#include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
-#include "scene/qzscene_shadow.h"
-#include "scene/qzscenemodel.h"
 #include "shell/module_config.h"
 #include "shell/qzapplication.h"
 #include "sim/gui/qzeasyconfigselector.h"
@@ -206,6 +206,7 @@ void qzsim_programhost::ApplyQuality(const qzsim_quality& quality)
         m_Scene->water_quality[i] = quality.water_flags[i];
     }
     m_Scene->shadow_single_map = quality.IsSingleMap();
+    m_Scene->sky_impostor_density = quality.sky_impostor_density;
 }
 
 void qzsim_programhost::InitShadows(int32_t splitCount, int32_t mapSize)

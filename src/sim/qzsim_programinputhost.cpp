@@ -1,15 +1,28 @@
 #include "sim/qzsim_programinputhost.h"
 
-#include "core/qzsystimer.h"
-#include "core/qzvector4d.h"
-#include "gui/qzgui_root.h"
-#include "gui/qzgui_state.h"
-#include "gui/qzguiitem.h"
+#include "core/numerics/qzvector4d.h"
+#include "core/threads/qzsystimer.h"
+#include "gui/base/qzgui_root.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/base/qzguiitem.h"
+#include "physics/visual/qzdebugdraw.h"
 #include "sim/gui/qzsimview.h"
+#include "sim/settings/qzsettings_simulator.h"
+#include "sim/settings/qzsim_settings.h"
 
 double qzsim_programinputhost::GetClock() const
 {
     return qzsystimer::GetTime();
+}
+
+int32_t qzsim_programinputhost::GetSplitScreenMode() const
+{
+    return qzsim::GetSettings().splitscreen;
+}
+
+bool qzsim_programinputhost::ShowsPhysicsInfo() const
+{
+    return qzdebugdraw::Get().IsOn();
 }
 
 int32_t qzsim_programinputhost::OfferGuiMouse(int32_t kind, int32_t x, int32_t y, int32_t wheel, int32_t flags)

@@ -12,6 +12,9 @@ public:
 
     float GetGuiScale() const override { return 1.0f; }
 
+    int32_t GetSplitScreenMode() const override; // the simulator settings' splitscreen
+    bool ShowsPhysicsInfo() const override;      // the debug drawing's switch
+
     int32_t OfferGuiMouse(int32_t kind, int32_t x, int32_t y, int32_t wheel, int32_t flags) override;
     void FocusGuiRoot() override;
     // The focus item's key handling; -1 without a GUI.

@@ -1,7 +1,7 @@
 #include "sim/qzsim_quality.h"
 
-#include "core/qzsysdebug.h"
-#include "scene/qzscene_cullsettings.h"
+#include "core/sys/qzsysdebug.h"
+#include "scene/draw/qzscene_cullsettings.h"
 #include "shell/qzsettings_sim.h"
 
 namespace
@@ -23,6 +23,9 @@ constexpr double kSecondDetail[qzsim_quality::kLevels] = {0.1, 0.1, 0.1, 0.05};
 constexpr double kThirdDetail[qzsim_quality::kLevels] = {0.025, 0.025, 0.01, 0.01};
 constexpr uint8_t kWater[qzsim_quality::kLevels][4] = {{0, 0, 0, 0}, {0, 0, 1, 0}, {1, 0, 1, 0}, {1, 1, 1, 1}};
 constexpr int32_t kCascades[qzsim_quality::kLevels] = {1, 4, 6, 8};
+// The sky impostor's texels against the view's pixels: half at the lowest level, as the clouds' own image had
+// (they are soft and the sky a smooth gradient), up to the view's own density at the highest.
+constexpr double kSkyImpostorDensity[qzsim_quality::kLevels] = {0.5, 0.6, 0.75, 1.0};
 
 void SetWater(qzsim_quality& quality, int32_t level)
 {
@@ -51,6 +54,7 @@ qzsim_quality qzsim_quality::FromSettings(const qzsettings_sim& settings)
                           uint32_t(settings.graphics_quality_tree), uint32_t(settings.graphics_quality_water));
         const int32_t texture = Level(settings.graphics_quality_texture, "graphics_quality_texture");
         quality.low_textures = texture < 2;
+        quality.sky_impostor_density = kSkyImpostorDensity[texture];
         quality.hdr_option = texture >= 2 ? 2 : 1;
         quality.shadow_level = Level(settings.graphics_quality_shadow, "graphics_quality_shadow");
         quality.shadow_bias = kBias[quality.shadow_level];
@@ -67,6 +71,7 @@ qzsim_quality qzsim_quality::FromSettings(const qzsettings_sim& settings)
     SetWater(quality, level);
     quality.shadow_map_size = level == 3 ? 4096 : 2048;
     quality.low_textures = level < 2;
+    quality.sky_impostor_density = kSkyImpostorDensity[level];
     // The lowest level is the one for a machine without a strong graphics processor: its views are drawn without
     // multisampling, which on a software rasteriser costs every sample's depth, stencil and colour and a resolve.
     quality.hdr_option = level >= 2 ? 2 : (level == 1 ? 1 : 0);

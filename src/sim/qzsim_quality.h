@@ -29,7 +29,8 @@ struct qzsim_quality
     int32_t shadow_map_size = 2048;        // texels a side
     uint8_t water_flags[4] = {1, 0, 1, 0}; // refraction, reflection, splash, the fourth feature
     uint8_t hdr_option = 1;
-    bool low_textures = false; // the renderer's low-texture switch
+    bool low_textures = false;         // the renderer's low-texture switch
+    double sky_impostor_density = 0.5; // the sky impostor's texels against the view's pixels
 };
 
 // The shadow set-up of the last start-up: a second start-up with the same values keeps the shadow maps.

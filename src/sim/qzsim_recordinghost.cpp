@@ -1,6 +1,6 @@
 #include "sim/qzsim_recordinghost.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "sim/gui/qzsimgui.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "sim/qzsim_recordings.h"
 
-#include "core/qzsysdebug.h"
-#include "core/qzsysfile.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysfile.h"
 #include "sim/model_recording_info.h"
 #include "sim/qzscenemodel_recording.h"
 #include "sim/qzsim_commands.h"

@@ -4,7 +4,7 @@
 
 namespace qzsim
 {
-double RenderFrame(double time, double frameTime, iorvinel_vrholder* vr)
+double RenderFrame(double time, double frameTime, rcsim_vrholder* vr)
 {
     return qzsim_framerender::Get().Render(time, frameTime, vr);
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzmatrix4d.h"
+#include "core/numerics/qzmatrix4d.h"
 #include "renderer/qzrenderer_records.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzmatrix4d.h"
-#include "core/qzvector4d.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/numerics/qzvector4d.h"
 
 class qzsimplayer;
 class qzstring;

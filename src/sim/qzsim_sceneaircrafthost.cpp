@@ -1,8 +1,8 @@
 #include "sim/qzsim_sceneaircrafthost.h"
 
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring_path.h"
+#include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
-#include "scene/qzscenemodel.h"
 #include "shell/loadscreen.h"
 #include "sim/qzsim_launchaids.h"
 #include "sim/qzsim_players.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzfunction.h"
+#include "core/memory/qzfunction.h"
 #include "sim/qzsim_aircrafthost.h"
 #include "sim/qzsim_scenefollowedmodel.h"
 

@@ -1,10 +1,10 @@
 #include "sim/qzsim_scenefollowedmodel.h"
 
-#include "core/qzmatrix3d.h"
-#include "core/qzsystimer.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/threads/qzsystimer.h"
 #include "physics/model/qzmodel.h"
+#include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
-#include "scene/qzscenemodel.h"
 #include "sim/qzsim_groundmodel.h"
 
 namespace
@@ -145,6 +145,11 @@ int32_t qzsim_scenefollowedmodel::GetCrashState() const
 {
     const int32_t status = m_Model->state.status;
     return status == 1 || status == 2 ? status : 0;
+}
+
+void qzsim_scenefollowedmodel::SetPhysicsActive(bool active)
+{
+    m_Model->active = active ? 1 : 0;
 }
 
 bool qzsim_scenefollowedmodel::HasGroundContact() const

@@ -36,6 +36,7 @@ public:
     void SendResetState() override;
     void SendState() override;
     void SetVelocities(const qzvector3d& linear, const qzvector3d& angular) override;
+    void SetPhysicsActive(bool active) override;
     int32_t GetCrashState() const override;
     bool HasGroundContact() const override; // the contact flag of its last kind-17 message
     bool IsWaitingInLauncher() const override;

@@ -1,16 +1,17 @@
 #include "sim/qzsim_shellsimulator.h"
 
-#include "core/qzsystimer.h"
-#include "gui/qzgui_state.h"
-#include "gui/qzguiitem.h"
+#include "core/threads/qzsystimer.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/base/qzguiitem.h"
 #include "renderer/qzcamera.h"
+#include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
-#include "scene/qzscenemodel.h"
 #include "sim/qzscene2d.h"
 #include "sim/qzsim_commandhost.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_input.h"
 #include "sim/qzsim_main.h"
+#include "sim/qzsim_mousesteering.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_renderframe.h"
 #include "sim/qzsim_screenshot.h"
@@ -35,7 +36,11 @@ void qzsim_shellsimulator::Activate()
 
 void qzsim_shellsimulator::Deactivate()
 {
-    // TODO: mouse steering ends here once it exists.
+    // The menus need the pointer back.
+    if (qzsim::GetMouseSteeringPlayer() >= 0)
+    {
+        qzsim::EndMouseSteering();
+    }
     if (s_SessionEnd != nullptr)
     {
         s_SessionEnd();
@@ -52,12 +57,12 @@ void qzsim_shellsimulator::ComputeStep(double time)
     qzsim_frame::Get().ComputeStep(time);
 }
 
-void qzsim_shellsimulator::FrameStep(double time, double frameTime, iorvinel_vrholder* vr)
+void qzsim_shellsimulator::FrameStep(double time, double frameTime, rcsim_vrholder* vr)
 {
     qzsim_frame::Get().FrameStep(time, frameTime, vr);
 }
 
-void qzsim_shellsimulator::RenderFrame(double time, double frameTime, iorvinel_vrholder* vr)
+void qzsim_shellsimulator::RenderFrame(double time, double frameTime, rcsim_vrholder* vr)
 {
     m_RenderDuration = qzsim::RenderFrame(time, frameTime, vr);
 }
@@ -145,7 +150,7 @@ qzrenderer_framebuffer* qzsim_shellsimulator::GetScreenFramebuffer()
     return main != nullptr && main->scene_2d != nullptr ? &main->scene_2d->framebuffer : nullptr;
 }
 
-bool qzsim_shellsimulator::GetStatistics(iorvinel_statistics::sim_values& values)
+bool qzsim_shellsimulator::GetStatistics(rcsim_statistics::sim_values& values)
 {
     const qzsim_frame& frame = qzsim_frame::Get();
     values.step_time = frame.frame_step_duration;

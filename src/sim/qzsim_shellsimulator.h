@@ -12,8 +12,8 @@ public:
     void Deactivate() override;
     static void SetSessionEnd(void (*end)());
     void ComputeStep(double time) override;
-    void FrameStep(double time, double frameTime, iorvinel_vrholder* vr) override;
-    void RenderFrame(double time, double frameTime, iorvinel_vrholder* vr) override;
+    void FrameStep(double time, double frameTime, rcsim_vrholder* vr) override;
+    void RenderFrame(double time, double frameTime, rcsim_vrholder* vr) override;
     bool IsPaused() const override;
     void HandleKey(int32_t key, int32_t modifiers, int32_t character) override;
     bool TakeLeaveRequest() override;
@@ -33,7 +33,7 @@ public:
     qzrenderer_framebuffer* GetScreenFramebuffer() override; // the main object's composition target
     // The frame's latest step and compute durations, the last drawing's, the last whole second's figures, the
     // scene's counts and pilot 0's viewer and model.
-    bool GetStatistics(iorvinel_statistics::sim_values& values) override;
+    bool GetStatistics(rcsim_statistics::sim_values& values) override;
 
     double GetRenderDuration() const { return m_RenderDuration; } // s, of the last frame drawn
 

@@ -1,12 +1,12 @@
 #include "sim/qzsim_standalone.h"
 
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
-#include "core/qzstring_view.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/strings/qzstring_view.h"
 #include "renderer/qzrenderer_framebuffer.h"
-#include "shell/iorvinel_frontend.h"
 #include "shell/qzsettings_sim.h"
 #include "shell/qzsim_module.h"
+#include "shell/rcsim_frontend.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_framerender.h"
 #include "sim/qzsim_prepare.h"
@@ -30,7 +30,7 @@ qzsim_standalone::qzsim_standalone(const std::string& userFolder, int32_t width,
 
     m_Modules.RegisterModule(qzstring_view::FromCString("sim"),
                              [this]() { return qzsim_module::Create(m_Modules, m_Simulator, nullptr); });
-    m_Frontend = std::make_unique<iorvinel_frontend>(m_Modules);
+    m_Frontend = std::make_unique<rcsim_frontend>(m_Modules);
     m_Frontend->SetScreenQuadMesh(&m_Quad);
     m_Frontend->SetLogStripMesh(&m_Strip);
     m_Frontend->SetPrimaryScreenWidth(width);

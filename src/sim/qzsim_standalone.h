@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-class iorvinel_frontend;
+class rcsim_frontend;
 
 // The simulator started without the application, as the program starts it: the libraries wired, a user folder
 // made, the settings files read, the flight module of a front end whose screen has the given size started and made
@@ -42,7 +42,7 @@ public:
     qzsim_renderhost& GetRenderHost() { return *m_RenderHost; }
 
     // The front end, whose screen framebuffer holds the last frame's picture.
-    iorvinel_frontend& GetFrontend() { return *m_Frontend; }
+    rcsim_frontend& GetFrontend() { return *m_Frontend; }
 
 private:
     qzsim_librarywiring m_Wiring;
@@ -52,7 +52,7 @@ private:
     qzprogrammodule_registry m_Modules;
     qzrenderer_mesh m_Quad;
     qzrenderer_mesh m_Strip;
-    std::unique_ptr<iorvinel_frontend> m_Frontend;
+    std::unique_ptr<rcsim_frontend> m_Frontend;
     std::unique_ptr<qzsim_programhost> m_Host;
     std::unique_ptr<qzsim_renderhost> m_RenderHost;
 };

@@ -1,26 +1,26 @@
 #include "sim/qzsim_testswitch.h"
 
-#include "core/qzmemory.h"
-#include "core/qzstring_u8.h"
-#include "core/qzsysdebug.h"
-#include "core/qzvector3d.h"
+#include "core/memory/qzmemory.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/sys/qzsysdebug.h"
 #include "file/qzmusic.h"
-#include "graphics/smokegraphics.h"
+#include "graphics/procedural/smokegraphics.h"
 #include "physics/model/qzmodel.h"
 #include "platform/qzplatform_memory.h"
 #include "renderer/qzcamera.h"
 #include "renderer/qzrenderer_memory.h"
+#include "scene/models/qzscenemodel.h"
+#include "scene/objects/qzscene_object.h"
 #include "scene/qzscene.h"
-#include "scene/qzscene_cloud_cumulus.h"
-#include "scene/qzscene_cumulusholder.h"
-#include "scene/qzscene_object.h"
-#include "scene/qzscenemodel.h"
+#include "scene/sky/qzscene_cloud_cumulus.h"
+#include "scene/sky/qzscene_cumulusholder.h"
 #include "sim/qzsim_memoryowners.h"
 #include "sim/qzsim_music.h"
 #include "world/dynamic_object.h"
 #include "world/qzscenery.h"
 #include "world/qzsim_scenery.h"
-#include "xgl/qztexturecache.h"
+#include "xgl/textures/qztexturecache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -336,17 +336,22 @@ void qzsim_testswitch::Report(double clock, double simulationTime, qzscenemodel*
     {
         int32_t smokeNodes = 0;
         int32_t particles = 0;
+        double share = 0.0;
         for (qzgraphics* node : aircraft->model->GetVisualNodes())
         {
             if (const auto* trail = dynamic_cast<const smokegraphics*>(node))
             {
                 ++smokeNodes;
                 particles += trail->GetDrawnCount();
+                share += trail->GetDrawnScreenShare();
             }
         }
         if (smokeNodes > 0)
         {
-            viewText += " smoke=" + std::to_string(particles);
+            // And how much of the view they cover, in squares of its height, summed: the trail's cost near the camera.
+            char cover[48];
+            std::snprintf(cover, sizeof cover, " smokeshare=%.3f", share);
+            viewText += " smoke=" + std::to_string(particles) + cover;
         }
     }
     // The water contacts the aircraft's splash drew, wherever there is water to touch, so a test sees the ripples'

@@ -1,14 +1,15 @@
 #pragma once
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 
 // The user's own data folder (configuration, recordings, screenshots, music, own and modified aircraft) and the
 // paths below it. Set up once at start on the main thread before other threads run, then only read.
 namespace qzsim
 {
-// Makes the user folder and its subfolders "aircraft", "aircraft_mod", "scenery", "config", "music",
-// "screenshots" and "recordings" and moves the log there. folder is the front end's choice; when it is shorter
-// than 4 characters or cannot be made, the documents folder + "rcsim/" is used. When a subfolder cannot be made
-// the error is logged and the user folder stays empty, so every user path is relative to the working folder.
+// Makes the user folder with every missing parent and its subfolders "aircraft", "aircraft_mod", "scenery",
+// "config", "music", "screenshots" and "recordings" and moves the log there. folder is the front end's choice;
+// when it is shorter than 4 characters the documents folder + "rcsim/" is used. When it, a subfolder or the log
+// in it cannot be made, the documents folder + "rcsim/" is used and the log and the terminal say so; when that
+// fails too, the user folder stays empty, so every user path is relative to the working folder.
 void CreateUserFolders(const qzstring& folder);
 
 // The user folder with "/" separators and a trailing "/"; empty until CreateUserFolders succeeded.

@@ -26,12 +26,27 @@ double EyeShiftFactor(double sizeFactor, double scaleFactor)
 
 qzcamera BuildEyeCamera(const inputs& in, int32_t eye)
 {
-    // The pilot's frame: facing the look direction, z up.
-    const double length = std::sqrt(in.look.x * in.look.x + in.look.y * in.look.y);
-    const qzvector3d forward =
-        length > 1e-12 ? qzvector3d{in.look.x / length, in.look.y / length, 0.0} : qzvector3d{0.0, 1.0, 0.0};
-    const qzvector3d up{0.0, 0.0, 1.0};
-    const qzvector3d left{-forward.y, forward.x, 0.0}; // up × forward
+    // The head's frame: the fixed view's pilot faces the look direction with z up; another view's camera keeps its
+    // own tilt.
+    qzvector3d forward{0.0, 1.0, 0.0};
+    qzvector3d up{0.0, 0.0, 1.0};
+    if (in.level)
+    {
+        const double length = std::sqrt(in.look.x * in.look.x + in.look.y * in.look.y);
+        if (length > 1e-12)
+        {
+            forward = qzvector3d{in.look.x / length, in.look.y / length, 0.0};
+        }
+    }
+    else
+    {
+        qzcamera frame;
+        frame.SetPose(in.position, in.look, in.up);
+        forward = frame.direction;
+        up = frame.up;
+    }
+    const qzvector3d left{up.y * forward.z - up.z * forward.y, up.z * forward.x - up.x * forward.z,
+                          up.x * forward.y - up.y * forward.x}; // up × forward
     // The head's rows are its forward, left and up axes in that frame.
     const double(&r)[3][3] = in.head.rotation;
     const qzvector3d headForward = VrEyeCombine(forward, r[0][0], left, r[0][1], up, r[0][2]);
@@ -66,7 +81,7 @@ qzcamera BuildEyeCamera(const inputs& in, int32_t eye)
     return camera;
 }
 
-bool ReadBackend(iorvinel_vrholder* vr, inputs& in)
+bool ReadBackend(rcsim_vrholder* vr, inputs& in)
 {
     const auto* holder = dynamic_cast<qzsysvr_holder*>(vr);
     qzsysvr* system = holder != nullptr ? holder->GetSystem() : nullptr;

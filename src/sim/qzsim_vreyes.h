@@ -1,24 +1,27 @@
 #pragma once
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
 #include "renderer/qzcamera.h"
 #include "system/qzsysvr_pose.h"
 
 #include <cstdint>
 
-class iorvinel_vrholder;
+class rcsim_vrholder;
 class qzsysvr_backend;
 
-// The cameras of a headset's eyes for the fixed view: the pilot stands at the viewer position facing the VR look
-// direction with z up, the head pose turns and moves that frame, each eye sits beside the head by its offset
-// (scaled by the size and scale settings) and sees through the off-axis window of its tangents. Eye 0 is the
-// mirror view on the desktop: the union of both eyes' windows at the head itself. Render thread.
+// The cameras of a headset's eyes: the head's frame is the fixed view's pilot standing at the viewer position facing
+// the VR look direction with z up, or any other view's own camera (its position, direction and up); the head pose
+// turns and moves that frame, each eye sits beside the head by its offset (scaled by the size and scale settings)
+// and sees through the off-axis window of its tangents. Eye 0 is the mirror view on the desktop: the union of both
+// eyes' windows at the head itself. Render thread.
 namespace qzsim_vreyes
 {
 // What the eyes are built from.
 struct inputs
 {
-    qzvector3d position;            // m: the viewer (or photo sphere) position
-    qzvector3d look{0.0, 1.0, 0.0}; // horizontal look direction
+    qzvector3d position;            // m: the viewer (or photo sphere) position, or the view camera's
+    qzvector3d look{0.0, 1.0, 0.0}; // horizontal look direction, or the view camera's direction
+    qzvector3d up{0.0, 0.0, 1.0};   // the view camera's up; only without level
+    bool level = true;              // the fixed view: look levelled, z up
     qzsysvr_pose head;              // in the frame of position and look
     bool photo = false;             // a photo sphere: the head turns but does not move
     double windows[2][4] = {{-1.0, 1.0, -1.0, 1.0}, {-1.0, 1.0, -1.0, 1.0}}; // left, right eye: l, r, b, t
@@ -36,7 +39,7 @@ double EyeShiftFactor(double sizeFactor, double scaleFactor);
 qzcamera BuildEyeCamera(const inputs& in, int32_t eye);
 
 // The eye inputs a VR system's back end gives (head pose, eye windows and offsets); false without a back end.
-bool ReadBackend(iorvinel_vrholder* vr, inputs& in);
+bool ReadBackend(rcsim_vrholder* vr, inputs& in);
 
 // The model enlargement of the eyes: with s = enlargement × distance × 0.04 / radius, t = s + 1 / (1 + s), the
 // scale is t / (1 + 0.125 × t). 1 (none) for an enlargement of 0.01 or less or a radius that is not positive.

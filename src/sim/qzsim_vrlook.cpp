@@ -1,10 +1,10 @@
 #include "sim/qzsim_vrlook.h"
 
-#include "core/qzmatrix3d.h"
-#include "core/qzsysdebug.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/sys/qzsysdebug.h"
+#include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
-#include "scene/qzscenemodel.h"
-#include "shell/iorvinel_vrholder.h"
+#include "shell/rcsim_vrholder.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsimplayer.h"
 #include "world/photo_sphere.h"
@@ -99,7 +99,7 @@ bool Compute(const inputs& in, qzvector3d& direction)
 
 namespace qzsim
 {
-void SetVRLookDirection(iorvinel_vrholder* vr, const qzvector3d& viewer, bool recentre)
+void SetVRLookDirection(rcsim_vrholder* vr, const qzvector3d& viewer, bool recentre)
 {
     if (vr == nullptr)
     {

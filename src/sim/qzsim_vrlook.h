@@ -1,12 +1,12 @@
 #pragma once
-#include "core/qzquaterniond.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzquaterniond.h"
+#include "core/numerics/qzvector3d.h"
 #include "sim/qzsim_runways.h"
 
 #include <cstdint>
 #include <vector>
 
-class iorvinel_vrholder;
+class rcsim_vrholder;
 
 // The way pilot 0 faces in the headset when a flight starts, the aircraft is reset or moved, or another scenery is
 // loaded: along the photo sphere's own direction, else across the nearest runway the aircraft lines up with, else
@@ -41,5 +41,5 @@ namespace qzsim
 {
 // Recentres the headset at the viewer when asked, then stores pilot 0's VR look direction. Nothing at all
 // without a VR system in the holder.
-void SetVRLookDirection(iorvinel_vrholder* vr, const qzvector3d& viewer, bool recentre);
+void SetVRLookDirection(rcsim_vrholder* vr, const qzvector3d& viewer, bool recentre);
 } // namespace qzsim

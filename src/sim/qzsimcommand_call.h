@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzcommand.h"
+#include "core/threads/qzcommand.h"
 
 // A deferred call function(context, value), posted through qzsim::PostCall (the unit key action among others).
 class qzsimcommand_call : public qzcommand

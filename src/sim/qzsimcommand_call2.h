@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzcommand.h"
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
+#include "core/threads/qzcommand.h"
 
 class qzsimplayer;
 

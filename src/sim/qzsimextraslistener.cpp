@@ -56,7 +56,11 @@ void qzsimextraslistener::OnSceneryLoaded()
 
 void qzsimextraslistener::OnModelChange()
 {
-    qzsim::GetExtrasHost().CloseUnsuitableWindows();
+    qzsim_extrashost& host = qzsim::GetExtrasHost();
+    host.CloseUnsuitableWindows();
+    // Whatever loaded the model, the Extras menu offers what suits it; the menu refresh of the caller that follows
+    // (when there is one) finds it so.
+    host.UpdateAvailability();
 }
 
 void qzsimextraslistener::OnRefreshMenus()

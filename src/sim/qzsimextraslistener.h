@@ -15,6 +15,7 @@ public:
     void OnModelPlaced(int32_t pilot) override;
     void OnSceneryDefinition(qztree* definition) override;
     void OnSceneryLoaded() override;
+    // Closes the windows that no longer suit the model and offers in the Extras menu what suits it.
     void OnModelChange() override;
     void OnRefreshMenus() override;
 };

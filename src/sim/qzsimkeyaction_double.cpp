@@ -1,7 +1,7 @@
 #include "sim/qzsimkeyaction_double.h"
 
-#include "core/qzcommandqueue.h"
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
+#include "core/threads/qzcommandqueue.h"
 #include "sim/qzsim_commands.h"
 #include "sim/settings/qzsim_settings.h"
 

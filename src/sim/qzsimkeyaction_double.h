@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzcommand.h"
+#include "core/threads/qzcommand.h"
 #include "sim/qzsimkeyaction.h"
 
 // The time-of-day key action: each press steps the time of day by its minutes (+5 or -5 in the key table).

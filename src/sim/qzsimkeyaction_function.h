@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzcommand.h"
-#include "core/qzfunction.h"
+#include "core/memory/qzfunction.h"
+#include "core/threads/qzcommand.h"
 #include "sim/qzsimkeyaction.h"
 
 // The generic key action: each press posts its own copy of a callable.

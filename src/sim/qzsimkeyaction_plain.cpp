@@ -1,7 +1,7 @@
 #include "sim/qzsimkeyaction_plain.h"
 
-#include "core/qzcommandqueue.h"
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
+#include "core/threads/qzcommandqueue.h"
 #include "sim/qzsim_commands.h"
 
 qzsimkeyaction_plain* qzsimkeyaction_plain::Create(Function function)

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzcommand.h"
+#include "core/threads/qzcommand.h"
 #include "sim/qzsimkeyaction.h"
 
 // The plain key action: each press posts function(pilot).

@@ -1,6 +1,6 @@
 #include "sim/qzsimkeyaction_unit.h"
 
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
 #include "sim/qzsim_commands.h"
 
 qzsimkeyaction_unit* qzsimkeyaction_unit::Create(qzsimcommand_call::Function function)

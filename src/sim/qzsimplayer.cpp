@@ -1,6 +1,6 @@
 #include "sim/qzsimplayer.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "input/qzcontroller_rc.h"
 #include "physics/collision/qzcollision.h"
 #include "physics/model/qzmodel_assigncontroller.h"

@@ -1,10 +1,10 @@
 #pragma once
-#include "core/qzfunction.h"
-#include "core/qzlist.h"
-#include "core/qzmatrix4d.h"
-#include "core/qzquaterniond.h"
-#include "core/qzstring.h"
-#include "core/qzvector3d.h"
+#include "core/memory/qzfunction.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/numerics/qzquaterniond.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstring.h"
 #include "sim/settings/config_player.h"
 #include "sim/views/qzview_around.h"
 #include "sim/views/qzview_fixed.h"
@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <memory>
 
-class iorvinel_vrholder;
+class rcsim_vrholder;
 class module_config;
 class qzcollision;
 class qzcontroller_rc;
@@ -32,6 +32,7 @@ class qzview_master;
 class qzview_master_around_model;
 class qzview_model;
 class start_position;
+struct qzmatrix3d;
 
 // One person flying: the aircraft slot, the camera views with the lists the view keys cycle through, the
 // viewer position on the ground, the controller and the per-pilot record. Two exist (slot 0 the user, slot 1
@@ -96,9 +97,10 @@ public:
     void UpdateViews(double dt, double aspect);
     // The active view's camera with its tag; VR eyes are not built here.
     qzcamera BuildCamera() const;
-    // The camera of a headset's eye (0 the desktop mirror, 1 left, 2 right) while the fixed view is active and
-    // a VR system runs; otherwise the camera above. photo: the pilot stands in a photo sphere.
-    qzcamera BuildCamera(iorvinel_vrholder* vr, int32_t eye, bool photo) const;
+    // The camera of a headset's eye (0 the desktop mirror, 1 left, 2 right) while a VR system runs: the head tracks
+    // from the fixed view's levelled look, or from any other view's camera; without VR the camera above. photo:
+    // the pilot stands in a photo sphere (fixed view).
+    qzcamera BuildCamera(rcsim_vrholder* vr, int32_t eye, bool photo) const;
 
     // The aids drawn for this pilot (not owned; null: none). The trail and guideline follow the aircraft each
     // frame; one grid at a time stands where it was put.
@@ -138,6 +140,9 @@ public:
     // minimum and maximum. Without aircraft only the fixed view is selected.
     void PlaceModel(const qzmatrix4d& pose, const qzvector3d& velocity, const qzvector3d& angularVelocity,
                     bool keepCubeMap);
+    // The aircraft where a mouse drag takes it: in the launcher's hand while it waits there (the launcher turns
+    // with it), on the ground where it touches (lowered by heightOffset, m), else let go at its release speed.
+    void PlaceHeldModel(const qzvector3d& position, const qzmatrix3d& rotation, double heightOffset);
     // Back to a start position (null: (10, 0, 0), heading east): moved forward clear of the other pilot, set down
     // on the ground, and put on the winch or in the launcher's hand where the position and the aircraft say so.
     void ResetPosition(const start_position* start);
@@ -159,6 +164,9 @@ public:
     // Puts the aircraft into the launcher's hand; nothing for an aircraft without a launch hook.
     void AttachHandLauncher();
     void StartHandLaunch();
+    // The launcher takes the rotation where it stands; position becomes where the aircraft's hook sits in its
+    // hand. False, with position unchanged, without launcher.
+    bool HoldInLauncherHand(const qzmatrix3d& rotation, qzvector3d& position);
     // Posts the winch message for the next command run: "Winch started!" when started, else how to start it.
     void PostWinchMessage(bool started);
     // The posted command: context the pilot, value nonzero when the winch started.

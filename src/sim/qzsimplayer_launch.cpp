@@ -1,10 +1,10 @@
-#include "core/qzmatrix3d.h"
-#include "core/qzmemberbase.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/types/qzmemberbase.h"
 #include "file/qzmusic.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_crosslink.h"
 #include "physics/model/qzuniverse.h"
-#include "scene/qzscenemodel.h"
+#include "scene/models/qzscenemodel.h"
 #include "shell/module_config.h"
 #include "shell/qzsettings_sim.h"
 #include "sim/qzsim_commandhost.h"
@@ -196,8 +196,7 @@ void qzsimplayer::ResetModel(bool moveViewer, int32_t step, bool useAids)
     if (m_Slot == 0 && qzsim::GetSettings().music_restart_after_crash && music != nullptr &&
         music->GetSongs().GetCount() > 0 && music->IsSongLoaded())
     {
-        // The song starts over; a paused player runs again.
-        music->Start();
+        music->RestartSong();
     }
 }
 
@@ -335,4 +334,20 @@ void qzsimplayer::StartHandLaunch()
     SetAidValue(*launcher, "HoldModelJoint.SetLaunchStarted", 1.0);
     aircraft->launch_started = 1;
     main->launch_time = qzsim_frame::Get().simulation_time;
+}
+
+bool qzsimplayer::HoldInLauncherHand(const qzmatrix3d& rotation, qzvector3d& position)
+{
+    qzscenemodel* launcher = qzsim::GetAuxiliaryModel(qzsim_main::kLauncher);
+    qzscenemodel* aircraft = qzsim::GetSceneAircraft(*this);
+    if (launcher == nullptr || aircraft == nullptr)
+    {
+        return false;
+    }
+    const qzvector3d at = launcher->state.position;
+    launcher->SetPose(at, rotation);
+    const qzvector3d hold = RotatedBy(rotation, ReadVector(*launcher, "HoldModelJoint.R0"));
+    const qzvector3d hook = RotatedBy(rotation, ReadVector(*aircraft, "LaunchHook.R0"));
+    position = qzvector3d{at.x + hold.x - hook.x, at.y + hold.y - hook.y, at.z + hold.z - hook.z};
+    return true;
 }

@@ -8,10 +8,10 @@
 #include "world/qzscenery.h"
 #include "world/qzsim_scenery.h"
 
-qzcamera qzsimplayer::BuildCamera(iorvinel_vrholder* vr, int32_t eye, bool photo) const
+qzcamera qzsimplayer::BuildCamera(rcsim_vrholder* vr, int32_t eye, bool photo) const
 {
     qzcamera camera = BuildCamera();
-    if (vr == nullptr || m_ActiveView != &m_ViewFixed)
+    if (vr == nullptr || m_ActiveView == nullptr)
     {
         return camera;
     }
@@ -21,14 +21,25 @@ qzcamera qzsimplayer::BuildCamera(iorvinel_vrholder* vr, int32_t eye, bool photo
         return camera;
     }
     in.position = camera.position;
-    const qzscenery* scenery = qzsim::GetScenery();
-    if (photo && scenery != nullptr && m_ViewerPositionIndex >= 0 &&
-        uint64_t(m_ViewerPositionIndex) < scenery->photo_spheres.GetCount())
+    if (m_ActiveView == &m_ViewFixed)
     {
-        in.position = scenery->photo_spheres[uint64_t(m_ViewerPositionIndex)].sphere_view_position;
+        // The pilot on the field turns with the headset alone: the view's own aim would turn the world twice.
+        const qzscenery* scenery = qzsim::GetScenery();
+        if (photo && scenery != nullptr && m_ViewerPositionIndex >= 0 &&
+            uint64_t(m_ViewerPositionIndex) < scenery->photo_spheres.GetCount())
+        {
+            in.position = scenery->photo_spheres[uint64_t(m_ViewerPositionIndex)].sphere_view_position;
+        }
+        in.photo = photo;
+        in.look = m_VrLookDirection;
     }
-    in.photo = photo;
-    in.look = m_VrLookDirection;
+    else
+    {
+        // Every other view carries the head: it turns and moves from the view's camera as the view sets it.
+        in.level = false;
+        in.look = camera.direction;
+        in.up = camera.up;
+    }
     in.near_distance = camera.near_distance;
     in.far_distance = camera.far_distance;
     if (m_Settings != nullptr)

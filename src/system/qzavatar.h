@@ -1,10 +1,10 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzmatrix4d.h"
-#include "core/qztype.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/types/qztype.h"
 #include "system/qzavatar_bone.h"
 #include "system/qzsysvr_pose.h"
-#include "xgl/qzxglshader_avatar.h"
+#include "xgl/shaders/object/qzxglshader_avatar.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "system/qzavatar_bone.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void qzavatar_bone::DeclareMembers(qztype& type)
 {

@@ -1,8 +1,8 @@
 #pragma once
-#include "core/qzmatrix4d.h"
-#include "core/qzstring_u8.h"
-#include "core/qztype.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/types/qztype.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring_path.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring_path.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "system/qzsoundeffect_data.h"
 
-#include "core/qzmember_declare.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsysfile.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysfile.h"
+#include "core/types/qzmember_declare.h"
 #include "file/qz2file.h"
 
 void qzsoundeffect_data::DeclareMembers(qztype& type)

@@ -1,6 +1,6 @@
 #include "system/qzsoundinstance.h"
 
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
 #include "system/qzsoundhandle.h"
 #include "system/qzsyssound.h"
 

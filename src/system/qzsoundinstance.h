@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring_path.h"
 
 #include <cstdint>
 

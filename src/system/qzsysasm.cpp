@@ -1,7 +1,7 @@
 #include "system/qzsysasm.h"
 
-#include "core/qzstring_view.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzstring_view.h"
+#include "core/sys/qzsysdebug.h"
 #include "platform/qzplatform_serialport.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
 
 // The serial ports of the machine by their tty names ("ttyUSB0"), each logged with its description and
 // number. Read under the folders set with qzsysasm_SetFolders. Any thread.

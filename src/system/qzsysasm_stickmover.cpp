@@ -1,8 +1,8 @@
 #include "system/qzsysasm_stickmover.h"
 
-#include "core/qzmemory.h"
-#include "core/qzstring_view.h"
-#include "core/qzsysdebug.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstring_view.h"
+#include "core/sys/qzsysdebug.h"
 #include "system/qzsysasm.h"
 
 #include <chrono>

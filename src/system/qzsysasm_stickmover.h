@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qzsysthread.h"
+#include "core/strings/qzstring.h"
+#include "core/threads/qzsysthread.h"
 #include "platform/qzplatform_serialport.h"
 
 #include <cstdint>

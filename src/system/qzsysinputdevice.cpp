@@ -1,8 +1,8 @@
 #include "system/qzsysinputdevice.h"
 
-#include "core/qzmemory.h"
-#include "core/qzstring_view.h"
-#include "core/qzsysdebug.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstring_view.h"
+#include "core/sys/qzsysdebug.h"
 #include "system/qzsysinputdevicejoystick.h"
 #include "system/win32usbinput.h"
 

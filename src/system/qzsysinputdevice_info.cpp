@@ -1,6 +1,6 @@
 #include "system/qzsysinputdevice_info.h"
 
-#include "core/qzstringhash.h"
+#include "core/strings/qzstringhash.h"
 
 qzsysinputdevice_info* qzsysinputdevice_AppendInfo(qzsysinputdevice_infolist& list, int32_t kind, uint64_t id,
                                                    const qzstring_u8& name)

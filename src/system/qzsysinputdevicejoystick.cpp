@@ -1,9 +1,9 @@
 #include "system/qzsysinputdevicejoystick.h"
 
-#include "core/qzmemory.h"
-#include "core/qzmodule.h"
-#include "core/qzstring_view.h"
-#include "core/qzsysdebug.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstring_view.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/threads/qzmodule.h"
 #include "platform/qzplatform_joysticks.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "system/qzsyskeycodes.h"
 
-#include "core/qzlocalizedtext.h"
+#include "core/strings/qzlocalizedtext.h"
 
 namespace
 {

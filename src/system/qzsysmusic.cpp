@@ -1,9 +1,9 @@
 #include "system/qzsysmusic.h"
 
-#include "core/qzstring.h"
-#include "core/qzstring_view.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsysfile_utf8.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_view.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysfile_utf8.h"
 #include "platform/qzplatform_audio.h"
 #include "platform/qzplatform_audiostream.h"
 #include "platform/qzplatform_songdecoder.h"

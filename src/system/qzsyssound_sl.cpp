@@ -1,9 +1,9 @@
 #include "system/qzsyssound_sl.h"
 
-#include "core/qzmemory.h"
-#include "core/qzstring_view.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsysfile.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstring_view.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysfile.h"
 #include "platform/qzplatform_audio.h"
 #include "system/qzsounddata.h"
 #include "system/qzsoundeffect_data.h"
@@ -165,7 +165,15 @@ bool qzsyssound_sl::Init()
     }
     if (m_Data == nullptr || !m_Data->engine)
     {
-        qzsysdebug::Debug(true, kSoundModule, "(error initializing. code=%d)\n", code);
+        // A machine without sound hardware is no fault: one plain line, and the program runs silent.
+        if (code == qzplatform_audio::kNoDevice)
+        {
+            qzsysdebug::Debug(false, kSoundModule, "no sound output device: sound off\n");
+        }
+        else
+        {
+            qzsysdebug::Debug(true, kSoundModule, "(error initializing. code=%d)\n", code);
+        }
         qzmemory_Destroy(m_Data);
         m_Data = nullptr;
         return false;

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzfunction.h"
-#include "core/qzlist.h"
-#include "core/qzvector3d.h"
+#include "core/memory/qzfunction.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzvector3d.h"
 #include "system/qzsyssound.h"
 
 #include <atomic>

@@ -1,15 +1,15 @@
 #include "system/qzsysvr.h"
 
-#include "core/qzlist.h"
-#include "core/qzsysdebug.h"
-#include "core/qzvector3d.h"
-#include "core/qzvector4d.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/numerics/qzvector4d.h"
+#include "core/sys/qzsysdebug.h"
 #include "renderer/qzcamera.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_records.h"
 #include "renderer/qzrenderer_state.h"
 #include "renderer/qzxglvertexformat.h"
-#include "xgl/qzxgltexture_set.h"
+#include "xgl/textures/qzxgltexture_set.h"
 
 #include <algorithm>
 #include <cmath>
@@ -175,7 +175,7 @@ bool qzsysvr::CreateRenderTargets(qzrenderer_state* ctx, double scale, bool post
         if (!target->framebuffer.Create(handle,
                                         qzstring_u8::ConstructFromCString(qzsysvr_eyetarget::GetName(target->id)),
                                         target->width, target->height, 1, qzrenderer_framebuffer::kColorAttachment, 2,
-                                        0, !postAntiAliasing, true, sampleType != 0, false))
+                                        0, !postAntiAliasing, true, int32_t(sampleType), false))
         {
             qzsysdebug::Debug(true, "qzsysvr", "(error creating screen eye framebuffer)\n");
             return false;

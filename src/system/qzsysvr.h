@@ -3,8 +3,8 @@
 #include "renderer/qzrenderer_mesh.h"
 #include "system/qzavatar.h"
 #include "system/qzsysvr_backend.h"
-#include "xgl/qzxglshader_screen_texture.h"
-#include "xgl/qzxglshader_simple_tex0.h"
+#include "xgl/shaders/helpers/qzxglshader_simple_tex0.h"
+#include "xgl/shaders/screen/qzxglshader_screen_texture.h"
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/iorvinel_vrholder.h"
+#include "shell/rcsim_vrholder.h"
 
 #include <memory>
 
@@ -7,7 +7,7 @@ class qzsysvr;
 
 // The front end's handle on the VR system: owns the one qzsysvr of a session and forwards the front end's calls
 // to it. Start on the thread that makes the front end, everything else on the render thread.
-class qzsysvr_holder : public iorvinel_vrholder
+class qzsysvr_holder : public rcsim_vrholder
 {
 public:
     qzsysvr_holder();

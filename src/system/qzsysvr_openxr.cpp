@@ -1,6 +1,6 @@
 #include "system/qzsysvr_openxr.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzxglvertexformat.h"
 

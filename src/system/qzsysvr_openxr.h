@@ -1,12 +1,12 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring_u8.h"
 #include "platform/qzplatform_xr.h"
 #include "renderer/qzrenderer_commandbuffer.h"
 #include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/qzrenderer_mesh.h"
 #include "system/qzsysvr_backend.h"
-#include "xgl/qzxglshader_screen_texture.h"
+#include "xgl/shaders/screen/qzxglshader_screen_texture.h"
 
 #include <cstdint>
 #include <memory>

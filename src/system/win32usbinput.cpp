@@ -1,9 +1,9 @@
 #include "system/win32usbinput.h"
 
-#include "core/qzmemory.h"
-#include "core/qzstring_view.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsystimer.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstring_view.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/threads/qzsystimer.h"
 #include "platform/qzplatform_hid.h"
 
 #include <algorithm>

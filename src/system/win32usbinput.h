@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzsysthread.h"
+#include "core/memory/qzlist.h"
+#include "core/threads/qzsysthread.h"
 #include "system/qzsysinputdevice.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "system/win32usbinput_simulated.h"
 
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
 #include "system/win32usbinput.h"
 
 #include <algorithm>

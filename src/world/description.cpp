@@ -1,6 +1,6 @@
 #include "world/description.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void description::DeclareMembers(qztype& type)
 {

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qztype.h"
+#include "core/strings/qzstring.h"
+#include "core/types/qztype.h"
 
 // A scenery's texts in one language, an element of scenery_info::descriptions_ml. Filled by the scenery
 // reader, read by the picker; no lock.

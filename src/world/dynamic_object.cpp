@@ -1,6 +1,6 @@
 #include "world/dynamic_object.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void dynamic_object::DeclareMembers(qztype& type)
 {

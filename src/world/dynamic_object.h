@@ -1,8 +1,8 @@
 #pragma once
-#include "core/qzmatrix3d.h"
-#include "core/qzstring.h"
-#include "core/qztype.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstring.h"
+#include "core/types/qztype.h"
 
 // A movable object of a scenery, simulated from its own definition file; an element of
 // scenery_info::dynamic_objects. Copies own their texts; moves take them over and leave the source empty.

@@ -1,6 +1,6 @@
 #include "world/photo_sphere.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void photo_sphere::DeclareMembers(qztype& type)
 {

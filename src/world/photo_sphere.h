@@ -1,11 +1,11 @@
 #pragma once
-#include "core/qzmatrix4d.h"
-#include "core/qzstring.h"
-#include "core/qztype.h"
-#include "core/qzvector2d.h"
-#include "core/qzvector3d.h"
-#include "core/qzvector4d.h"
-#include "core/qzvector4f.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/numerics/qzvector2d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/numerics/qzvector4d.h"
+#include "core/numerics/qzvector4f.h"
+#include "core/strings/qzstring.h"
+#include "core/types/qztype.h"
 
 class qzscene_object_billboard;
 

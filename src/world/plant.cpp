@@ -1,6 +1,6 @@
 #include "world/plant.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void plant::DeclareMembers(qztype& type)
 {

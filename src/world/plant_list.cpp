@@ -1,6 +1,6 @@
 #include "world/plant_list.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 #include "file/qz2file.h"
 
 bool plant_list::Load(plant_list& list, const qzstring_path& path)

@@ -1,6 +1,6 @@
 #include "world/qzplant_file_creation_info.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void qzplant_file_creation_info::DeclareMembers(qztype& type)
 {

@@ -1,9 +1,9 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qztype.h"
-#include "core/qzvector2d.h"
-#include "core/qzvector2f.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzvector2d.h"
+#include "core/numerics/qzvector2f.h"
+#include "core/strings/qzstring.h"
+#include "core/types/qztype.h"
 
 // A rectangular plant area from which a plant list could be generated. Registered so that property files
 // know it; nothing in the program makes plants from it.

@@ -1,7 +1,7 @@
 #include "world/qzscenery.h"
 
 #include "world/qzscenery_extension.h"
-#include "xgl/qzxglgeometry.h"
+#include "xgl/geometry/qzxglgeometry.h"
 
 namespace
 {

@@ -1,12 +1,12 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qzstring_view.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_view.h"
 #include "physics/collision/qzcollision_sceneentry.h"
 #include "world/qzdefaultcontent.h"
 #include "world/qzscenery_placedgeometry.h"
 #include "world/qzwindfield.h"
 #include "world/scenery_info.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <cstdint>
 

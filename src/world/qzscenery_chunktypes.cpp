@@ -1,6 +1,6 @@
 #include "world/qzscenery_chunktypes.h"
 
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "file/qzfile.h"
 
 const qzscenery_chunktypes& qzscenery_chunktypes::Get()

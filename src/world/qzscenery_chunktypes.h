@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzstring_view.h"
+#include "core/strings/qzstring_view.h"
 
 #include <cstdint>
 

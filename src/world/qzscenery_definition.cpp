@@ -1,10 +1,10 @@
+#include "core/numerics/qzvector2d.h"
+#include "core/numerics/qzvector4f.h"
 #include "core/qzlistener.h"
-#include "core/qzlocalizedtext.h"
-#include "core/qzstring_view.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsysfile.h"
-#include "core/qzvector2d.h"
-#include "core/qzvector4f.h"
+#include "core/strings/qzlocalizedtext.h"
+#include "core/strings/qzstring_view.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysfile.h"
 #include "file/qzfile.h"
 #include "physics/model/qzsimenvironment.h"
 #include "world/qzscenery.h"
@@ -17,7 +17,7 @@
 #include "world/qzsceneryconditions_scenery.h"
 #include "world/qzsim_log.h"
 #include "world/qzsim_sceneryinfo.h"
-#include "xgl/qzxglgeometry.h"
+#include "xgl/geometry/qzxglgeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qz_time_utc.h"
-#include "core/qzlist.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qz_time_utc.h"
 #include "world/qzscenery_scene.h"
 
 #include <cstdint>

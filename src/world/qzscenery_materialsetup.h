@@ -1,5 +1,5 @@
 #pragma once
-#include "xgl/qztexture_ref.h"
+#include "xgl/textures/qztexture_ref.h"
 
 #include <string_view>
 

@@ -1,11 +1,11 @@
 #include "world/qzscenery_merge.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "world/qzscenery.h"
 #include "world/qzsim_log.h"
-#include "xgl/qzxglgeometry.h"
-#include "xgl/qzxglgeometry_virtual.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxglgeometry.h"
+#include "xgl/geometry/qzxglgeometry_virtual.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,9 +1,9 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring_u8.h"
-#include "core/qzstring_view.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/strings/qzstring_view.h"
 #include "world/qzscenery_placedgeometry.h"
-#include "xgl/qzxglgeometry_virtual.h"
+#include "xgl/geometry/qzxglgeometry_virtual.h"
 
 class qzxglgeometry_base;
 class qzxglscene;

@@ -1,18 +1,18 @@
 #include "world/qzscenery_objects.h"
 
-#include "core/qzstringhash.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzstringhash.h"
+#include "core/sys/qzsysdebug.h"
 #include "physics/collision/qzcollision.h"
 #include "physics/collision/qzcollision_current.h"
 #include "world/qzscenery.h"
 #include "world/qzscenery_materialsetup.h"
 #include "world/qzscenery_nametest.h"
 #include "world/qzscenery_scene.h"
-#include "xgl/qztexture.h"
-#include "xgl/qzxglgeometry.h"
-#include "xgl/qzxglmaterial.h"
-#include "xgl/qzxglpatch_meshdata.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxglgeometry.h"
+#include "xgl/geometry/qzxglmaterial.h"
+#include "xgl/geometry/qzxglpatch_meshdata.h"
+#include "xgl/geometry/qzxglscene.h"
+#include "xgl/textures/qztexture.h"
 
 #include <cstring>
 #include <new>

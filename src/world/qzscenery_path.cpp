@@ -1,6 +1,6 @@
 #include "world/qzscenery_path.h"
 
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 
 #include <cstdint>
 

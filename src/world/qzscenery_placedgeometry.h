@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzlist.h"
-#include "xgl/qzxgl_placedgeometry.h"
+#include "core/memory/qzlist.h"
+#include "xgl/geometry/qzxgl_placedgeometry.h"
 
 #include <cstdint>
 

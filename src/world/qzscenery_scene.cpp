@@ -1,7 +1,7 @@
 #include "world/qzscenery_scene.h"
 
-#include "core/qzstringhash.h"
-#include "xgl/qztexture_ref.h"
+#include "core/strings/qzstringhash.h"
+#include "xgl/textures/qztexture_ref.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "world/qzscenery_windinterface.h"
 
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
 #include "world/qzwindfield_thermals.h"
 #include "world/qzwindfield_wind.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "world/qzsettings_clouds.h"
 
 // The flight conditions: wind, visibility and clouds, under a display name. A scenery brings a default and

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzlist.h"
+#include "core/memory/qzlist.h"
 #include "world/qzsceneryconditions.h"
 
 // What the last scenery read brought: its default conditions, its condition presets and its default time of

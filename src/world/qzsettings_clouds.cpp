@@ -1,6 +1,6 @@
 #include "world/qzsettings_clouds.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 #include <cmath>
 

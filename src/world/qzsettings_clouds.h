@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzmemory.h"
-#include "core/qztype.h"
+#include "core/memory/qzmemory.h"
+#include "core/types/qztype.h"
 
 // The three cloud layers of the flight conditions, each a density (cover, 0..1) and a height. Part of
 // qzsceneryconditions and written to the conditions files under the key "clouds". Plain data; the owner's lock.

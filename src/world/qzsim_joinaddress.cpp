@@ -1,7 +1,7 @@
 #include "world/qzsim_joinaddress.h"
 
-#include "core/qzstring.h"
-#include "core/qztextform.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qztextform.h"
 
 #include <atomic>
 #include <limits>

@@ -1,7 +1,7 @@
 #include "world/qzsim_log.h"
 
-#include "core/qzstring.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysdebug.h"
 
 namespace qzsim
 {

@@ -1,7 +1,7 @@
 #include "world/qzsim_scenery.h"
 
-#include "core/qzstring.h"
-#include "core/qzsysfile.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysfile.h"
 #include "world/qzscenery.h"
 #include "world/qzscenery_host.h"
 #include "world/qzscenery_scene.h"

@@ -1,7 +1,7 @@
 #include "world/qzwindfield.h"
 
-#include "core/qzmemory.h"
-#include "core/qzsysdebug.h"
+#include "core/memory/qzmemory.h"
+#include "core/sys/qzsysdebug.h"
 #include "world/qzwindfield_thermals.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "world/qzwindfield_mapcache.h"
 
-#include "core/qzstringhash.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsysfile.h"
+#include "core/strings/qzstringhash.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysfile.h"
 #include "file/qzfile.h"
 #include "file/qzfile_writer.h"
 #include "world/qzwindfield.h"

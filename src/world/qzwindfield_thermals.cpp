@@ -1,7 +1,7 @@
 #include "world/qzwindfield_thermals.h"
 
-#include "core/qzrandom.h"
-#include "core/qzsysdebug.h"
+#include "core/numerics/qzrandom.h"
+#include "core/sys/qzsysdebug.h"
 #include "world/qzwindfield.h"
 #include "world/qzwindfield_helperhost.h"
 #include "world/thermal.h"

@@ -1,6 +1,6 @@
 #include "world/qzwindfield_wind.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "world/qzwindfield.h"
 #include "world/qzwindfield_thermals.h"
 #include "world/thermal.h"

@@ -1,6 +1,6 @@
 #include "world/scenery_info.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void scenery_info::DeclareMembers(qztype& type)
 {

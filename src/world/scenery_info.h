@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qztype.h"
-#include "core/qzvector3d.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/types/qztype.h"
 #include "world/description.h"
 #include "world/dynamic_object.h"
 #include "world/photo_sphere.h"

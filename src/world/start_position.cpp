@@ -1,7 +1,7 @@
 #include "world/start_position.h"
 
-#include "core/qzmember_declare.h"
-#include "core/qzstring_view.h"
+#include "core/strings/qzstring_view.h"
+#include "core/types/qzmember_declare.h"
 #include "file/qzfile.h"
 #include "world/qzscenery_chunktypes.h"
 #include "world/qzscenery_rotation.h"

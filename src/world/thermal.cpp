@@ -1,6 +1,6 @@
 #include "world/thermal.h"
 
-#include "core/qzrandom.h"
+#include "core/numerics/qzrandom.h"
 #include "world/qzwindfield.h"
 #include "world/qzwindfield_thermals.h"
 #include "world/qzwindfield_wind.h"

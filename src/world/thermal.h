@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzvector3d.h"
-#include "core/qzvector3f.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/numerics/qzvector3f.h"
 #include "physics/model/qzuniverse.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "world/wind_setting.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void wind_setting::DeclareMembers(qztype& type)
 {

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qztype.h"
+#include "core/strings/qzstring.h"
+#include "core/types/qztype.h"
 
 // A named wind preset of a scenery, an element of scenery_info::wind_settings.
 class wind_setting

@@ -1,6 +1,6 @@
 #include "world/windfield.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void windfield::DeclareMembers(qztype& type)
 {

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qztype.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/types/qztype.h"
 
 // The box of one wind field of a scenery, an element of scenery_info::windfields. Plain data.
 class windfield

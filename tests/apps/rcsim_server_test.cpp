@@ -1,7 +1,7 @@
 // The built console server as a process on 127.0.0.1: its console output comes through a pipe, and every wait is
 // for a line it writes or for an answer of the network, bounded only so that a failure ends.
-#include "core/qzstring.h"
-#include "core/qzsystimer.h"
+#include "core/strings/qzstring.h"
+#include "core/threads/qzsystimer.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_playerinfo.h"
 #include "net/qzsysnet_serverinfo.h"

@@ -1,3 +1,4 @@
+#include "core/qzversion.h"
 #include "support/qztest_tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +102,7 @@ TEST(rcsim, OpensItsWindowAndEndsOnTerminate)
 
     const std::string text = ReadText(log);
     EXPECT_EQ(text.find("previous run"), std::string::npos);
-    EXPECT_NE(text.find("Program version 9.00.01.00"), std::string::npos);
+    EXPECT_NE(text.find(std::string("Program version ") + qzversion::GetVersionNumberText() + "\n"), std::string::npos);
     EXPECT_NE(text.find("memory=(physical="), std::string::npos);
     EXPECT_NE(text.find("init window:"), std::string::npos);
     EXPECT_NE(text.find("FUNC Shutdown"), std::string::npos);

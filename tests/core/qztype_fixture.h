@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qztype.h"
+#include "core/types/qztype.h"
 
 // Root of a class that only the fixture library defines and registers (qztype_fixture.cpp): the tests
 // find it by name to show that linking keeps self-registering objects nobody references.

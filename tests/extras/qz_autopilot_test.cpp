@@ -1,5 +1,5 @@
-#include "core/qzstring.h"
-#include "core/qzstringhash.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstringhash.h"
 #include "extras/qz_autopilot.h"
 #include "physics/model/modelinformation.h"
 #include "physics/signal/qzcontrollerinterface.h"

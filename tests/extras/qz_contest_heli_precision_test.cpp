@@ -1,7 +1,7 @@
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
-#include "core/qzstring_view.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
+#include "core/strings/qzstring_view.h"
 #include "extras/qz_contest_heli_precision.h"
 #include "extras/qz_extras_base.h"
 #include "extras/qz_extras_console.h"
@@ -9,16 +9,16 @@
 #include "extras/qz_scenery_heliprecision.h"
 #include "extras/qz_scenery_heliprecision_list.h"
 #include "extras/qz_scenery_heliprecision_testing.h"
-#include "gui/qzgui_state.h"
-#include "gui/qzguidownframe.h"
-#include "gui/qzguiframe.h"
-#include "gui/qzguilistbox.h"
-#include "gui/qzguimenubar.h"
-#include "gui/qzguipulldown.h"
-#include "gui/qzguipulldownselector.h"
-#include "gui/qzguiselectablegroup.h"
-#include "gui/qzguiselectorlist.h"
-#include "gui/qzguitext.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/base/qzguiframe.h"
+#include "gui/base/qzguitext.h"
+#include "gui/dialogs/qzguimenubar.h"
+#include "gui/dialogs/qzguipulldown.h"
+#include "gui/dialogs/qzguipulldownselector.h"
+#include "gui/widgets/qzguidownframe.h"
+#include "gui/widgets/qzguilistbox.h"
+#include "gui/widgets/qzguiselectablegroup.h"
+#include "gui/widgets/qzguiselectorlist.h"
 #include "physics/model/modelinformation.h"
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_players.h"
@@ -28,7 +28,7 @@
 #include "support/qztest_extrasgui.h"
 #include "support/qztest_gui.h"
 #include "support/qztest_soundrecorder.h"
-#include "xgl/qzrenderer_font.h"
+#include "xgl/textures/qzrenderer_font.h"
 
 #include <gtest/gtest.h>
 
@@ -330,6 +330,17 @@ TEST_F(qz_contest_heli_precision_test, MenuEntrySitsWithTheContestsAndSaysWhyItI
         qz_contest_heli_precision::UpdateAvailability();
         EXPECT_EQ(HeliText(entry->GetNote()), c.note);
         EXPECT_EQ(entry->GetState() != qzguiitem::kDisabled, std::string(c.note).empty());
+    }
+    // A model loaded in flight: the course list's model-change event offers the entry as it suits the new model.
+    {
+        heli_scenery scenery(1);
+        for (const uint32_t flags : {modelinformation::kAirplane, modelinformation::kHelicopter})
+        {
+            SCOPED_TRACE(flags);
+            scene.models[1].flags = int32_t(flags);
+            scenery.list->OnModelChange();
+            EXPECT_EQ(entry->GetState() != qzguiitem::kDisabled, flags == modelinformation::kHelicopter);
+        }
     }
     qz_extras_base::ForgetMenuEntries();
     qz_contest_heli_precision::ForgetWindow();

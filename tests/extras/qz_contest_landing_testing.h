@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
 #include "extras/qz_autopilot.h"
 #include "extras/qz_contest_landing.h"
 #include "extras/qz_contest_spotlanding.h"
@@ -9,8 +9,8 @@
 #include "extras/qz_scenery_extras.h"
 #include "extras/qz_scenery_landingpad.h"
 #include "file/qzfile.h"
-#include "gui/qzgui_state.h"
-#include "gui/qzguitext.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/base/qzguitext.h"
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsimplayer.h"
@@ -26,7 +26,7 @@
 #include "support/qztest_soundrecorder.h"
 #include "support/qztest_tempfolder.h"
 #include "support/qztest_transcript.h"
-#include "xgl/qzrenderer_font.h"
+#include "xgl/textures/qzrenderer_font.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "extras/qz_autopilot.h"
 #include "extras/qz_contest_balloon.h"
 #include "extras/qz_contest_limbo.h"
@@ -7,7 +7,7 @@
 #include "extras/qz_extras_scorepanel.h"
 #include "extras/qz_scenery_extras.h"
 #include "file/qzfile.h"
-#include "gui/qzguitext.h"
+#include "gui/base/qzguitext.h"
 #include "qz_scenery_limbo_testing.h"
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_players.h"

@@ -1,15 +1,15 @@
 #pragma once
-#include "core/qzquaterniond.h"
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
+#include "core/numerics/qzquaterniond.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
 #include "extras/qz_autopilot.h"
 #include "extras/qz_extras_base.h"
 #include "extras/qz_extras_console.h"
 #include "extras/qz_extras_scorepanel.h"
 #include "extras/qz_flightschool_airplane.h"
 #include "extras/qz_flightschool_heli.h"
-#include "gui/qzgui_state.h"
-#include "gui/qzguitext.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/base/qzguitext.h"
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsimplayer.h"
@@ -17,7 +17,7 @@
 #include "support/qztest_flatground.h"
 #include "support/qztest_gui.h"
 #include "support/qztest_namedcontroller.h"
-#include "xgl/qzrenderer_font.h"
+#include "xgl/textures/qzrenderer_font.h"
 
 #include <gtest/gtest.h>
 

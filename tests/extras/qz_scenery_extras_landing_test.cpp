@@ -1,6 +1,6 @@
-#include "core/qzmatrix4d.h"
-#include "core/qzstring.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstring.h"
 #include "extras/qz_scenery_extras.h"
 #include "extras/qz_scenery_landingpad.h"
 #include "extras/qz_scenery_placedobject.h"
@@ -8,13 +8,13 @@
 #include "extras/qz_scenery_runway.h"
 #include "file/qzfile.h"
 #include "physics/collision/qzcollision_object.h"
+#include "scene/objects/qzscene_object.h"
 #include "scene/qzscene.h"
-#include "scene/qzscene_object.h"
 #include "sim/qzsim_groundfixture.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
-#include "xgl/qzxglgeometry.h"
-#include "xgl/qzxglpatch.h"
+#include "xgl/geometry/qzxglgeometry.h"
+#include "xgl/geometry/qzxglpatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "core/qzmatrix3d.h"
-#include "core/qzmatrix3f.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzmatrix3f.h"
+#include "core/numerics/qzvector3d.h"
 #include "extras/qz_scenery_gate.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "core/qzlist.h"
-#include "core/qzstring.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
 #include "extras/qz_scenery_heliprecision.h"
 #include "extras/qz_scenery_heliprecision_list.h"
 #include "extras/qz_scenery_heliprecision_testing.h"

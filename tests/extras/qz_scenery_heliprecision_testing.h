@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "extras/qz_scenery_heliprecision_list.h"
 #include "file/qzfile.h"
 #include "support/qztest_tempfolder.h"

@@ -1,14 +1,14 @@
-#include "core/qzmatrix4d.h"
-#include "core/qzstring.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstring.h"
 #include "extras/qz_scenery_extras.h"
 #include "extras/qz_scenery_landingpad.h"
 #include "extras/qz_scenery_placedobject.h"
 #include "extras/qz_scenery_placedobject_testing.h"
 #include "physics/collision/qzcollision_object.h"
+#include "scene/objects/qzscene_object.h"
 #include "scene/qzscene.h"
-#include "scene/qzscene_object.h"
-#include "xgl/qzxglgeometry.h"
+#include "xgl/geometry/qzxglgeometry.h"
 
 #include <gtest/gtest.h>
 

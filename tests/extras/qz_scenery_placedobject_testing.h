@@ -1,10 +1,10 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzmatrix4d.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/strings/qzstring_u8.h"
 #include "physics/collision/qzcollision_object.h"
-#include "xgl/qzxglgeometry.h"
-#include "xgl/qzxglpatch.h"
+#include "xgl/geometry/qzxglgeometry.h"
+#include "xgl/geometry/qzxglpatch.h"
 
 #include <cstdint>
 #include <memory>

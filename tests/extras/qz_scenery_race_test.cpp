@@ -1,4 +1,4 @@
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
 #include "extras/qz_scenery_gate.h"
 #include "extras/qz_scenery_race.h"
 

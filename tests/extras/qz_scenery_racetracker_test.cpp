@@ -1,5 +1,5 @@
-#include "core/qzmatrix3d.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzvector3d.h"
 #include "extras/qz_scenery_gate.h"
 #include "extras/qz_scenery_race.h"
 #include "extras/qz_scenery_race_testing.h"

@@ -1,4 +1,4 @@
-#include "core/qzmatrix3d.h"
+#include "core/numerics/qzmatrix3d.h"
 #include "support/qztest_flightscript.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "core/qzstring_path.h"
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring_path.h"
+#include "core/strings/qzstring_u8.h"
 #include "support/qztest_clock.h"
 #include "support/qztest_soundrecorder.h"
 #include "support/qztest_transcript.h"

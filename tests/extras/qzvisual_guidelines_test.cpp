@@ -1,7 +1,7 @@
 #include "extras/qzvisual_guidelines.h"
 #include "extras/qzvisual_landmarks.h"
+#include "scene/objects/qzscene_object_extras.h"
 #include "scene/qzscene.h"
-#include "scene/qzscene_object_extras.h"
 #include "support/qztest_flatground.h"
 
 #include <gtest/gtest.h>

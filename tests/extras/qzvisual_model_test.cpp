@@ -1,6 +1,6 @@
 #include "extras/qzvisual_model.h"
+#include "scene/objects/qzscene_object_visualfeature.h"
 #include "scene/qzscene.h"
-#include "scene/qzscene_object_visualfeature.h"
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsimplayer.h"
 

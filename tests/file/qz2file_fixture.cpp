@@ -1,6 +1,6 @@
 #include "file/qz2file_fixture.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 qztest_node qztest_node::s_Shared;
 

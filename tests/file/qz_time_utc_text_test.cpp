@@ -1,7 +1,7 @@
-#include "core/qz_time_utc.h"
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
-#include "core/qztype.h"
+#include "core/numerics/qz_time_utc.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/types/qztype.h"
 #include "file/qz2file.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "file/qzfile.h"
 #include "file/qzfile_chunk.h"
 #include "file/qzfile_testinput.h"

@@ -1,5 +1,5 @@
-#include "core/qzstring.h"
-#include "core/qzstringhash.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstringhash.h"
 #include "file/qzfile.h"
 #include "file/qzfile_testinput.h"
 #include "file/qzfile_writer.h"

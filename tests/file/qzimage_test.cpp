@@ -1,4 +1,4 @@
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "file/qzfile_testinput.h"
 #include "file/qzimage.h"
 #include "support/qztest_logcapture.h"

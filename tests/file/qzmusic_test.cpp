@@ -1,5 +1,5 @@
-#include "core/qzrandom.h"
-#include "core/qzstring.h"
+#include "core/numerics/qzrandom.h"
+#include "core/strings/qzstring.h"
 #include "file/qzmusic.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_musicplayer.h"
@@ -365,4 +365,58 @@ TEST_F(qzmusic_list, SongEndCheckStartsTheNextSongOnlyWhenTheCurrentOneIsDone)
         EXPECT_FALSE(m_Music->IsPaused());
         EXPECT_TRUE(m_Music->IsPlaying());
     }
+}
+
+TEST_F(qzmusic_list, RestartSongRewindsThePlayingOrPausedSongAndLeavesAStoppedOneStopped)
+{
+    enum class state
+    {
+        playing,
+        paused,
+        stopped,
+    };
+
+    struct restart_case
+    {
+        state before;
+        std::vector<std::string> calls;
+    };
+
+    const restart_case cases[] = {
+        {state::playing, {"Rewind"}},
+        {state::paused, {"Rewind", "Volume -693", "Pause", "Run"}},
+        {state::stopped, {"Rewind"}},
+    };
+    AddSong("program", "a.mp3");
+    for (const restart_case& c : cases)
+    {
+        SCOPED_TRACE(int(c.before));
+        qzlist<qzstring> saved;
+        Init(qzmusic::kModeSequential, saved, 0.5f);
+        if (c.before == state::paused)
+        {
+            m_Music->PauseSong();
+        }
+        else if (c.before == state::stopped)
+        {
+            m_Music->SetMode(qzmusic::kModeOff);
+        }
+        const bool playing = m_Music->IsPlaying();
+        const uint64_t song = m_Music->GetCurrent();
+        m_Calls->clear();
+        m_Music->RestartSong();
+        EXPECT_EQ(*m_Calls, c.calls);
+        EXPECT_FALSE(m_Music->IsPaused());
+        EXPECT_EQ(m_Music->IsPlaying(), playing);
+        EXPECT_EQ(m_Music->GetCurrent(), song); // the same song, not the next one
+    }
+}
+
+TEST_F(qzmusic_list, RestartSongWithoutASongDoesNothing)
+{
+    Init(qzmusic::kModeOff);
+    m_Calls->clear();
+    m_Music->RestartSong();
+    EXPECT_TRUE(m_Calls->empty());
+    EXPECT_FALSE(m_Music->IsSongLoaded());
 }

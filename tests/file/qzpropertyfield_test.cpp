@@ -1,5 +1,5 @@
-#include "core/qzstring.h"
-#include "core/qzstringhash.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstringhash.h"
 #include "file/qzpropertyfield.h"
 #include "file/qzpropertyhandler_fixture.h"
 

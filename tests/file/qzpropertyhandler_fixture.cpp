@@ -1,8 +1,8 @@
 #include "file/qzpropertyhandler_fixture.h"
 
-#include "core/qzmember_declare.h"
-#include "core/qzmemberbase.h"
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring_path.h"
+#include "core/types/qzmember_declare.h"
+#include "core/types/qzmemberbase.h"
 #include "file/qzpropertyhandler_model.h"
 #include "file/qzpropertyparser.h"
 

@@ -1,5 +1,5 @@
-#include "core/qzlocalizedtext.h"
-#include "core/qzstring.h"
+#include "core/strings/qzlocalizedtext.h"
+#include "core/strings/qzstring.h"
 #include "file/qzstring_loader.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"

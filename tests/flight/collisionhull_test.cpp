@@ -8,7 +8,7 @@
 #include "support/qztest_sceneryhost.h"
 #include "world/qzscenery.h"
 #include "world/qzsim_scenery.h"
-#include "xgl/qzxgl_loadgeometry.h"
+#include "xgl/geometry/qzxgl_loadgeometry.h"
 
 #include <gtest/gtest.h>
 

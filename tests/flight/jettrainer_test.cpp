@@ -1,7 +1,7 @@
-#include "core/qzmemberbase.h"
-#include "core/qztype.h"
+#include "core/types/qzmemberbase.h"
+#include "core/types/qztype.h"
 #include "flight/qzflight_harness.h"
-#include "graphics/smokegraphics.h"
+#include "graphics/procedural/smokegraphics.h"
 #include "physics/aero/qzatmosphere.h"
 #include "physics/bodies/qzbodymath.h"
 #include "physics/bodies/rigidbody.h"
@@ -12,8 +12,8 @@
 #include "physics/power/turbofan.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
-#include "xgl/qzxgl_loadgeometry.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxgl_loadgeometry.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +34,10 @@ constexpr double kJetPublishedThrust = 100.0; // N
 constexpr double kJetMass = 8.0;              // kg
 constexpr double kJetRunway = 250.0;          // m of runway ahead of the sample's start
 constexpr double kJetStartHeight = 0.26;      // m, the fuselage's reference above the runway on its wheels
+constexpr double kJetCruiseSpeed = 50.0;      // m/s, where the neutral elevator trims it
+constexpr float kJetCruiseThrottle = -0.25f;  // the throttle stick three eighths up
+constexpr double kJetLevelBand = 30.0;        // m above or below its start that 20 s at cruise may reach
+constexpr double kJetLevelPitch = 0.35;       // rad (20°) of climb or dive at most
 
 // A propelling nozzle by textbook gas dynamics (γ = 1.4, R = 287.058 J/(kg·K)): isentropic expansion from pt, Tt to
 // the ambient pressure, or to the sonic state when the pressure ratio chokes it; thrust by the momentum equation
@@ -207,4 +211,32 @@ TEST(jettrainer, ExhaustTrailLiesBehindTheNozzleAtFullThrottle)
         EXPECT_LT(aside, 0.5 + 0.5 * aft) << k;
     }
     EXPECT_GT(drawn, 20);
+}
+
+// Trimmed as the other samples: at cruise (the throttle stick three eighths up, where the thrust carries the drag at
+// the trimmed speed) with the elevator, ailerons and rudder neutral, the model flies on level, its height within a
+// slow, shallow oscillation and its nose near the horizon; it neither climbs away nor loops.
+TEST(jettrainer, FliesLevelAtCruiseWithTheSticksNeutral)
+{
+    qzflight_harness flight;
+    ASSERT_TRUE(flight.Load(kJetFolder, "jettrainer"));
+    flight.Place({0.0, 0.0, 200.0}, 0.0, kJetCruiseSpeed);
+    flight.controller.Set("Throttle", kJetCruiseThrottle);
+    double lowest = 200.0;
+    double highest = 200.0;
+    double steepest = 0.0;
+    for (int frame = 0; frame < 60 * 20; ++frame)
+    {
+        flight.Frame(1.0 / 60.0);
+        const rigidbody& body = flight.Body();
+        lowest = std::min(lowest, body.GetPosition().z);
+        highest = std::max(highest, body.GetPosition().z);
+        steepest = std::max(steepest, std::fabs(std::asin(std::clamp(body.GetAxisX().z, -1.0, 1.0))));
+    }
+    const qzvector3d v = flight.Body().GetVelocity();
+    std::printf("cruise: height %.1f .. %.1f m, steepest %.1f deg, speed %.1f m/s after 20 s\n", lowest, highest,
+                steepest * 180.0 / 3.14159265358979, std::sqrt(qzbodymath_Dot(v, v)));
+    EXPECT_GT(lowest, 200.0 - kJetLevelBand);
+    EXPECT_LT(highest, 200.0 + kJetLevelBand);
+    EXPECT_LT(steepest, kJetLevelPitch);
 }

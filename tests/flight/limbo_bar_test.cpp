@@ -1,8 +1,8 @@
-#include "core/qzmatrix3d.h"
-#include "core/qzquaterniond.h"
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzquaterniond.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
 #include "flight/qzflight_harness.h"
 #include "physics/bodies/jointlinear.h"
 #include "physics/bodies/rigidbody.h"
@@ -12,8 +12,8 @@
 #include "physics/visual/qzxglgeometry_base.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
-#include "xgl/qzxgl_loadgeometry.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxgl_loadgeometry.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "core/qzmatrix3d.h"
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
-#include "core/qzstringhash.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
+#include "core/strings/qzstringhash.h"
 #include "physics/aero/qzatmosphere.h"
 #include "physics/bodies/qzbodymath.h"
 #include "physics/bodies/rigidbody.h"
@@ -20,9 +20,9 @@
 #include "physics/model/qzuniverse_integrateeuler.h"
 #include "physics/signal/qzcontrollerinterface.h"
 #include "physics/visual/qzxglscene_base.h"
-#include "xgl/qzxgl_loadgeometry.h"
-#include "xgl/qzxglgeometry.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxgl_loadgeometry.h"
+#include "xgl/geometry/qzxglgeometry.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <cmath>
 #include <cstring>

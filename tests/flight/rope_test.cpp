@@ -1,5 +1,5 @@
-#include "core/qzmemberbase.h"
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/types/qzmemberbase.h"
 #include "flight/qzflight_harness.h"
 #include "physics/bodies/hook.h"
 #include "physics/bodies/rigidbody.h"

@@ -248,3 +248,35 @@ TEST(trainer40floats, AFloatWithoutItsGeometryIsInertAndTheOtherStillFloats)
     EXPECT_TRUE(flight.Find<swimmer>("LeftFloat")->IsInWater());
     EXPECT_FALSE(flight.Find<swimmer>("RightFloat")->IsInWater());
 }
+
+// The water contacts come from the floats' waterlines: both floats send one in every frame, at rest and taxiing
+// under throttle alike, not only when the model drops onto the water.
+TEST(trainer40floats, BothFloatsSendTheirWaterlineInEveryFrameAtRestAndTaxiing)
+{
+    qzflight_harness flight(kLakeBottom);
+    ASSERT_TRUE(flight.Load(kFloatsFolder, "trainer40floats"));
+    SetOnWater(flight, kRestDepth);
+    flight.Fly(2.0);
+    for (const float throttle : {-1.0f, 0.3f, 0.6f})
+    {
+        SCOPED_TRACE(throttle);
+        flight.controller.Set("Throttle", throttle);
+        int waterlines = 0;
+        const int frames = 120;
+        for (int i = 0; i < frames; ++i)
+        {
+            flight.Frame(1.0 / 60.0);
+            qzmessagepump pump;
+            for (const char* name : {"LeftFloat", "RightFloat"})
+            {
+                swimmer* float_ = flight.Find<swimmer>(name);
+                float_->WriteMessages(pump);
+                pump.ForEachRecord([&](const qzmessagepump_record& record)
+                                   { waterlines += record.GetID() == uint32_t(float_->GetWaterlineID()) ? 1 : 0; });
+                pump.Clear();
+            }
+        }
+        EXPECT_EQ(waterlines, 2 * frames);
+    }
+    EXPECT_GT(flight.Body().GetVelocity().x, 2.0) << "taxiing";
+}

@@ -1,8 +1,8 @@
-#include "core/qzmemory.h"
-#include "core/qzstring_path.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstring_path.h"
 #include "flight/qzflight_harness.h"
-#include "graphics/graphics_wheel.h"
-#include "graphics/propellergraphics.h"
+#include "graphics/bodies/graphics_wheel.h"
+#include "graphics/rotors/propellergraphics.h"
 #include "physics/aero/aeropropeller.h"
 #include "physics/aero/aerowing.h"
 #include "physics/aero/qzatmosphere.h"
@@ -13,8 +13,8 @@
 #include "physics/visual/qzgraphics.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
-#include "xgl/qzxgl_loadgeometry.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxgl_loadgeometry.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
 #include "flight/qzflight_harness.h"
 #include "physics/aero/aeropropeller.h"
 #include "physics/bodies/rigidbody.h"

@@ -1,7 +1,7 @@
-#include "core/qzrandom.h"
+#include "core/numerics/qzrandom.h"
 #include "flight/qzflight_harness.h"
-#include "graphics/rotorbladegraphics.h"
-#include "graphics/rotorgraphics.h"
+#include "graphics/rotors/rotorbladegraphics.h"
+#include "graphics/rotors/rotorgraphics.h"
 #include "physics/aero/airfoil.h"
 #include "physics/aero/bladeforce.h"
 #include "physics/aero/paddleforce.h"
@@ -18,8 +18,8 @@
 #include "physics/signal/mixheli.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
-#include "xgl/qzxgl_loadgeometry.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxgl_loadgeometry.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <gtest/gtest.h>
 

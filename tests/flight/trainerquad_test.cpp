@@ -1,5 +1,5 @@
-#include "core/qzquaterniond.h"
-#include "core/qzrandom.h"
+#include "core/numerics/qzquaterniond.h"
+#include "core/numerics/qzrandom.h"
 #include "flight/qzflight_harness.h"
 #include "physics/aero/aeropropeller.h"
 #include "physics/aero/qzatmosphere.h"
@@ -9,8 +9,8 @@
 #include "physics/signal/multicopter.h"
 #include "physics/signal/telemetry.h"
 #include "support/qztest_tempfolder.h"
-#include "xgl/qzxgl_loadgeometry.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxgl_loadgeometry.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <gtest/gtest.h>
 

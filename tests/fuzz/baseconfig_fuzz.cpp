@@ -1,6 +1,6 @@
 // The base configuration file (base.mcf): read over the defaults, then the accessors that use its values.
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
 #include "qzfuzz_input.h"
 #include "shell/module_config.h"
 #include "shell/qzshell_frontend.h"

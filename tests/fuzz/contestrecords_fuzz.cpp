@@ -1,6 +1,6 @@
 // A scenery definition's contest records (.tsc), read into the contest container as a scenery load reads them,
 // with the best results taken from and written back to a hiscore table; and its heli precision courses.
-#include "core/qzlist.h"
+#include "core/memory/qzlist.h"
 #include "extras/qz_scenery_extras.h"
 #include "extras/qz_scenery_heliprecision_list.h"
 #include "file/qzfile.h"

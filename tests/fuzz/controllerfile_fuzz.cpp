@@ -1,7 +1,7 @@
 // Controller configuration files: read into an RC controller over a two-axis test device (file
 // rc0_00000abc.qzc) with the repairs of a load, then one update of the functions.
-#include "core/qzmemory.h"
-#include "core/qzstring.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstring.h"
 #include "input/qzcontroller_rc.h"
 #include "qzfuzz_input.h"
 #include "support/qztest_inputdevice.h"

@@ -1,6 +1,6 @@
 // The pickers' folder files: the input is a scenery folder file read against two installed sceneries, and the
 // aircraft favourites and recent files read into a model list without models.
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "qzfuzz_input.h"
 #include "sim/gui/qzmodelloader.h"
 #include "sim/gui/qzsceneryentry.h"

@@ -1,10 +1,10 @@
 // Font files (.tff) in any property-file form, loaded through the caller's-pixels path (no renderer), then
 // text, shadowed text and label quads laid out with the glyph table and the batch emptied.
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
 #include "qzfuzz_input.h"
-#include "xgl/qzrenderer_font.h"
+#include "xgl/textures/qzrenderer_font.h"
 
 #include <cstddef>
 #include <cstdint>

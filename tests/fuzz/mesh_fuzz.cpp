@@ -1,7 +1,7 @@
 // Mesh files (.qzb) in any property-file form, appended to a scene without textures as the loaders do.
 #include "qzfuzz_input.h"
-#include "xgl/qzxgl_loadgeometry.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxgl_loadgeometry.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // its primitives, the OBJ file beside the recipe ("part.obj", written once), references and virtual geometries.
 #include "meshtool/qzmeshtool_recipe.h"
 #include "qzfuzz_input.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The music list: a saved playlist (one name a line, the first byte the play mode) against folders holding a
 // few songs, then the choices of the next songs.
-#include "core/qzlist.h"
-#include "core/qzstring.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
 #include "file/qzmusic.h"
 #include "qzfuzz_input.h"
 #include "support/qztest_musicplayer.h"

@@ -2,7 +2,7 @@
 // bytes (type, from_player, payload length little-endian) and its payload. Every message comes from the session's
 // address and port on the main socket, every fourth a copy on the broadcast socket too, to a client object that
 // has asked to join; the loop steps until both sockets are read, its clock moving a little each message.
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_client.h"
 #include "net/qzsysnet_message.h"

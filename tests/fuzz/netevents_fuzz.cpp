@@ -3,7 +3,7 @@
 // clock offsets. Input: flags (bit 0: the master's scenery is installed, bit 1: the listed player is master),
 // float64 frame clock, then events, each type, sub-type, sender id, payload length (two bytes, little-endian) and
 // payload. The step runs twice, so that events past 64 are handled as well.
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_bytes.h"
 #include "net/qzsysnet_message.h"
@@ -28,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool master = (data[0] & 2) != 0;
     const double now = qzsysnet_GetFloat64(data + 1);
     qzscene scene(nullptr);
-    qzsysnet client;
+    // Events are handed over, never received: pools of a few records, not the 100 MB a real client reserves
+    // (which the sanitizers' shadow memory would make every input pay for).
+    qzsysnet client(4, 4);
     simnet_playerservices& players = simnet_GetPlayerServices();
     players.client = [&client] { return &client; };
     players.scene = [&scene] { return &scene; };

@@ -1,6 +1,6 @@
 // A received datagram: its header checked and, when it passes, every payload reader of the message layer run
 // over it at each offset a handler might use, the CRC computed and the record copied as the queues copy it.
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_playerinfo.h"
 #include "net/qzsysnet_serverinfo.h"

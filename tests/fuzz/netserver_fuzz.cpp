@@ -4,7 +4,7 @@
 // steps once a message, its clock moving a little each step, so time-outs and registrations come too. The same
 // run goes through a game server and through the central server, where searches, registrations with their probes
 // and the list's expiry answer instead.
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_playerinfo.h"

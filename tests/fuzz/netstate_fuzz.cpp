@@ -2,15 +2,15 @@
 // 128, then replayed at several frame clocks (the sample walk, the interpolation and the records handed to the
 // player's model). Input: flags (bit 0: the player has a model), float64 frame clock, then messages, each
 // sub-type, payload length (two bytes, little-endian) and payload.
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_bytes.h"
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_player.h"
 #include "net/qzsysnet_playerinfo.h"
+#include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
-#include "scene/qzscenemodel.h"
 #include "sim/net/simnet_players.h"
 
 #include <cmath>
@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool withModel = (data[0] & 1) != 0;
     const double now = qzsysnet_GetFloat64(data + 1);
     qzscene scene(nullptr);
-    qzsysnet client;
+    // Events are handed over, never received: pools of a few records, not the 100 MB a real client reserves
+    // (which the sanitizers' shadow memory would make every input pay for).
+    qzsysnet client(4, 4);
     simnet_playerservices& services = simnet_GetPlayerServices();
     services.client = [&client] { return &client; };
     services.scene = [&scene] { return &scene; };

@@ -2,7 +2,7 @@
 // then with flat normals as one strip, each with its collision mesh.
 #include "meshtool/qzmeshtool_recipe.h"
 #include "qzfuzz_input.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Property files in all three forms (text, binary, compressed), read into a class with every member kind.
-#include "core/qztype.h"
+#include "core/types/qztype.h"
 #include "file/qz2file.h"
 #include "file/qz2file_fixture.h"
 #include "qzfuzz_input.h"

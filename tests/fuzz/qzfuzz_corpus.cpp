@@ -2,14 +2,14 @@
 //     qzfuzz_corpus OUT SOURCE
 // OUT receives one folder per target (tests/fuzz/corpus in the tree); SOURCE is the project folder, whose
 // sample files some seeds copy. Run it again when a format changes, and commit what it writes.
-#include "core/qzlist.h"
-#include "core/qzmodule.h"
-#include "core/qzquaterniond.h"
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
-#include "core/qzsysdebug.h"
-#include "core/qztype.h"
-#include "core/qzvector3d.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzquaterniond.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/threads/qzmodule.h"
+#include "core/types/qztype.h"
 #include "file/qz2file.h"
 #include "file/qz2file_fixture.h"
 #include "file/qzcompress.h"
@@ -29,8 +29,8 @@
 #include "textool/qztextool_shape.h"
 #include "world/qzwindfield.h"
 #include "world/qzwindfield_mapcache.h"
-#include "xgl/qzrenderer_font.h"
-#include "xgl/qztexturevalue.h"
+#include "xgl/textures/qzrenderer_font.h"
+#include "xgl/textures/qztexturevalue.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -363,6 +363,12 @@ void Texts()
     Write("musiclist", "sequential.txt", std::string("\x01") + "b.mp3\nx.mp3\na.mp3\ncaf\xc3\xa9.mp3");
     Write("musiclist", "random.txt", std::string("\x02") + "a.mp3\n\nb.mp3\n");
     Write("musiclist", "off.txt", std::string("\x00", 1) + "notes.txt");
+
+    // The update server's replies: the outcome digit, "##", the message with its one extra character, "##", the page.
+    Write("updatereply", "uptodate", "1##You are up to date.x##");
+    Write("updatereply", "newversion", "0##A new version is out.x##https://example.org/download");
+    Write("updatereply", "busy", "2##Server busy, try later.x##");
+    Write("updatereply", "short", "0####");
 
     // Byte 0 picks the variant; then reports led by their lengths: a 12-bit group, a switch report, a short one.
     Write("usbreports", "radio.bin",
@@ -894,10 +900,10 @@ void VoiceServer()
     const auto voice = [&opus](uint16_t id, uint32_t sequence)
     { return qzsysnet_vc::Build(K::voice, id, sequence, opus.data(), uint32_t(opus.size())); };
     std::vector<uint8_t> session;
-    VoiceServerAdd(session, 0, qzsysnet_vc::BuildHello(1, {qzsysnet_vc::kDefaultPassword, "one", "alpha"}));
-    VoiceServerAdd(session, 1 | 4, qzsysnet_vc::BuildHello(1, {qzsysnet_vc::kDefaultPassword, "two", "bravo"}));
-    VoiceServerAdd(session, 2 | 8, qzsysnet_vc::BuildHello(1, {qzsysnet_vc::kDefaultPassword, "three", "charlie"}));
-    VoiceServerAdd(session, 3, qzsysnet_vc::BuildHello(1, {qzsysnet_vc::kDefaultPassword, "four", "stranger"}));
+    VoiceServerAdd(session, 0, qzsysnet_vc::BuildHello(1, {"rcVoice8", "one", "alpha"}));
+    VoiceServerAdd(session, 1 | 4, qzsysnet_vc::BuildHello(1, {"rcVoice8", "two", "bravo"}));
+    VoiceServerAdd(session, 2 | 8, qzsysnet_vc::BuildHello(1, {"rcVoice8", "three", "charlie"}));
+    VoiceServerAdd(session, 3, qzsysnet_vc::BuildHello(1, {"rcVoice8", "four", "stranger"}));
     VoiceServerAdd(session, 0, qzsysnet_vc::BuildHello(2, {"wrong", "one", "alpha"}));
     VoiceServerAdd(session, 0, qzsysnet_vc::Build(K::talk_start, 1, 2));
     VoiceServerAdd(session, 0, voice(1, 3));

@@ -1,8 +1,8 @@
 #include "qzfuzz_input.h"
 
-#include "core/qzmodule.h"
-#include "core/qzstring.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/threads/qzmodule.h"
 
 #include <unistd.h>
 

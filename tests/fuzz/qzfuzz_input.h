@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
 
 #include <cstddef>
 #include <cstdint>

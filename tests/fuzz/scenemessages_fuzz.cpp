@@ -1,8 +1,8 @@
 // Scene-model message buffers as a network peer or a playback file hands them to the scene: routed by model slot
 // into three placed models, every record through its kind's state update.
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring_u8.h"
+#include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
-#include "scene/qzscenemodel.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // Shader sources as the shader loader reads them: the input as a text source (.tsh) and as a property-form
 // source (.tsd), each loaded and its include lines expanded. The shader folder holds the input again as an
 // include (input.tsi, so that it can include itself) beside a text and a property-form include.
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring_u8.h"
 #include "qzfuzz_input.h"
-#include "xgl/qzxglshader_folder.h"
-#include "xgl/qzxglshader_source.h"
+#include "xgl/shaders/qzxglshader_folder.h"
+#include "xgl/shaders/qzxglshader_source.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The simulator's settings files: the input is each of main.mcf, a scenery's conditions file, a flight-time
 // list, a pilot's file and the aircraft scaling table in a user folder of this process, read by its loader.
-#include "core/qzstring.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysdebug.h"
 #include "qzfuzz_input.h"
 #include "sim/qzsim_userfolders.h"
 #include "sim/settings/config_player.h"

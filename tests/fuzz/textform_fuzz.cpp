@@ -1,16 +1,16 @@
 // The number, vector and matrix text forms of property files, settings and GUI fields, read both from UTF-16
 // text and from 8-bit lists.
-#include "core/qzmatrix3d.h"
-#include "core/qzmatrix4d.h"
-#include "core/qzmember_codec.h"
-#include "core/qzquaterniond.h"
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
-#include "core/qztextform.h"
-#include "core/qzvector2d.h"
-#include "core/qzvector3d.h"
-#include "core/qzvector3f.h"
-#include "core/qzvector4d.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/numerics/qzquaterniond.h"
+#include "core/numerics/qzvector2d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/numerics/qzvector3f.h"
+#include "core/numerics/qzvector4d.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/strings/qztextform.h"
+#include "core/types/qzmember_codec.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Texture files (.ttx), read into a placeholder texture as the texture cache does.
-#include "core/qzlist.h"
+#include "core/memory/qzlist.h"
 #include "qzfuzz_input.h"
-#include "xgl/qztexture.h"
-#include "xgl/qztexture_file.h"
+#include "xgl/textures/qztexture.h"
+#include "xgl/textures/qztexture_file.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The USB RC interface's input reports: a stream of raw reports, each led by its length, read by the device's
 // reader from a simulated interface on a fake clock and decoded by Update, for both variants.
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
 #include "qzfuzz_input.h"
 #include "support/qztest_usbinterface.h"
 #include "system/qzsysinputdevice.h"

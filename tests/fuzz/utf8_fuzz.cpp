@@ -1,8 +1,8 @@
 // UTF-8 decoding of text files and file names, strict and with the legacy fallback, and the way back.
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
-#include "core/qzsysfile_utf8.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/sys/qzsysfile_utf8.h"
 
 #include <cstddef>
 #include <cstdint>

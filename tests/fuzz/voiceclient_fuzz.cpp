@@ -2,7 +2,7 @@
 // through the client's handler (welcome, refusal, rosters, talk flags) with steps of its clock and the controls in
 // between. Input: a record per datagram: source (bit 0: another address, bit 1: another port, bits 2-7: clock
 // step in 0.1 s), length (uint16, little-endian), datagram.
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "net/qzsysnet_vcclient.h"
 #include "net/qzsysnet_vcprotocol.h"
 
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     constexpr int32_t kPort = 7101;
     uint64_t sent = 0;
     qzsysnet_vcclient client([&sent](const std::vector<uint8_t>& datagram) { sent += datagram.size(); });
-    client.Start(kServer, kPort, "identity", "fuzz", qzsysnet_vc::kDefaultPassword, 0.0);
+    client.Start(kServer, kPort, "identity", "fuzz", "hangar", 0.0);
     double now = 0.0;
     size_t at = 0;
     while (at + 3 <= size)

@@ -2,7 +2,7 @@
 // (source, length low, length high) and its bytes. Players are listed at 127.0.0.2..127.0.0.4; the source byte
 // picks one of them or a stranger (bits 0-1) and a port (bits 2-4), and its top bits how far the clock moves
 // (0..0.7 s), so admissions, relays, mutes, the rate limit and time-outs all come.
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_playerinfo.h"
 #include "net/qzsysnet_socket.h"
@@ -24,12 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         socket = made.get();
         return std::unique_ptr<qzsysnet_socket>(std::move(made));
     };
+    // The seeds' players and password (tests/fuzz/qzfuzz_corpus.cpp).
+    net.voice_password = qzstring("rcVoice8");
+    const char* const names[] = {"alpha", "bravo", "charlie"};
     for (int32_t id = 1; id <= 3; ++id)
     {
-        net.AddPlayer(
-            id, 0x7F000001 + uint32_t(id), 7200,
-            qzsysnet_playerinfo::Build(qzstring("player"), id == 1, 1, 0.05, qzstring(), qzsysnet_gameconditions()),
-            id == 1);
+        net.AddPlayer(id, 0x7F000001 + uint32_t(id), 7200,
+                      qzsysnet_playerinfo::Build(qzstring::ConstructFromChars(8, names[id - 1]), id == 1, 1, 0.05,
+                                                 qzstring(), qzsysnet_gameconditions()),
+                      id == 1);
     }
     qzstring keys;
     if (qzsysnet_vcserver::Start(net, qzstring("127.0.0.1"), 7101, keys) != 1)

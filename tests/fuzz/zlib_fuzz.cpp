@@ -1,6 +1,6 @@
 // zlib streams as the compressed chunk and property files carry them: the first four bytes choose the size
 // the caller expects (0: whatever the stream holds), the rest is the stream.
-#include "core/qzlist.h"
+#include "core/memory/qzlist.h"
 #include "file/qzcompress.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qzvector3d.h"
-#include "graphics/customgraphics.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstring.h"
+#include "graphics/procedural/customgraphics.h"
 #include "renderer/qzrenderer.h"
 #include "support/qztest_nullrenderer.h"
 

@@ -1,8 +1,8 @@
-#include "core/qzlink_context.h"
-#include "core/qzstring.h"
-#include "core/qztype.h"
-#include "graphics/propellergraphics.h"
+#include "core/strings/qzstring.h"
+#include "core/types/qzlink_context.h"
+#include "core/types/qztype.h"
 #include "graphics/qzgraphics_testing.h"
+#include "graphics/rotors/propellergraphics.h"
 #include "physics/visual/pointer.h"
 #include "physics/visual/qzgraphics.h"
 

@@ -1,9 +1,9 @@
-#include "core/qzmatrix4d.h"
-#include "core/qzmember_declare.h"
-#include "core/qzmemory.h"
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzmemory.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/types/qzmember_declare.h"
 #include "file/qz2file.h"
 #include "graphics/qzgraphics_testing.h"
 #include "physics/model/qzmodel.h"
@@ -11,9 +11,9 @@
 #include "physics/visual/qzxglscene_base.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
-#include "xgl/qzxgl_loadgeometry.h"
-#include "xgl/qzxglgeometry.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxgl_loadgeometry.h"
+#include "xgl/geometry/qzxglgeometry.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <gtest/gtest.h>
 

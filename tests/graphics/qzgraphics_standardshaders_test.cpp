@@ -1,5 +1,5 @@
 #include "graphics/qzgraphics_standardshaders.h"
-#include "xgl/qzxglgeometry.h"
+#include "xgl/geometry/qzxglgeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "core/qzstring.h"
-#include "gui/qzgui_texturecache.h"
-#include "gui/qzguitextureinfo.h"
-#include "gui/qzguitexturematrix.h"
+#include "core/strings/qzstring.h"
+#include "gui/base/qzgui_texturecache.h"
+#include "gui/base/qzguitextureinfo.h"
+#include "gui/base/qzguitexturematrix.h"
 #include "support/qztest_tempfolder.h"
 #include "xgl/qztexture_testing.h"
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "gui/qzgui_state.h"
+#include "gui/base/qzgui_state.h"
 #include "support/qztest_recordingrenderer.h"
-#include "xgl/qzxglshader_gui.h"
-#include "xgl/qzxglshader_simple_vcolor.h"
+#include "xgl/shaders/gui/qzxglshader_gui.h"
+#include "xgl/shaders/helpers/qzxglshader_simple_vcolor.h"
 
 #include <vector>
 

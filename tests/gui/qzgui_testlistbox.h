@@ -1,15 +1,15 @@
 #pragma once
-#include "core/qzstring.h"
-#include "gui/qzgui_root.h"
-#include "gui/qzgui_state.h"
+#include "core/strings/qzstring.h"
+#include "gui/base/qzgui_root.h"
+#include "gui/base/qzgui_state.h"
 #include "gui/qzgui_testatlas.h"
-#include "gui/qzguilistbox.h"
-#include "gui/qzguilistboxpulldown.h"
-#include "gui/qzguiselectablegroup.h"
-#include "gui/qzguiselectorframe.h"
-#include "gui/qzguiselectorlist.h"
+#include "gui/widgets/qzguilistbox.h"
+#include "gui/widgets/qzguilistboxpulldown.h"
+#include "gui/widgets/qzguiselectablegroup.h"
+#include "gui/widgets/qzguiselectorframe.h"
+#include "gui/widgets/qzguiselectorlist.h"
 #include "support/qztest_gui.h"
-#include "xgl/qzrenderer_font.h"
+#include "xgl/textures/qzrenderer_font.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #pragma once
-#include "core/qzstring.h"
-#include "gui/qzgui_state.h"
+#include "core/strings/qzstring.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/dialogs/qzguimenubar.h"
+#include "gui/dialogs/qzguipulldown.h"
+#include "gui/dialogs/qzguipulldownselector.h"
 #include "gui/qzgui_testselect.h"
-#include "gui/qzguimenubar.h"
-#include "gui/qzguipulldown.h"
-#include "gui/qzguipulldownselector.h"
-#include "gui/qzguiselectablegroup.h"
+#include "gui/widgets/qzguiselectablegroup.h"
 #include "support/qztest_gui.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #pragma once
+#include "gui/base/qzguiaction.h"
+#include "gui/base/qzguitext.h"
 #include "gui/qzgui_testatlas.h"
-#include "gui/qzguiaction.h"
-#include "gui/qzguiradiobutton.h"
-#include "gui/qzguiradiogroup.h"
-#include "gui/qzguiselectablegroup.h"
-#include "gui/qzguiselectorframe.h"
-#include "gui/qzguiselectorlist.h"
-#include "gui/qzguitext.h"
+#include "gui/widgets/qzguiradiobutton.h"
+#include "gui/widgets/qzguiradiogroup.h"
+#include "gui/widgets/qzguiselectablegroup.h"
+#include "gui/widgets/qzguiselectorframe.h"
+#include "gui/widgets/qzguiselectorlist.h"
 #include "support/qztest_gui.h"
 
 #include <gtest/gtest.h>

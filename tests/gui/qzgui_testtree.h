@@ -1,10 +1,10 @@
 #pragma once
 #include "gui/qzgui_testselect.h"
-#include "gui/qzguilist.h"
-#include "gui/qzguinode.h"
-#include "gui/qzguinodebox.h"
-#include "gui/qzguinodeline.h"
-#include "gui/qzguitree.h"
+#include "gui/widgets/qzguilist.h"
+#include "gui/widgets/qzguinode.h"
+#include "gui/widgets/qzguinodebox.h"
+#include "gui/widgets/qzguinodeline.h"
+#include "gui/widgets/qzguitree.h"
 #include "support/qztest_gui.h"
 
 #include <gtest/gtest.h>

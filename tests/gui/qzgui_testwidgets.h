@@ -1,9 +1,9 @@
 #pragma once
-#include "core/qzstring.h"
-#include "gui/qzgui_root.h"
+#include "core/strings/qzstring.h"
+#include "gui/base/qzgui_root.h"
 #include "gui/qzgui_testatlas.h"
 #include "support/qztest_gui.h"
-#include "xgl/qzrenderer_font.h"
+#include "xgl/textures/qzrenderer_font.h"
 
 #include <gtest/gtest.h>
 

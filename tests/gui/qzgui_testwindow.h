@@ -1,5 +1,5 @@
 #pragma once
-#include "gui/qzguiwindow.h"
+#include "gui/base/qzguiwindow.h"
 #include "support/qztest_gui.h"
 
 #include <ostream>

@@ -1,4 +1,4 @@
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
 #include "input/qzchanneldetector.h"
 #include "input/qzcontroller_rc.h"
 #include "support/qztest_inputdevice.h"

@@ -1,4 +1,4 @@
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
 #include "input/qzcontroller_rc.h"
 #include "input/qzcontroller_rc_defaults.h"
 #include "input/qzcontroller_rc_shorthands.h"

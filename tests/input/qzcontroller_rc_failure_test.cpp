@@ -1,5 +1,5 @@
-#include "core/qzmemory.h"
-#include "core/qzrandomgenerator.h"
+#include "core/memory/qzmemory.h"
+#include "core/numerics/qzrandomgenerator.h"
 #include "input/qzcontroller_rc.h"
 #include "input/qzcontroller_rc_shorthands.h"
 #include "input/qzfunctioninfo.h"

@@ -1,4 +1,4 @@
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
 #include "input/qzcontroller_rc.h"
 #include "input/qzcontroller_rc_shorthands.h"
 #include "support/qztest_controller_compare.h"
@@ -426,6 +426,52 @@ TEST_F(qzcontroller_rc_device, VirtualJoystickRawValuesFollowTheRegistry)
     EXPECT_EQ(c->GetRawValue(4 + 5), -65536);
 }
 
+// The trainer flown with W held raises the keyboard's throttle and collective alike (both on W/S); the next model,
+// loaded and placed on the ground, starts with both at the bottom, so a helicopter does not lift off by itself. Placed
+// in flight, the throttle starts at half and the collective in the middle, where a helicopter hovers.
+TEST_F(qzcontroller_rc_device, KeyboardThrottleAndCollectiveStartAtIdleOnTheGroundWhateverTheLastModelLeft)
+{
+    struct start_case
+    {
+        bool inFlight;
+        float throttle;
+        float collective;
+    };
+
+    for (const start_case& s : {start_case{false, -1.0f, -1.0f}, start_case{true, 0.0f, 0.0f}})
+    {
+        SCOPED_TRACE(s.inFlight ? "placed in flight" : "placed on the ground");
+        controller_ptr c(qzcontroller_rc::ConstructDefault());
+        ASSERT_NE(c, nullptr);
+        const int32_t throttle = c->FindFunction(qzstring("Throttle"));
+        const int32_t collective = c->FindFunction(qzstring("Pitch"));
+        ASSERT_GE(throttle, 0);
+        ASSERT_GE(collective, 0);
+        c->ResetSwitchStates(false);
+        c->OnKeyDown('W', 0, -2);
+        for (int32_t i = 0; i < 300; ++i)
+        {
+            c->StepDigital(0.01);
+            c->Update();
+        }
+        c->OnKeyUp('W', 0, -2);
+        ASSERT_GT(c->GetFunctionValueAt(throttle), 0.9f) << "W held runs the throttle up";
+        ASSERT_GT(c->GetFunctionValueAt(collective), 0.9f) << "and the collective";
+
+        c->ResetSwitchStates(s.inFlight);
+        c->StepDigital(0.01);
+        c->Update();
+        EXPECT_EQ(c->GetFunctionValueAt(throttle), s.throttle);
+        EXPECT_EQ(c->GetFunctionValueAt(collective), s.collective);
+        for (const char* sub : {"Throttle-1", "Pitch-1", "Pitch-4"})
+        {
+            const int32_t f = c->FindFunction(qzstring::ConstructFromChars(16, sub));
+            ASSERT_GE(f, 0) << sub;
+            EXPECT_EQ(c->GetDigitalValue(f), sub[0] == 'T' ? s.throttle : s.collective) << sub;
+        }
+    }
+}
+
 // S held to idle, Space puts the model back while S is still down, S let go, then W: the throttle must rise again,
 // whether the model went back on the ground or into the air.
 TEST_F(qzcontroller_rc_device, KeyboardThrottleFollowsTheKeysAcrossAReset)
@@ -463,5 +509,17 @@ TEST_F(qzcontroller_rc_device, KeyboardThrottleFollowsTheKeysAcrossAReset)
         EXPECT_GT(c->GetFunctionValueAt(throttle), rest + 0.5f) << "W raises it again after the reset";
         run(1.0);
         EXPECT_GT(c->GetFunctionValueAt(throttle), rest + 0.5f) << "and it stays where W left it";
+
+        // W held through a crash restart: the throttle goes back to rest and rises again without a new press.
+        c->OnKeyDown('W', 0, -2);
+        run(0.3);
+        c->ResetSwitchStates(inFlight);
+        const float restarted = c->GetDigitalValue(throttle);
+        run(0.75);
+        EXPECT_GT(c->GetFunctionValueAt(throttle), restarted + 0.5f) << "W held through the restart keeps counting";
+        c->OnKeyUp('W', 0, -2);
+        const float released = c->GetFunctionValueAt(throttle);
+        run(0.5);
+        EXPECT_FLOAT_EQ(c->GetFunctionValueAt(throttle), released) << "its release stops it";
     }
 }

@@ -1,6 +1,6 @@
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
-#include "core/qzstring_view.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/strings/qzstring_view.h"
 #include "menu/menu_keys.h"
 #include "menu/menu_painter.h"
 #include "menu/paint_backbutton.h"
@@ -131,7 +131,8 @@ protected:
 
 TEST_F(menu_keys_Fixture, RowsStartTwoRowsUnderTheTitleBarAndStepByThePitch)
 {
-    for (const float h : {kKeysWideH, 1.0f})
+    // Heights whose lines fit their columns at the layout's size (a square screen does not: see below).
+    for (const float h : {kKeysWideH, 0.5f})
     {
         SCOPED_TRACE(h);
         const keys_layout l(h);
@@ -308,4 +309,49 @@ TEST_F(menu_keys_Fixture, EscapeGoesBackToTheScreenThatOpenedIt)
     registry.Run(0.0, 0.016, 800, 450, kKeysWideH);
     EXPECT_EQ(std::string(registry.GetCurrentName().GetData(), registry.GetCurrentName().GetLength()), "sim");
     registry.Clear();
+}
+
+// On a 5:4 screen the height's text size would run the longest lines into the next column and cut the third
+// column at the right edge: the text shrinks until every line ends a gap short of its column's end, the first row
+// still two rows under the title bar. A list whose lines fit keeps the layout's size.
+TEST_F(menu_keys_Fixture, LinesTooLongForTheirColumnShrinkTheTextUntilEveryOneFits)
+{
+    struct fit_case
+    {
+        const char16_t* longest;
+        bool shrinks;
+    };
+
+    for (const fit_case& c : {fit_case{u"Open Multiplayer Info Window", true}, fit_case{u"Pause", false}})
+    {
+        const float h = 0.8f; // 1280 x 1024
+        const keys_layout l(h);
+        keys_table table;
+        table.Heading(u"General").Command('P', c.longest).Command(kKeysShift | 'B', u"Go back 5 seconds in time");
+        if (!c.shrinks)
+        {
+            table = keys_table();
+            table.Heading(u"General").Command('P', c.longest);
+        }
+        const qzsim_keycommand* entries = table.Finish();
+        menu_keys screen(h, entries, table.GetCount());
+        SCOPED_TRACE(KeysText(KeysLabelsOf(screen).back()->m_Text));
+        if (!c.shrinks)
+        {
+            EXPECT_NEAR(screen.GetTextSize(), l.s, 1e-6);
+            continue;
+        }
+        EXPECT_LT(screen.GetTextSize(), 0.5 * l.s);
+        // The square test font: a line is as long as its characters times the text size.
+        const float size = screen.GetTextSize();
+        EXPECT_NEAR(screen.GetDescriptionOffset(), 7.0f * size, 1e-6f);
+        for (const paint_label* label : KeysLabelsOf(screen))
+        {
+            SCOPED_TRACE(KeysText(label->m_Text));
+            EXPECT_NEAR(label->m_TextSize, size, 1e-7f);
+            EXPECT_LE(label->m_X0 + float(label->m_Text.GetLength()) * size, 0.05f + 0.33f - 0.02f + 1e-5f);
+        }
+        const std::vector<keys_placed> places = KeysPlacesOf(screen);
+        EXPECT_NEAR(places[0].y, l.top + 2.0 * l.p - 2.0 * 1.05 * size, 1e-5);
+    }
 }

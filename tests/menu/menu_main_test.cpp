@@ -1,5 +1,5 @@
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
 #include "menu/menu_common_yes_no.h"
 #include "menu/menu_main.h"
 #include "menu/menu_painter.h"
@@ -91,6 +91,7 @@ protected:
                                 {
                                     latest = new menu_main(registry.GetEffectiveAspect(), &settings, qzstring("Space"),
                                                            menu_main::headset_query());
+                                    ++menusMade;
                                     return latest;
                                 });
         for (const char* name : {"sim", "menu_settings", "menu_support", "menu_update", "menu_keys"})
@@ -118,6 +119,9 @@ protected:
     module_config settings{qzstring::ConstructFromChars(4096, (configFolder.GetPath().string() + "/").c_str()),
                            "base.mcf"};
     menu_main* latest = nullptr;
+    // Menus the factory made: a new one is told by the count, since the allocator may hand a freed menu's address
+    // to the next.
+    int menusMade = 0;
 };
 } // namespace
 
@@ -332,7 +336,7 @@ TEST_F(menu_main_Fixture, EscapeAsksBeforeLeavingAndNoBuildsANewMenu)
     for (const bool byEscape : {true, false})
     {
         SCOPED_TRACE(byEscape ? "Escape on the question" : "No");
-        const menu_main* before = latest;
+        const int before = menusMade;
         registry.PostEscape();
         Step(registry, 1.0);
         ASSERT_EQ(registry.GetCurrentName(), qzstring_u8("menu_common_yes_no_exit"));
@@ -352,7 +356,7 @@ TEST_F(menu_main_Fixture, EscapeAsksBeforeLeavingAndNoBuildsANewMenu)
         Step(registry, 1.1);
         ASSERT_EQ(registry.GetCurrentName(), qzstring_u8("menu_main"));
         // A new menu, one frame into its fade.
-        EXPECT_NE(latest, before);
+        EXPECT_EQ(menusMade, before + 1);
         EXPECT_NEAR(latest->GetFade(), 4.0f * 0.016f, 1e-6f);
         EXPECT_EQ(registry.GetBackStack().GetCount(), 0u);
         EXPECT_EQ(application.Get().GetExitRequest(), qzapplication::kRun);

@@ -1,8 +1,8 @@
-#include "core/qzlist.h"
-#include "core/qzlocalizedtext.h"
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
-#include "core/qzsysfile_utf8.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzlocalizedtext.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/sys/qzsysfile_utf8.h"
 #include "menu/menu_painter.h"
 #include "menu/menu_screen.h"
 #include "menu/menu_settings.h"
@@ -210,7 +210,7 @@ TEST_F(menu_settings_general_Fixture, DelaySliderEndsAreInstantAndInfiniteAndThe
     EXPECT_EQ(GeneralText(page.GetRestartDelayText()->m_Text), "30s");
 }
 
-TEST_F(menu_settings_general_Fixture, LanguagesListEnglishFirstThenTheFolderInByteOrder)
+TEST_F(menu_settings_general_Fixture, LanguagesListEnglishOnceFirstThenTheFolderInByteOrder)
 {
     qztest_tempfolder folder("menu_settings_general_languages");
     for (const char* name : {"main_xx.txt", "main_en.txt", "main_de.txt", "main_q.txt", "other_fr.txt", "main_fr.bin"})
@@ -229,10 +229,7 @@ TEST_F(menu_settings_general_Fixture, LanguagesListEnglishFirstThenTheFolderInBy
 
     const std::string file = folder.File("main_en.txt");
     const listing cases[] = {
-        {"three files",
-         folder.GetPath().string() + "/",
-         {"english", "deutsch", "english", "xx"},
-         {"en", "de", "en", "xx"}},
+        {"three files", folder.GetPath().string() + "/", {"english", "deutsch", "xx"}, {"en", "de", "xx"}},
         {"missing folder", folder.File("absent/"), {"english"}, {"en"}},
         {"a file in place of the folder", file + "/", {"english"}, {"en"}},
     };
@@ -288,14 +285,14 @@ TEST_F(menu_settings_general_Fixture, LanguageTableNamesElevenCodesOfTheLanguage
 TEST_F(menu_settings_general_Fixture, SelectorShowsTheConfiguredLanguageOrItsLastEntry)
 {
     AddLanguageFiles({"main_de.txt", "main_en.txt", "main_xx.txt"});
-    const std::pair<const char*, int32_t> shown[] = {{"en", 0}, {"de", 1}, {"xx", 3}, {"fr", 3}, {"", 3}};
+    const std::pair<const char*, int32_t> shown[] = {{"en", 0}, {"de", 1}, {"xx", 2}, {"fr", 2}, {"", 2}};
     for (const auto& [language, index] : shown)
     {
         SCOPED_TRACE(language);
         Set([language = language](qzsettings_sim& s) { s.language = qzstring_u8::ConstructFromCString(language); });
         menu_settings_general page(kGeneralWideH, &settings);
         const page_controls controls(page);
-        EXPECT_EQ(controls.Language().m_Options.GetCount(), 4u);
+        EXPECT_EQ(controls.Language().m_Options.GetCount(), 3u);
         EXPECT_EQ(controls.Language().m_Index, index);
     }
 }

@@ -1,7 +1,7 @@
-#include "core/qzlist.h"
-#include "core/qzlocalizedtext.h"
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzlocalizedtext.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
 #include "menu/menu_painter.h"
 #include "menu/menu_settings_graphics.h"
 #include "menu/paint_choice.h"
@@ -403,6 +403,83 @@ TEST_F(menu_settings_graphics_Fixture, WindowModeAfterFullscreenAsksForTheWindow
     page.ApplyAndGoBack();
     ASSERT_EQ(window.requests.size(), 1u);
     EXPECT_EQ(window.requests[0].mode, qzsyswin_windowmode::kind::windowed);
+}
+
+TEST_F(menu_settings_graphics_Fixture, ThePageShowsTheWindowsModeAndLeavingItUnchangedAsksNothing)
+{
+    struct shown_case
+    {
+        const char* what;
+        bool windowFullscreen;
+        bool storedFullscreen;
+        std::vector<qzsyswin_displaymode> modes;
+        int32_t index;
+    };
+
+    const shown_case cases[] = {
+        // A first start without settings runs full screen over the desktop with nothing stored.
+        {"full screen, nothing stored", true, false, {GraphicsMode(1280, 720, 75), GraphicsMode(1920, 1080, 60)}, 2},
+        // One mode, as a virtual X server lists it: "Fullscreen mode".
+        {"full screen, a lone mode", true, false, {GraphicsMode(1920, 1080, 0)}, 1},
+        // A full-screen setting the window could not take.
+        {"a window, full screen stored", false, true, {GraphicsMode(1920, 1080, 60)}, 0},
+    };
+    for (const shown_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        window.requests.clear();
+        registry.Clear();
+        window.fullscreen = c.windowFullscreen;
+        window.modes = qzlist<qzsyswin_displaymode, 4>();
+        for (const qzsyswin_displaymode& mode : c.modes)
+        {
+            window.modes.PushBack(mode);
+        }
+        Store([&c](qzsettings_sim& values) { values.window_fullscreen = c.storedFullscreen; });
+        menu_settings_graphics& page = Open();
+        EXPECT_EQ(page.GetResolution()->m_Index, c.index);
+        EXPECT_EQ(Stored().window_fullscreen, c.windowFullscreen);
+        page.ApplyAndGoBack();
+        EXPECT_EQ(Requested(), "menu_settings");
+        EXPECT_TRUE(window.requests.empty());
+    }
+}
+
+TEST_F(menu_settings_graphics_Fixture, WindowModeRoundTripAsksForEachChangeOnceAndShowsItAfterwards)
+{
+    using kind = qzsyswin_windowmode::kind;
+    window.modes = GraphicsModes({GraphicsMode(1920, 1080, 60)});
+    window.fullscreen = true; // a first start: nothing stored
+
+    const struct step
+    {
+        int32_t choose; // -1: leave unchanged
+        int32_t shownBefore;
+        kind asked;
+    } steps[] = {{0, 1, kind::windowed}, {-1, 0, kind::none}, {1, 0, kind::desktop}, {-1, 1, kind::none}};
+
+    for (const step& s : steps)
+    {
+        SCOPED_TRACE(testing::Message() << "choose " << s.choose << " from " << s.shownBefore);
+        window.requests.clear();
+        registry.Clear();
+        menu_settings_graphics& page = Open();
+        EXPECT_EQ(page.GetResolution()->m_Index, s.shownBefore);
+        if (s.choose >= 0)
+        {
+            page.GetResolution()->m_Setter(s.choose);
+        }
+        page.ApplyAndGoBack();
+        if (s.asked == kind::none)
+        {
+            EXPECT_TRUE(window.requests.empty());
+            continue;
+        }
+        ASSERT_EQ(window.requests.size(), 1u);
+        EXPECT_EQ(window.requests[0].mode, s.asked);
+        // The shell carries the request out.
+        window.fullscreen = s.asked != kind::windowed;
+    }
 }
 
 TEST_F(menu_settings_graphics_Fixture, UnknownDesktopLeavesTheWindowAsItIs)

@@ -1,5 +1,5 @@
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
 #include "menu/menu_settings_option.h"
 #include "shell/module_config.h"
 #include "shell/qzsettings_sim.h"

@@ -1,4 +1,4 @@
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "menu/menu_painter.h"
 #include "menu/menu_screen.h"
 #include "menu/menu_settings_rowtable.h"

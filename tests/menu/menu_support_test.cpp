@@ -1,6 +1,7 @@
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
 #include "core/qzversion.h"
+#include "core/strings/qzlocalizedtext.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
 #include "menu/menu_painter.h"
 #include "menu/menu_support.h"
 #include "menu/paint_control.h"
@@ -222,4 +223,34 @@ TEST(menu_support, TheVersionLineNamesTheProgramItsVersionAndBuildDate)
     const qzstring_u8 line = qzstring_u8::ConstructFromString(menu_support::MakeVersionLine());
     EXPECT_EQ(SupportBytes(line), std::string(qzversion::GetVersionText()) + " (" + qzversion::GetBuildDate() + ")");
     EXPECT_EQ(SupportBytes(line).rfind("rcsim ", 0), 0u);
+}
+
+TEST(menu_support, TheNoticesNameEveryLibraryTheProgramUsesAndTheTextsNoPlaceholder)
+{
+    std::string notices;
+    std::string website;
+    for (const qzlocalizedtext* entry : qzlocalizedtext::GetList())
+    {
+        if (entry->GetContext() == qzstring("module_support"))
+        {
+            const std::string text = SupportBytes(qzstring_u8::ConstructFromString(entry->GetDefaultText()));
+            if (entry->GetKey() == qzstring("ML_Credits3rdParty"))
+            {
+                notices = text;
+            }
+            else if (entry->GetKey() == qzstring("TextWebsite"))
+            {
+                website = text;
+            }
+        }
+    }
+    // What src/platform, src/file and src/net link, and the two loaders the program opens itself.
+    for (const char* library :
+         {"zlib", "SDL2", "OpenAL Soft", "libsndfile", "libcurl", "hidapi", "Opus", "Vulkan", "OpenXR"})
+    {
+        EXPECT_NE(notices.find(library), std::string::npos) << library;
+    }
+    ASSERT_FALSE(website.empty());
+    EXPECT_EQ(website.find(".invalid"), std::string::npos) << website;
+    EXPECT_EQ(website.find("the button"), std::string::npos) << website;
 }

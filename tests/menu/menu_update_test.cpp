@@ -1,5 +1,5 @@
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
 #include "menu/menu_update.h"
 #include "menu/paint_button.h"
 #include "menu/paint_control.h"

@@ -1,5 +1,5 @@
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
 #include "menu/paint_button.h"
 #include "menu/paint_pointer.h"
 #include "menu/paint_testing.h"

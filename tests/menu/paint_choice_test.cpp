@@ -1,5 +1,5 @@
-#include "core/qzlist.h"
-#include "core/qzstring.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
 #include "menu/paint_choice.h"
 #include "menu/paint_pointer.h"
 #include "menu/paint_testing.h"

@@ -1,4 +1,4 @@
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring_path.h"
 #include "menu/paint_iconbutton.h"
 #include "menu/paint_pointer.h"
 #include "menu/paint_testing.h"

@@ -1,4 +1,4 @@
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring_path.h"
 #include "menu/paint_image.h"
 #include "menu/paint_testing.h"
 #include "menu/qzpaint_vertex.h"

@@ -1,4 +1,4 @@
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "menu/paint_label.h"
 #include "menu/paint_testing.h"
 #include "menu/qzpaint_vertex.h"

@@ -1,4 +1,4 @@
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "menu/paint_control.h"
 #include "menu/paint_control_tree.h"
 #include "menu/paint_event.h"

@@ -1,4 +1,4 @@
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "menu/paint_pointer.h"
 #include "menu/paint_slider.h"
 #include "menu/paint_testing.h"

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
 #include "file/qz2file.h"
 #include "file/qzimage.h"
 #include "menu/qzpaint.h"
@@ -11,7 +11,7 @@
 #include "shell/menu_metrics.h"
 #include "shell/qzprogrammodule.h"
 #include "support/qztest_tempfolder.h"
-#include "xgl/qzrenderer_font.h"
+#include "xgl/textures/qzrenderer_font.h"
 
 #include <gtest/gtest.h>
 

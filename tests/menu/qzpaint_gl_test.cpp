@@ -1,6 +1,6 @@
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
 #include "menu/qzpaint.h"
 #include "menu/qzpaint_commandlist.h"
 #include "menu/qzpaint_shellpainter.h"
@@ -14,8 +14,8 @@
 #include "support/qztest_glrenderer.h"
 #include "support/qztest_glwindow.h"
 #include "support/qztest_shippedshaders.h"
-#include "xgl/qztexture.h"
-#include "xgl/qztexturecache.h"
+#include "xgl/textures/qztexture.h"
+#include "xgl/textures/qztexturecache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "menu/qzpaint.h"
 #include "menu/qzpaint_shellpainter.h"
 #include "renderer/qzrenderer_records.h"

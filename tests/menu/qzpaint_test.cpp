@@ -1,11 +1,11 @@
-#include "core/qzmatrix4d.h"
+#include "core/numerics/qzmatrix4d.h"
 #include "menu/qzpaint.h"
 #include "menu/qzpaint_commandlist.h"
 #include "menu/qzpaint_testing.h"
 #include "renderer/qzrenderer_state.h"
 #include "support/qztest_logcapture.h"
-#include "xgl/qztexture.h"
-#include "xgl/qztexturecache.h"
+#include "xgl/textures/qztexture.h"
+#include "xgl/textures/qztexturecache.h"
 
 #include <gtest/gtest.h>
 

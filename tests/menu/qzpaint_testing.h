@@ -2,9 +2,9 @@
 #include "menu/qzpaint.h"
 #include "menu/qzpaint_vertex.h"
 #include "support/qztest_recordingrenderer.h"
-#include "xgl/qztexture.h"
-#include "xgl/qzxglshader_description.h"
-#include "xgl/qzxglshader_programref.h"
+#include "xgl/shaders/qzxglshader_description.h"
+#include "xgl/shaders/qzxglshader_programref.h"
+#include "xgl/textures/qztexture.h"
 
 #include <bit>
 #include <cstdint>

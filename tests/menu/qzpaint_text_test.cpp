@@ -1,12 +1,12 @@
-#include "core/qzstring_path.h"
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring_path.h"
+#include "core/strings/qzstring_u8.h"
 #include "file/qz2file.h"
 #include "menu/qzpaint.h"
 #include "menu/qzpaint_commandlist.h"
 #include "menu/qzpaint_testing.h"
 #include "renderer/qzrenderer_state.h"
 #include "support/qztest_tempfolder.h"
-#include "xgl/qzrenderer_font.h"
+#include "xgl/textures/qzrenderer_font.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

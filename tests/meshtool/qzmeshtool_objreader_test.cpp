@@ -4,8 +4,8 @@
 #include "qzmeshtool_testing.h"
 #include "support/qztest_closedmesh.h"
 #include "support/qztest_tempfolder.h"
-#include "xgl/qzxglgeometry.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxglgeometry.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "core/qzminiball.h"
+#include "core/numerics/qzminiball.h"
 #include "meshtool/qzmeshtool_primitive.h"
 #include "meshtool/qzmeshtool_trimesh.h"
 #include "physics/visual/qzxglmesh.h"
 #include "qzmeshtool_testing.h"
 #include "support/qztest_closedmesh.h"
-#include "xgl/qzxglgeometry.h"
-#include "xgl/qzxglpatch.h"
+#include "xgl/geometry/qzxglgeometry.h"
+#include "xgl/geometry/qzxglpatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
-#include "core/qztyped_pointer.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
+#include "core/types/qztyped_pointer.h"
 #include "file/qz2file.h"
 #include "meshtool/qzmeshtool_recipe.h"
 #include "meshtool/qzmeshtool_writescene.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
-#include "xgl/qzxgl_loadgeometry.h"
-#include "xgl/qzxglgeometry.h"
-#include "xgl/qzxglmaterial.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxgl_loadgeometry.h"
+#include "xgl/geometry/qzxglgeometry.h"
+#include "xgl/geometry/qzxglmaterial.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzvector3d.h"
-#include "xgl/qzxglpatch.h"
+#include "core/numerics/qzvector3d.h"
+#include "xgl/geometry/qzxglpatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Session searches end to end on 127.0.0.1: a central server and game servers on their own threads, a client on
 // its own, each with its sockets. Waits are only bounds for a lost datagram; what the tests check does not depend
 // on how the threads are scheduled.
-#include "core/qzstring.h"
-#include "core/qzsystimer.h"
+#include "core/strings/qzstring.h"
+#include "core/threads/qzsystimer.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_bytes.h"
 #include "net/qzsysnet_playerinfo.h"

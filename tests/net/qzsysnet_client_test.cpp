@@ -1,7 +1,7 @@
 // The client loop, iteration by iteration with a clock of its own, against a scripted server: real UDP sockets
 // on 127.0.0.1 that answer as each test says. The loop is stepped only after the awaited datagram is there, so
 // no outcome depends on timing.
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_client.h"
 #include "net/qzsysnet_message.h"

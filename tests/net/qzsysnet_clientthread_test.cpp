@@ -1,6 +1,6 @@
 // A client object on its own network thread, joined to a scripted server on 127.0.0.1. Waits are only bounds for
 // a lost datagram; what the test checks does not depend on how the threads are scheduled.
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_playerinfo.h"

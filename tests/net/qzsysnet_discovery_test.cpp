@@ -1,5 +1,5 @@
 // Session searches of qzsysnet and the server records that answer them.
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_startup.h"

@@ -1,5 +1,5 @@
 // The message engine of qzsysnet through the in-memory socket, step by step on an injected clock.
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_message.h"
 #include "support/qztest_logcapture.h"
@@ -293,7 +293,7 @@ TEST(qzsysnet, LostAcknowledgementEndsInTheNotDeliveredLine)
             EXPECT_EQ(b.Receive(), -3);
         }
         EXPECT_TRUE(b.socket.sent.empty()); // never acknowledged again
-        EXPECT_EQ(log.Contains("client 'a':  ERROR:  message was not delivered  (type=12)  (id=7F000002:1)"),
+        EXPECT_EQ(log.Contains("ERROR:  client 'a':  message was not delivered  (type=12)  (id=7F000002:1)"),
                   pass == 9);
     }
     EXPECT_EQ(sends, 9);
@@ -413,7 +413,7 @@ TEST(qzsysnet, DamagedCopyDoesNotBlockTheGoodOne)
         EXPECT_EQ(result, -9);
         EXPECT_TRUE(log.Contains("crc check failed"));
         EXPECT_TRUE(log.Contains("(id=7F000001:11)  (type=12)  (size=" + std::to_string(length) + ")  (compressed=0)"));
-        EXPECT_EQ(b.net->GetReceiveSlots().GetInUse().GetCount(), 0u);
+        EXPECT_EQ(b.net->GetHeldMessages(), 0u);
         for (const auto& datagram : good)
         {
             b.socket.Inject(datagram.bytes, kEngineAddressA, kEnginePortA);
@@ -522,7 +522,7 @@ TEST(qzsysnet, HostileDatagramsAreDroppedWithoutKeepingSlots)
         EngineSide b("b");
         b.socket.Inject(item.datagram, kEngineAddressA, kEnginePortA);
         EXPECT_EQ(b.Receive(), item.result);
-        EXPECT_EQ(b.net->GetReceiveSlots().GetInUse().GetCount(), 0u);
+        EXPECT_EQ(b.net->GetHeldMessages(), 0u);
         EXPECT_TRUE(b.socket.sent.empty());
     }
 
@@ -532,7 +532,7 @@ TEST(qzsysnet, HostileDatagramsAreDroppedWithoutKeepingSlots)
     EXPECT_EQ(b.Receive(), -8);
     b.socket.Inject(EngineDatagram(std::vector<uint8_t>(1000, 1), 1, 4, 0), kEngineAddressA, kEnginePortA);
     EXPECT_EQ(b.Receive(), -6);
-    EXPECT_EQ(b.net->GetReceiveSlots().GetInUse().GetCount(), 1u);
+    EXPECT_EQ(b.net->GetHeldMessages(), 1u);
 
     // The right raw size inflates: the table above fails for the reasons it names.
     EngineSide good("g");
@@ -591,4 +591,120 @@ TEST(qzsysnet, TheTrustedSourceMayTakeTheWholeReceivePool)
         c.socket.Inject(std::vector<uint8_t>(message->bytes, message->bytes + 33), kEngineAddressA, kEnginePortA);
         EXPECT_EQ(c.Receive(), id <= 2 ? 33 : -4) << id;
     }
+}
+
+namespace
+{
+// A hand-stamped message of the given type from a player id; its datagram bytes.
+std::vector<uint8_t> EngineTypedDatagram(qzsysnet_type type, uint32_t id, int32_t fromPlayer, uint32_t length = 1,
+                                         bool reliable = false)
+{
+    auto message = EngineStampedMessage(std::vector<uint8_t>(length, 5), id, reliable);
+    message->SetType(type);
+    message->SetFromPlayer(fromPlayer);
+    message->SetCrc(message->ComputeCrc());
+    return std::vector<uint8_t>(message->bytes, message->bytes + 32 + length);
+}
+} // namespace
+
+// The admission decides before anything is kept: a refused sender holds nothing, whole or in pieces.
+TEST(qzsysnet, RefusedSendersHoldNothing)
+{
+    EngineSide b("b", 8, 8);
+    int32_t asked = 0;
+    b.net->SetAdmission(
+        [&asked](const qzsysnet_message& message)
+        {
+            ++asked;
+            return message.source_port == kEnginePortA ? qzsysnet::Sender::kMember : qzsysnet::Sender::kRefused;
+        });
+    for (uint32_t id = 1; id <= 20; ++id)
+    {
+        b.socket.Inject(EngineTypedDatagram(qzsysnet_type::kBroadcast, id, 3), kEngineAddressB, kEnginePortB);
+        EXPECT_EQ(b.Receive(), -11) << id;
+    }
+    // The first piece of a fragmented message: refused before a slot is taken.
+    EngineSide a("a");
+    auto message = EngineStampedMessage(EngineRandomBytes(2500, 3), 0x00010021, false);
+    a.net->SendFragments(*message, a.socket, kEngineAddressB, kEnginePortB);
+    b.socket.Inject(a.socket.sent[0].bytes, kEngineAddressB, kEnginePortB);
+    EXPECT_EQ(b.Receive(), -11);
+    EXPECT_EQ(b.net->GetHeldMessages(), 0u);
+    // The member still has its quarter of the pool.
+    for (uint32_t id = 1; id <= 2; ++id)
+    {
+        b.socket.Inject(EngineTypedDatagram(qzsysnet_type::kBroadcast, id, 3), kEngineAddressA, kEnginePortA);
+        EXPECT_EQ(b.Receive(), 33) << id;
+    }
+    EXPECT_EQ(asked, 23);
+}
+
+// Reliable joins from anyone: a few held per address and port, whatever the rest of the pool has; unreliable
+// searches are not held at all.
+TEST(qzsysnet, NewcomersHoldAFewEntriesEach)
+{
+    EngineSide b("b", 4096, 8);
+    b.net->SetAdmission([](const qzsysnet_message&) { return qzsysnet::Sender::kNewcomer; });
+    int32_t admitted = 0;
+    for (uint32_t id = 1; id <= 50; ++id)
+    {
+        b.socket.Inject(EngineTypedDatagram(qzsysnet_type::kJoin, id, 0, 1, true), kEngineAddressB, kEnginePortB);
+        admitted += b.Receive() > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(admitted, int32_t(qzsysnet::kNewcomerPerSource));
+    EXPECT_EQ(b.net->GetHeldMessages(), qzsysnet::kNewcomerPerSource);
+    for (uint32_t id = 100; id <= 150; ++id)
+    {
+        b.socket.Inject(EngineTypedDatagram(qzsysnet_type::kLanDiscovery, id, 0), kEngineAddressB, kEnginePortB);
+        EXPECT_GT(b.Receive(), 0) << id;
+    }
+    EXPECT_EQ(b.net->GetHeldMessages(), qzsysnet::kNewcomerPerSource);
+    b.socket.Inject(EngineTypedDatagram(qzsysnet_type::kJoin, 1, 0, 1, true), kEngineAddressB, kEnginePortB + 1);
+    EXPECT_GT(b.Receive(), 0); // another port of the address is another newcomer
+    // Ten seconds on, the entries are given back.
+    b.now = 10.5;
+    b.net->ResendPending(b.now, b.socket);
+    EXPECT_EQ(b.net->GetHeldMessages(), 0u);
+    b.socket.Inject(EngineTypedDatagram(qzsysnet_type::kJoin, 99, 0, 1, true), kEngineAddressB, kEnginePortB);
+    EXPECT_GT(b.Receive(), 0);
+}
+
+// A delivered message keeps its key, not its record: repeats are still caught for ten seconds, whole messages and
+// fragmented ones alike.
+TEST(qzsysnet, DeliveredMessagesKeepOnlyTheirKeys)
+{
+    EngineSide b("b");
+    const std::vector<uint8_t> single = EngineTypedDatagram(qzsysnet_type::kBroadcast, 0x00010031, 2, 40);
+    EngineSide a("a");
+    auto message = EngineStampedMessage(EngineRandomBytes(2500, 4), 0x00010032, false);
+    a.net->SendFragments(*message, a.socket, kEngineAddressB, kEnginePortB);
+    ASSERT_EQ(a.socket.sent.size(), 3u);
+
+    b.socket.Inject(single, kEngineAddressA, kEnginePortA);
+    EXPECT_EQ(b.Receive(), 72);
+    int32_t result = 0;
+    for (const auto& datagram : a.socket.sent)
+    {
+        b.socket.Inject(datagram.bytes, kEngineAddressA, kEnginePortA);
+        result = b.Receive();
+    }
+    EXPECT_EQ(result, 2532);
+    EXPECT_EQ(b.net->GetReceiveSlots().GetInUse().GetCount(), 0u);
+    EXPECT_EQ(b.net->GetHeldMessages(), 2u);
+
+    b.now = 9.0;
+    b.net->ResendPending(b.now, b.socket);
+    b.socket.Inject(single, kEngineAddressA, kEnginePortA);
+    EXPECT_EQ(b.Receive(), -3);
+    for (const auto& datagram : a.socket.sent)
+    {
+        b.socket.Inject(datagram.bytes, kEngineAddressA, kEnginePortA);
+        EXPECT_EQ(b.Receive(), -3);
+    }
+
+    b.now = 10.5;
+    b.net->ResendPending(b.now, b.socket);
+    EXPECT_EQ(b.net->GetHeldMessages(), 0u);
+    b.socket.Inject(single, kEngineAddressA, kEnginePortA);
+    EXPECT_EQ(b.Receive(), 72);
 }

@@ -1,4 +1,4 @@
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_playerinfo.h"
 #include "support/qztest_wirebytes.h"

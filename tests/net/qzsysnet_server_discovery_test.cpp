@@ -1,6 +1,6 @@
 // Answers to session searches and the central server's list, the loop stepped with a clock of its own on an
 // in-memory socket: searching clients and game servers are scripted peers on 127.0.0.0/8.
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_bytes.h"
 #include "net/qzsysnet_message.h"
@@ -236,7 +236,7 @@ TEST(qzsysnet_serverloop, InternetSearchToAGameServerGoesUnanswered)
     qztest_logcapture log;
     rig.Receive(kCentralRigLoopback, kCentralRigClientPort, 18);
     EXPECT_TRUE(rig.Sent().empty());
-    EXPECT_EQ(log.Count("server:  ERROR:  sending player is no longer in list (cmd=18) (senderid=0) (client_id=0) "
+    EXPECT_EQ(log.Count("ERROR:  server:  sending player is no longer in list (cmd=18) (senderid=0) (client_id=0) "
                         "(ip=127.0.0.1:40000)"),
               1);
 }

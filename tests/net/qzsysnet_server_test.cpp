@@ -1,6 +1,6 @@
 // The session server loop, iteration by iteration with a clock of its own, on an in-memory socket: the players
 // are scripted peers at 127.0.0.1, each on its own port, and everything the server sends is recorded.
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_player.h"
@@ -566,23 +566,78 @@ TEST(qzsysnet_serverloop, NoPasswordByteLeavesTheServer)
     EXPECT_EQ(rig.net->master_game_info.password[0], 0);
 }
 
-TEST(qzsysnet_serverloop, WrongPasswordsAreLimitedPerAddress)
+TEST(qzsysnet_serverloop, WrongPasswordsAreLimitedPerPortAndName)
 {
     ServerRig rig;
     rig.net->session_password = qzstring("secret");
+    qztest_logcapture log;
     for (int i = 0; i < 5; ++i)
     {
         rig.now += 1.0;
         ServerRigJoin(rig, 50001, "guess", "wrong");
     }
+    // Each refusal has its line with the sender's address.
+    EXPECT_EQ(log.Count("server:  WARNING:  wrong password from 'guess'"), 5);
+    EXPECT_EQ(log.Count("(ip=127.0.0.1:50001)"), 5);
     rig.Sent();
-    rig.now += 1.0;
-    ServerRigJoin(rig, 50001, "guess", "secret");
-    EXPECT_EQ(ServerRigRefusal(rig.Sent()), "Wrong password. Please try again.");
-    EXPECT_TRUE(rig.net->GetPlayers().IsEmpty());
+
+    struct Case
+    {
+        const char* what;
+        int32_t port;
+        const char* name;
+        const char* refusal; // "" when admitted
+    };
+
+    // The guessing port and the guessed name wait; a right password is never called wrong.
+    const Case cases[] = {
+        {"same port, same name", 50001, "guess", "Too many wrong passwords. Please wait a minute."},
+        {"same port, another name", 50001, "other", "Too many wrong passwords. Please wait a minute."},
+        {"another port, same name", 50002, "guess", "Too many wrong passwords. Please wait a minute."},
+        {"another port, another name", 50003, "honest", ""},
+    };
+    for (const Case& entry : cases)
+    {
+        rig.now += 1.0;
+        ServerRigJoin(rig, entry.port, entry.name, "secret");
+        EXPECT_EQ(ServerRigRefusal(rig.Sent()), entry.refusal) << entry.what;
+    }
+    EXPECT_EQ(log.Count("server:  WARNING:  join of 'guess' refused: too many wrong passwords (ip=127.0.0.1:50001)"),
+              1);
+    EXPECT_EQ(rig.net->GetPlayers().GetCount(), 1u);
+    // A minute on, the port and the name may try again.
     rig.now += 61.0;
     ServerRigJoin(rig, 50001, "guess", "secret");
+    const auto sent = rig.Sent();
+    int32_t port = 0;
+    EXPECT_NE(ServerRigFirst(sent, 4, port), nullptr);
+    EXPECT_EQ(port, 50001);
+}
+
+// One player a port, and the setting's number an address.
+TEST(qzsysnet_serverloop, JoinsAreLimitedPerPortAndPerAddress)
+{
+    ServerRig rig;
+    rig.net->max_players_per_address = 3;
+    qztest_logcapture log;
+    for (int i = 0; i < 15; ++i)
+    {
+        rig.now += 0.1;
+        ServerRigJoin(rig, 50001, ("same" + std::to_string(i)).c_str(), "");
+    }
     EXPECT_EQ(rig.net->GetPlayers().GetCount(), 1u);
+    // Past the newcomer's few entries the joins are not even looked at.
+    EXPECT_EQ(log.Count("a player has joined from this port already (ip=127.0.0.1:50001)"),
+              int(qzsysnet::kNewcomerPerSource) - 1);
+    rig.Sent();
+    ServerRigJoin(rig, 50002, "second", "");
+    ServerRigJoin(rig, 50003, "third", "");
+    EXPECT_EQ(rig.net->GetPlayers().GetCount(), 3u);
+    rig.Sent();
+    ServerRigJoin(rig, 50004, "fourth", "");
+    EXPECT_EQ(ServerRigRefusal(rig.Sent()), "Too many players from your address (3) already connected.");
+    EXPECT_EQ(rig.net->GetPlayers().GetCount(), 3u);
+    EXPECT_EQ(log.Count("join of 'fourth' refused: 3 players from this address already (ip=127.0.0.1:50004)"), 1);
 }
 
 TEST(qzsysnet_serverloop, ShortJoinIsDroppedWithOneLine)
@@ -593,7 +648,7 @@ TEST(qzsysnet_serverloop, ShortJoinIsDroppedWithOneLine)
     rig.Receive(50001, 9, 0, bytes.data(), uint32_t(bytes.size()), true);
     EXPECT_TRUE(rig.net->GetPlayers().IsEmpty());
     EXPECT_EQ(ServerRigRefusal(rig.Sent()), "");
-    EXPECT_EQ(log.Count("server:  ERROR:  join message too short (367 bytes)"), 1);
+    EXPECT_EQ(log.Count("ERROR:  server:  join message too short (367 bytes)"), 1);
 }
 
 TEST(qzsysnet_serverloop, LargeBroadcastArrivesWholeAtEveryPlayer)
@@ -643,4 +698,42 @@ TEST(qzsysnet_serverloop, LargeBroadcastArrivesWholeAtEveryPlayer)
     EXPECT_NE(ids[0], ids[1]);
     EXPECT_NE(ids[1], ids[2]);
     EXPECT_EQ(rig.net->GetSendSlots().GetInUse().GetCount(), 3u);
+}
+
+// Game info may rename its sender, but never to a name another player has: as at the join, names stay unique.
+TEST(qzsysnet_serverloop, GameInfoCannotTakeAnotherPlayersName)
+{
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        const char* kept;
+        int lines;
+    };
+
+    const Case cases[] = {
+        {"another player's name", "player2", "player1", 1},
+        {"a free name", "ace", "ace", 0},
+    };
+    for (const Case& c : cases)
+    {
+        ServerRig rig;
+        rig.AddPlayer(1, true);
+        rig.AddPlayer(2, false);
+        rig.Sent();
+        qztest_logcapture log;
+        const qzsysnet_playerinfo info = ServerRigRecord(c.name, true);
+        uint8_t bytes[qzsysnet_playerinfo::kBytes];
+        info.Write(bytes);
+        rig.Receive(50001, 13, 1, bytes, sizeof(bytes), true);
+        EXPECT_EQ(ServerRigPlayer(*rig.net, 1)->record.GetName(), qzstring::ConstructFromChars(32, c.kept)) << c.what;
+        int32_t port = 0;
+        const auto sent = rig.Sent();
+        const qzsysnet_message* relayed = ServerRigFirst(sent, 13, port);
+        ASSERT_NE(relayed, nullptr) << c.what;
+        qzsysnet_playerinfo out;
+        ASSERT_TRUE(relayed->ReadPlayerInfo(0, out));
+        EXPECT_EQ(out.GetName(), qzstring::ConstructFromChars(32, c.kept)) << c.what;
+        EXPECT_EQ(log.Count("names another player: its name is kept (ip=127.0.0.1:50001)"), c.lines) << c.what;
+    }
 }

@@ -1,7 +1,7 @@
 // A session server on its own thread, with a scripted player on 127.0.0.1. Waits are only bounds for a lost
 // datagram; what the tests check does not depend on how the threads are scheduled.
-#include "core/qzstring.h"
-#include "core/qzsystimer.h"
+#include "core/strings/qzstring.h"
+#include "core/threads/qzsystimer.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_playerinfo.h"
@@ -154,6 +154,7 @@ TEST(qzsysnet, ServerLoopAdmitsFifteenClientsAndRefusesTheSixteenth)
     const int32_t port = ServerThreadFreePort();
     ASSERT_NE(port, 0);
     auto server = std::make_unique<qzsysnet>();
+    server->max_players_per_address = 15; // every client is on 127.0.0.1
     qzstring keys;
     qzstring error;
     ASSERT_EQ(

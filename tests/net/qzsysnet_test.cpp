@@ -1,4 +1,4 @@
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_player.h"
@@ -168,6 +168,15 @@ TEST(qzsysnet, MasterLeavingHandsOverToTheLongestStandingPlayer)
     ASSERT_EQ(players.GetCount(), 2u);
     EXPECT_TRUE(players[0].IsMaster());
     EXPECT_FALSE(players[1].IsMaster());
+
+    // A player who is not the master leaves: the master stays and is not told it has just become one.
+    ASSERT_EQ(net->AddPlayer(9, 0x7F000004, 7004, NamedSysnetRecord("Di"), false), 9);
+    sent.clear();
+    net->ElectMaster(9, capture);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].flag, 1);
+    EXPECT_EQ(sent[0].text, "I am still master.");
+    EXPECT_EQ(sent[1].text, "Player Bob is still master.");
 
     // Nobody flagged: the others learn "<nobody>".
     sent.clear();

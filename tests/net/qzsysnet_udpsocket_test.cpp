@@ -1,5 +1,5 @@
 // Real UDP sockets, on the loopback address only.
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_udpsocket.h"
@@ -121,7 +121,7 @@ TEST(qzsysnet_udpsocket, TwoObjectsExchangeReliableMessagesOnLoopback)
         ASSERT_TRUE(UdpWaitReadable(socketA)) << i;
         ASSERT_EQ(a.ReceiveMessage(socketA, *out), 0) << i;
         ASSERT_EQ(a.GetSendSlots().GetInUse().GetCount(), 0u) << i;
-        if (b.GetReceiveSlots().GetInUse().GetCount() >= 256)
+        if (b.GetHeldMessages() >= 256)
         {
             b.ResendPending(100.0, socketB); // frees them before the source quota (a quarter) is reached
         }
@@ -145,6 +145,6 @@ TEST(qzsysnet_udpsocket, OversizedDatagramIsSeenWholeAndDropped)
     qzsysnet net(4, 4, [] { return 0.0; });
     auto out = std::make_unique<qzsysnet_message>();
     EXPECT_EQ(net.ReceiveMessage(receiver, *out), -1);
-    EXPECT_EQ(net.GetReceiveSlots().GetInUse().GetCount(), 0u);
+    EXPECT_EQ(net.GetHeldMessages(), 0u);
     EXPECT_EQ(net.ReceiveMessage(receiver, *out), -1); // nothing left of it
 }

@@ -1,6 +1,7 @@
 // Two voice clients and the voice server over loopback UDP: the test pumps each client's socket into its client
-// object. Waits are only bounds for a lost datagram; the checks do not depend on how the threads are scheduled.
-#include "core/qzstring.h"
+// object. The server's clock is the test's, so that no client times out or goes over the voice rate however slowly
+// the machine runs the test; each wait is for the datagram it needs, with a bound only against a hang.
+#include "core/strings/qzstring.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_playerinfo.h"
 #include "net/qzsysnet_udpsocket.h"
@@ -10,6 +11,7 @@
 #include "net/qzsysnet_vcserver.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_netprocess.h"
+#include "support/qztest_tempfolder.h"
 
 #include <gtest/gtest.h>
 #include <opus/opus.h>
@@ -17,6 +19,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -24,8 +27,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,13 +39,38 @@ namespace
 {
 constexpr uint32_t kVcLoopback = 0x7F000001;
 
-// A client object on its own socket; Pump hands it what arrived within waitMs.
+// What a wait allows at most: only a hang ends it, never a slow machine.
+constexpr auto kVcLoopHangGuard = std::chrono::seconds(30);
+
+// The sequence number of a voice datagram; nothing for other datagrams.
+std::optional<uint32_t> VcLoopVoiceSequence(const uint8_t* data, uint32_t length)
+{
+    qzsysnet_vc::header head;
+    if (!qzsysnet_vc::ParseHeader(data, length, head) || head.type != qzsysnet_vc::kind::voice)
+    {
+        return std::nullopt;
+    }
+    return head.sequence;
+}
+
+// A client object on its own socket; Pump hands it what arrived within waitMs. The voice it sent and heard is
+// noted, for the test to wait for the very packets it needs.
 struct vcloop_client
 {
     qzsysnet_udpsocket socket;
     int32_t server_port = 0;
+    std::vector<uint32_t> voice_sent; // sequence numbers
+    uint64_t voice_heard = 0;         // voice datagrams received
+    uint32_t newest_heard = 0;        // the highest sequence number among them
     qzsysnet_vcclient client{[this](const std::vector<uint8_t>& datagram)
-                             { socket.SendTo(datagram.data(), uint32_t(datagram.size()), kVcLoopback, server_port); }};
+                             {
+                                 if (const auto sequence =
+                                         VcLoopVoiceSequence(datagram.data(), uint32_t(datagram.size())))
+                                 {
+                                     voice_sent.push_back(*sequence);
+                                 }
+                                 socket.SendTo(datagram.data(), uint32_t(datagram.size()), kVcLoopback, server_port);
+                             }};
 
     void Pump(int waitMs)
     {
@@ -53,28 +83,68 @@ struct vcloop_client
             const int64_t length = socket.ReceiveFrom(buffer.data(), uint32_t(buffer.size()), address, port);
             if (length > 0)
             {
+                if (const auto sequence = VcLoopVoiceSequence(buffer.data(), uint32_t(length)))
+                {
+                    ++voice_heard;
+                    newest_heard = std::max(newest_heard, *sequence);
+                }
                 client.HandleDatagram(buffer.data(), uint32_t(length), address, port);
             }
             waitMs = 0;
         }
     }
+
+    // Pumps until the condition holds; false when the bound passed first.
+    bool PumpUntil(const std::function<bool()>& done, std::chrono::steady_clock::duration bound = kVcLoopHangGuard)
+    {
+        const auto end = std::chrono::steady_clock::now() + bound;
+        while (!done())
+        {
+            if (std::chrono::steady_clock::now() >= end)
+            {
+                return false;
+            }
+            Pump(20);
+        }
+        return true;
+    }
 };
 
-// Pumps both until the condition holds or about 5 s have passed; the clients' clocks advance a step each round.
+// Polls until the condition holds (another thread makes it true); false when the bound passed first.
+bool VcLoopWait(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + kVcLoopHangGuard;
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() >= end)
+        {
+            return false;
+        }
+        ::poll(nullptr, 0, 10);
+    }
+    return true;
+}
+
+// Pumps both until the condition holds. The clients' clocks advance a step each round, for their hellos to repeat
+// (the impairment relay loses some), and stop short of the welcome's time limit: a server held up by the
+// machine's load must not make them give up.
 bool VcLoopUntil(vcloop_client& a, vcloop_client& b, const std::function<bool()>& done)
 {
-    for (int round = 0; round < 100; ++round)
+    const auto end = std::chrono::steady_clock::now() + kVcLoopHangGuard;
+    const double lastStep = qzsysnet_vcclient::kWelcomeWait - qzsysnet_vcclient::kHelloInterval / 2.0;
+    for (int round = 0; !done(); ++round)
     {
-        if (done())
+        if (std::chrono::steady_clock::now() >= end)
         {
-            return true;
+            return false;
         }
         a.Pump(50);
         b.Pump(0);
-        a.client.Step(round * 0.05);
-        b.client.Step(round * 0.05);
+        const double now = std::min(round * 0.05, lastStep);
+        a.client.Step(now);
+        b.client.Step(now);
     }
-    return done();
+    return true;
 }
 
 std::vector<std::string> VcLoopNames(const qzsysnet_vcclient& client)
@@ -86,14 +156,29 @@ std::vector<std::string> VcLoopNames(const qzsysnet_vcclient& client)
     }
     return names;
 }
+
+// The game session's players the voice clients speak for, at loopback ports of their own.
+bool VcLoopAddPlayers(qzsysnet& net, std::initializer_list<const char*> names)
+{
+    int32_t id = 1;
+    for (const char* name : names)
+    {
+        const qzsysnet_playerinfo record = qzsysnet_playerinfo::Build(qzstring::ConstructFromChars(32, name), id == 1,
+                                                                      1, 0.05, qzstring(), qzsysnet_gameconditions());
+        if (net.AddPlayer(id, kVcLoopback, 7200 + id, record, id == 1) != id)
+        {
+            return false;
+        }
+        ++id;
+    }
+    return true;
+}
 } // namespace
 
 TEST(qzsysnet_vcclient, TwoClientsOfOneServerListEachOtherAndSeeTalkFlags)
 {
-    qzsysnet net(16, 16);
-    const qzsysnet_playerinfo record =
-        qzsysnet_playerinfo::Build(qzstring("pilot"), true, 1, 0.05, qzstring(), qzsysnet_gameconditions());
-    ASSERT_EQ(net.AddPlayer(1, kVcLoopback, 7200, record, true), 1);
+    qzsysnet net(16, 16, [] { return 100.0; }); // still: nobody times out
+    ASSERT_TRUE(VcLoopAddPlayers(net, {"Ann", "Bob"}));
     qzstring keys;
     ASSERT_EQ(qzsysnet_vcserver::Start(net, qzstring("127.0.0.1"), 0, keys), 1);
     const int32_t port = net.voice_server->GetLocalPort();
@@ -106,8 +191,8 @@ TEST(qzsysnet_vcclient, TwoClientsOfOneServerListEachOtherAndSeeTalkFlags)
         ASSERT_TRUE(side->socket.Open(kVcLoopback, 0, false));
         side->server_port = port;
     }
-    ann.client.Start(kVcLoopback, port, "identity-a", "Ann", qzsysnet_vc::kDefaultPassword, 0.0);
-    bob.client.Start(kVcLoopback, port, "identity-b", "Bob", qzsysnet_vc::kDefaultPassword, 0.0);
+    ann.client.Start(kVcLoopback, port, "identity-a", "Ann", "", 0.0);
+    bob.client.Start(kVcLoopback, port, "identity-b", "Bob", "", 0.0);
     ASSERT_TRUE(VcLoopUntil(ann, bob,
                             [&]
                             {
@@ -136,23 +221,21 @@ TEST(qzsysnet_vcclient, TwoClientsOfOneServerListEachOtherAndSeeTalkFlags)
 
 TEST(qzsysnet_vcclient, ConnectRunsItsOwnThreadToTheWelcomeAndAStoredIdentity)
 {
-    qzsysnet net(16, 16);
-    const qzsysnet_playerinfo record =
-        qzsysnet_playerinfo::Build(qzstring("pilot"), true, 1, 0.05, qzstring(), qzsysnet_gameconditions());
-    ASSERT_EQ(net.AddPlayer(1, kVcLoopback, 7200, record, true), 1);
+    // The clocks stand still: the client does not give up on a server the machine's load holds up, and the one
+    // hello is not lost on loopback.
+    const auto still = [] { return 100.0; };
+    qzsysnet net(16, 16, still);
+    ASSERT_TRUE(VcLoopAddPlayers(net, {"Jo"}));
     qzstring keys;
     ASSERT_EQ(qzsysnet_vcserver::Start(net, qzstring("127.0.0.1"), 0, keys), 1);
     const int32_t port = net.voice_server->GetLocalPort();
 
     qzsysnet_vcclient client;
+    client.SetClock(still);
     qzstring identity;
-    ASSERT_EQ(client.Connect(kVcLoopback, port, 0.75, 0.0f, identity, qzstring("Jo"), qzsysnet_vc::kDefaultPassword),
-              1);
+    ASSERT_EQ(client.Connect(kVcLoopback, port, 0.75, 0.0f, identity, qzstring("Jo"), ""), 1);
     EXPECT_EQ(identity.GetLength(), 32u); // made and kept in the setting
-    for (int wait = 0; wait < 250 && client.GetStatus() != 4; ++wait)
-    {
-        ::poll(nullptr, 0, 20);
-    }
+    EXPECT_TRUE(VcLoopWait([&] { return client.GetStatus() == 4; }));
     EXPECT_EQ(client.GetStatus(), 4);
     EXPECT_NE(client.GetOwnClientId(), 0);
     client.StopConnection();
@@ -199,7 +282,7 @@ TEST(qzsysnet_vcclient, ConnectOpensTheProgramsAudioAndGoesOnWithoutAMicrophone)
     qzsysnet_vcclient client;
     qzstring identity("kept");
     // Nobody listens on the port: the connection starts all the same.
-    ASSERT_EQ(client.Connect(kVcLoopback, 9, 0.75, 0.0f, identity, qzstring("Jo"), qzsysnet_vc::kDefaultPassword), 1);
+    ASSERT_EQ(client.Connect(kVcLoopback, 9, 0.75, 0.0f, identity, qzstring("Jo"), ""), 1);
     EXPECT_EQ(*opened, 2);
     EXPECT_EQ(opened.use_count(), 3); // the maker's copy, the made audio's and this one
     EXPECT_TRUE(log.Contains("opening capture device failed(40964)"));
@@ -275,11 +358,11 @@ double VcLoopSnr(const std::vector<float>& signal, size_t from)
 }
 
 // The impairment relay in front of the voice server; the port it listens on (0 when it did not start).
-int32_t VcLoopStartRelay(qztest_netprocess& relay, int32_t serverPort)
+int32_t VcLoopStartRelay(qztest_netprocess& relay, int32_t serverPort, const qztest_tempfolder& folder)
 {
     const std::vector<std::string> arguments{
         "--server", "127.0.0.1:" + std::to_string(serverPort), "--seed", "7", "--up", "loss=0.1,delay=30"};
-    if (!relay.Start(QZ_NETIMPAIR_PROGRAM, arguments, ::testing::TempDir(), "vcloop_relay") ||
+    if (!relay.Start(QZ_NETIMPAIR_PROGRAM, arguments, folder.GetPath().string(), "vcloop_relay") ||
         !relay.WaitForPrefix("listening"))
     {
         return 0;
@@ -295,10 +378,10 @@ int32_t VcLoopStartRelay(qztest_netprocess& relay, int32_t serverPort)
 }
 
 // A mono 48 kHz WAV file of one second of the tone, written and read through the sound file library as a
-// recorded microphone would be.
-std::vector<float> VcLoopWavRecording()
+// recorded microphone would be; in the test's own folder, as parallel runs of the test write theirs.
+std::vector<float> VcLoopWavRecording(const qztest_tempfolder& folder)
 {
-    const std::string path = ::testing::TempDir() + "vcloop_tone.wav";
+    const std::string path = folder.File("vcloop_tone.wav");
     SF_INFO info{};
     info.samplerate = qzsysnet_vcaudio::kSampleRate;
     info.channels = 1;
@@ -346,20 +429,17 @@ TEST(qzsysnet_vcclient, AToneFromOneClientReachesTheOtherThroughTheServer)
     {
         SCOPED_TRACE(item.name);
         const bool fromWav = item.fromWav;
-        // The server counts voice packets a second on this clock.
-        qzsysnet net(
-            16, 16,
-            [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); });
-        const qzsysnet_playerinfo record =
-            qzsysnet_playerinfo::Build(qzstring("pilot"), true, 1, 0.05, qzstring(), qzsysnet_gameconditions());
-        ASSERT_EQ(net.AddPlayer(1, kVcLoopback, 7200, record, true), 1);
+        const qztest_tempfolder folder("vcloop");
+        std::atomic<double> serverClock{100.0};
+        qzsysnet net(16, 16, [&serverClock] { return serverClock.load(); });
+        ASSERT_TRUE(VcLoopAddPlayers(net, {"Ann", "Bob"}));
         qzstring keys;
         ASSERT_EQ(qzsysnet_vcserver::Start(net, qzstring("127.0.0.1"), 0, keys), 1);
         int32_t port = net.voice_server->GetLocalPort();
         qztest_netprocess relay;
         if (item.impaired)
         {
-            port = VcLoopStartRelay(relay, port);
+            port = VcLoopStartRelay(relay, port, folder);
             ASSERT_NE(port, 0);
         }
         vcloop_client ann;
@@ -369,7 +449,7 @@ TEST(qzsysnet_vcclient, AToneFromOneClientReachesTheOtherThroughTheServer)
         annAudio.tone = !fromWav;
         if (fromWav)
         {
-            annAudio.recording = VcLoopWavRecording();
+            annAudio.recording = VcLoopWavRecording(folder);
             ASSERT_EQ(annAudio.recording.size(), size_t(qzsysnet_vcaudio::kSampleRate));
         }
         ann.client.SetAudio(&annAudio);
@@ -380,28 +460,48 @@ TEST(qzsysnet_vcclient, AToneFromOneClientReachesTheOtherThroughTheServer)
             side->server_port = port;
             side->client.SetPlaybackVolume(0.75); // 0 dB
         }
-        ann.client.Start(kVcLoopback, port, "identity-a", "Ann", qzsysnet_vc::kDefaultPassword, 0.0);
-        bob.client.Start(kVcLoopback, port, "identity-b", "Bob", qzsysnet_vc::kDefaultPassword, 0.0);
+        ann.client.Start(kVcLoopback, port, "identity-a", "Ann", "", 0.0);
+        bob.client.Start(kVcLoopback, port, "identity-b", "Bob", "", 0.0);
         ASSERT_TRUE(VcLoopUntil(
             ann, bob, [&] { return ann.client.CopyClients().size() == 1 && bob.client.CopyClients().size() == 1; }));
-        // A frame each 20 ms at most, as a talker sends them: the server relays no more than 60 a second.
-        for (int frame = 0; frame < 150; ++frame)
+        // The server's clock goes 20 ms a frame: it sees a talker's pace (it relays no more than 60 packets a
+        // second) however fast or slow the machine runs the frames. Bob plays a frame once its packet came:
+        // relayed directly, the packet of that very frame; through the relay, which loses and reorders, that one
+        // or a later one, two frames behind Ann, waiting at most 2 s for a frame whose packet and the two after
+        // it were all lost.
+        const size_t sentFrames = 150;
+        const size_t lag = item.impaired ? 2 : 0;
+        for (size_t frame = 0; frame < sentFrames + lag; ++frame)
         {
-            ::poll(nullptr, 0, 20);
-            ann.client.ProcessAudioFrame();
-            bob.Pump(20);
-            ann.Pump(0);
-            bob.client.ProcessAudioFrame();
+            if (frame < sentFrames)
+            {
+                if (item.impaired)
+                {
+                    ::poll(nullptr, 0, 20); // the relay's delays are real time: a talker's pace
+                }
+                serverClock.store(serverClock.load() + 0.02);
+                ann.client.ProcessAudioFrame();
+                ASSERT_EQ(ann.voice_sent.size(), frame + 1);
+            }
+            if (frame >= lag)
+            {
+                const uint32_t wanted = ann.voice_sent[frame - lag];
+                const bool came = bob.PumpUntil([&] { return bob.newest_heard >= wanted; },
+                                                item.impaired ? std::chrono::seconds(2) : kVcLoopHangGuard);
+                EXPECT_TRUE(came || item.impaired) << "frame " << frame;
+                ann.Pump(0);
+                bob.client.ProcessAudioFrame();
+            }
         }
         EXPECT_EQ(ann.client.GetVoicePacketsSent(), 150u);
         const size_t from = 50 * qzsysnet_vcaudio::kFrameSamples; // past the buffer's fill and the codec's start
         ASSERT_GT(bobAudio.played.size(), from + 48000);
         if (item.impaired)
         {
-            // Lost frames come from FEC or concealment, so the tone goes on. How many arrive in time depends on how
-            // the relay process and this one are scheduled, so only what a loaded machine still gives is checked:
-            // most frames sound and the tone is the one sent (a lost frame costs about 30 dB of its loss-free SNR
-            // while the decoder resyncs, so the SNR is only printed).
+            // Lost frames come from FEC or concealment, so the tone goes on. Which packets the relay loses depends on
+            // how its traffic interleaves, so only what any such loss still gives is checked: most frames sound and
+            // the tone is the one sent (a lost frame costs about 30 dB of its loss-free SNR while the decoder
+            // resyncs, so the SNR is only printed).
             size_t frames = 0;
             size_t silent = 0;
             for (size_t at = from; at + qzsysnet_vcaudio::kFrameSamples <= bobAudio.played.size();
@@ -452,4 +552,64 @@ TEST(qzsysnet_vcclient, AToneFromOneClientReachesTheOtherThroughTheServer)
                   qzsysnet_vcaudio::kSilenceDbfs); // no echo of her own voice
         qzsysnet_vcserver::Stop(net);
     }
+}
+
+// Leaving the session (the network object ends) says bye to the voice server at once: the player's voice place is
+// free for the others' rosters without the 10 s time-out. The clocks stand still, so only the bye can free it,
+// whether or not the leaving client's thread had taken its welcome yet.
+TEST(qzsysnet_vcclient, LeavingTheSessionDisconnectsTheVoiceClient)
+{
+    const auto still = [] { return 100.0; };
+    qzsysnet server(16, 16, still);
+    ASSERT_TRUE(VcLoopAddPlayers(server, {"Jo", "Ann"}));
+    qzstring keys;
+    ASSERT_EQ(qzsysnet_vcserver::Start(server, qzstring("127.0.0.1"), 0, keys), 1);
+    const int32_t port = server.voice_server->GetLocalPort();
+
+    qzsysnet_vcclient ann;
+    ann.SetClock(still);
+    qzstring annIdentity;
+    ASSERT_EQ(ann.Connect(kVcLoopback, port, 0.75, 0.0f, annIdentity, qzstring("Ann"), ""), 1);
+    auto leaving = std::make_unique<qzsysnet>(16, 16, still);
+    leaving->GetVoiceClient().SetClock(still);
+    qzstring identity;
+    ASSERT_EQ(leaving->GetVoiceClient().Connect(kVcLoopback, port, 0.75, 0.0f, identity, qzstring("Jo"), ""), 1);
+    ASSERT_TRUE(VcLoopWait([&] { return ann.GetStatus() == 4 && ann.CopyClients().size() == 1; }));
+    qztest_logcapture log;
+    leaving.reset();
+    EXPECT_TRUE(VcLoopWait([&] { return ann.CopyClients().empty(); }));
+    EXPECT_EQ(log.Count("client leaves:"), 1);
+    EXPECT_EQ(log.Count("client timeouts:"), 0);
+    ann.StopConnection();
+    qzsysnet_vcserver::Stop(server);
+}
+
+// The server lets a client in, and the client leaves before it has read its welcome: its bye, without the id it
+// has not learnt yet, frees the place all the same.
+TEST(qzsysnet_vcclient, AClientLeavingBeforeItReadItsWelcomeFreesItsPlace)
+{
+    const auto still = [] { return 100.0; };
+    qzsysnet server(16, 16, still);
+    ASSERT_TRUE(VcLoopAddPlayers(server, {"Jo", "Ann"}));
+    qzstring keys;
+    ASSERT_EQ(qzsysnet_vcserver::Start(server, qzstring("127.0.0.1"), 0, keys), 1);
+    const int32_t port = server.voice_server->GetLocalPort();
+
+    qzsysnet_vcclient ann;
+    ann.SetClock(still);
+    qzstring annIdentity;
+    ASSERT_EQ(ann.Connect(kVcLoopback, port, 0.75, 0.0f, annIdentity, qzstring("Ann"), ""), 1);
+    vcloop_client jo; // pumped by the test: its welcome stays unread
+    ASSERT_TRUE(jo.socket.Open(kVcLoopback, 0, false));
+    jo.server_port = port;
+    jo.client.Start(kVcLoopback, port, "identity-j", "Jo__01", "", 0.0);
+    ASSERT_TRUE(VcLoopWait([&] { return ann.CopyClients().size() == 1; }));
+    EXPECT_EQ(jo.client.GetStatus(), 1);
+
+    qztest_logcapture log;
+    jo.client.Disconnect();
+    EXPECT_TRUE(VcLoopWait([&] { return ann.CopyClients().empty(); }));
+    EXPECT_EQ(log.Count("client leaves:"), 1);
+    ann.StopConnection();
+    qzsysnet_vcserver::Stop(server);
 }

@@ -1,4 +1,4 @@
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "net/qzsysnet_vcclient.h"
 #include "net/qzsysnet_vcprotocol.h"
 
@@ -170,22 +170,28 @@ void VcTestReceive(qzsysnet_vcclient& client, const std::vector<uint8_t>& datagr
 
 TEST_F(qzsysnet_vcclient_sent, WithoutAWelcomeHellosGoEveryHalfSecondAndAfterFiveSecondsTheConnectionFails)
 {
-    std::vector<double> hellos;
+    std::vector<qzsysnet_vc::header> sent;
     qzsysnet_vcclient client(
-        [&hellos](const std::vector<uint8_t>& datagram)
+        [&sent](const std::vector<uint8_t>& datagram)
         {
             qzsysnet_vc::header header;
             ASSERT_TRUE(qzsysnet_vc::ParseHeader(datagram.data(), uint32_t(datagram.size()), header));
-            EXPECT_EQ(header.type, qzsysnet_vc::kind::hello);
-            hellos.push_back(0.0);
+            sent.push_back(header);
         });
-    client.Start(kVcTestServer, kVcTestPort, "identity", "Jo__01", qzsysnet_vc::kDefaultPassword, 100.0);
+    client.Start(kVcTestServer, kVcTestPort, "identity", "Jo__01", "hangar", 100.0);
     EXPECT_EQ(client.GetStatus(), 1);
     for (int step = 1; step <= 60; ++step)
     {
         client.Step(100.0 + step * 0.1); // the clock replaced: ten steps a second
     }
-    EXPECT_EQ(hellos.size(), 10u); // at 0, 0.5, ... 4.5 s
+    // Hellos at 0, 0.5, ... 4.5 s, then the give-up's bye: a server held up may have let the client in meanwhile.
+    ASSERT_EQ(sent.size(), 11u);
+    for (size_t i = 0; i < 10; ++i)
+    {
+        EXPECT_EQ(sent[i].type, qzsysnet_vc::kind::hello) << i;
+    }
+    EXPECT_EQ(sent[10].type, qzsysnet_vc::kind::bye);
+    EXPECT_EQ(sent[10].client_id, 0);
     EXPECT_EQ(client.GetStatus(), 0);
     int32_t code = 0;
     std::string text;
@@ -193,12 +199,52 @@ TEST_F(qzsysnet_vcclient_sent, WithoutAWelcomeHellosGoEveryHalfSecondAndAfterFiv
     EXPECT_EQ(code, qzsysnet_vcclient::kNoServerError);
     EXPECT_EQ(text, "Looks like there is no server running, terminate!");
     EXPECT_FALSE(client.TakeErrorReport(code, text)); // taken once
+    client.Disconnect();
+    EXPECT_EQ(sent.size(), 11u); // one bye only
+}
+
+TEST(qzsysnet_vcclient, LeavingSaysByeAlsoBeforeTheWelcomeCameAndNothingAfterIt)
+{
+    // The server lets a client in and sends the welcome; the client may leave before the welcome arrives, and its
+    // place must not stay taken until the time-out.
+    struct
+    {
+        const char* what;
+        bool welcomed;
+        uint16_t byeId;
+    } const cases[] = {{"connected", true, 5}, {"waiting for the welcome", false, 0}};
+
+    for (const auto& c : cases)
+    {
+        std::vector<qzsysnet_vc::header> sent;
+        qzsysnet_vcclient client(
+            [&sent](const std::vector<uint8_t>& datagram)
+            {
+                qzsysnet_vc::header header;
+                ASSERT_TRUE(qzsysnet_vc::ParseHeader(datagram.data(), uint32_t(datagram.size()), header));
+                sent.push_back(header);
+            });
+        client.Start(kVcTestServer, kVcTestPort, "identity", "Ann", "", 0.0);
+        if (c.welcomed)
+        {
+            VcTestReceive(client, qzsysnet_vc::BuildWelcome(5, 1, 16, "rcsim VoiceChat Server"));
+        }
+        client.Disconnect();
+        ASSERT_FALSE(sent.empty()) << c.what;
+        EXPECT_EQ(sent.back().type, qzsysnet_vc::kind::bye) << c.what;
+        EXPECT_EQ(sent.back().client_id, c.byeId) << c.what;
+        const size_t count = sent.size();
+        client.Step(3.0); // a hello would be due
+        client.Step(10.0);
+        client.Disconnect();
+        EXPECT_EQ(sent.size(), count) << c.what;
+    }
 }
 
 TEST_F(qzsysnet_vcclient_sent, AWelcomeConnectsAndRostersAndTalkFlagsComeOnlyFromTheServer)
 {
     qzsysnet_vcclient client = MakeClient();
-    client.Start(kVcTestServer, kVcTestPort, "identity", "Ann", qzsysnet_vc::kDefaultPassword, 0.0);
+    client.Start(kVcTestServer, kVcTestPort, "identity", "Ann", "hangar", 0.0);
     VcTestReceive(client, qzsysnet_vc::BuildWelcome(5, 1, 16, "rcsim VoiceChat Server"), kVcTestServer, 9999);
     EXPECT_EQ(client.GetStatus(), 1); // another port: not the server
     VcTestReceive(client, qzsysnet_vc::BuildWelcome(5, 1, 16, "rcsim VoiceChat Server"));

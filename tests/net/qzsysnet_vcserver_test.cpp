@@ -1,6 +1,6 @@
 // The voice server driven step by step: an in-memory socket, an injected clock, players listed on 127.0.0.x.
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_playerinfo.h"
 #include "net/qzsysnet_vcprotocol.h"
@@ -59,15 +59,18 @@ struct VcRig
             socket = made.get();
             return std::unique_ptr<qzsysnet_socket>(std::move(made));
         };
-        int32_t id = 1;
-        for (uint32_t address : {kVcPlayerA, kVcPlayerB, kVcPlayerC})
-        {
-            net.AddPlayer(
-                id, address, 7200,
-                qzsysnet_playerinfo::Build(qzstring("pilot"), id == 1, 1, 0.05, qzstring(), qzsysnet_gameconditions()),
-                id == 1);
-            ++id;
-        }
+        AddPlayer(1, kVcPlayerA, "alpha");
+        AddPlayer(2, kVcPlayerB, "bravo");
+        AddPlayer(3, kVcPlayerC, "charlie");
+    }
+
+    // A game player by the name its voice client gives.
+    void AddPlayer(int32_t id, uint32_t address, const std::string& name)
+    {
+        net.AddPlayer(id, address, 7200 + id,
+                      qzsysnet_playerinfo::Build(qzstring::ConstructFromChars(name.size(), name.c_str()), id == 1, 1,
+                                                 0.05, qzstring(), qzsysnet_gameconditions()),
+                      id == 1);
     }
 
     qzsysnet_vcserver& Server() { return *net.voice_server; }
@@ -79,8 +82,7 @@ struct VcRig
     }
 
     // Says hello and returns the welcome's client id, or 0 when none came.
-    uint16_t Join(uint32_t address, int32_t port, const std::string& nickname,
-                  const std::string& password = qzsysnet_vc::kDefaultPassword)
+    uint16_t Join(uint32_t address, int32_t port, const std::string& nickname, const std::string& password = "")
     {
         socket->sent.clear();
         Deliver(qzsysnet_vc::BuildHello(1, {password, "id-" + nickname, nickname}), address, port);
@@ -153,16 +155,23 @@ TEST(qzsysnet_vcserver, StartsOnTheVoicePortWithSixteenSlotsAndRefusesASeventeen
     EXPECT_TRUE(log.Contains("Channel 1 created by 0 on virtual server"));
     EXPECT_TRUE(log.Contains("voicechat server is running (127.0.0.1:7101)"));
 
-    // Sixteen clients from the listed players' addresses, on ports of their own.
-    for (int32_t i = 0; i < 16; ++i)
+    // Sixteen players, one voice client each; a second voice socket for a player gets no place.
+    for (int32_t id = 4; id <= 16; ++id)
     {
-        EXPECT_NE(rig.Join(kVcPlayerA, 40000 + i, "pilot" + std::to_string(i)), 0) << i;
+        rig.AddPlayer(id, kVcPlayerA, "pilot" + std::to_string(id));
+    }
+    EXPECT_NE(rig.Join(kVcPlayerA, 40001, "alpha"), 0);
+    EXPECT_NE(rig.Join(kVcPlayerB, 40002, "bravo"), 0);
+    EXPECT_NE(rig.Join(kVcPlayerC, 40003, "charlie"), 0);
+    for (int32_t id = 4; id <= 16; ++id)
+    {
+        EXPECT_NE(rig.Join(kVcPlayerA, 40000 + id, "pilot" + std::to_string(id)), 0) << id;
     }
     const auto& welcome = rig.socket->sent.front().bytes;
     ASSERT_GT(welcome.size(), qzsysnet_vc::kHeaderSize);
     EXPECT_EQ(welcome[qzsysnet_vc::kHeaderSize], 16); // the slots the welcome announces
-    EXPECT_EQ(rig.Join(kVcPlayerB, 40100, "late"), 0);
-    EXPECT_EQ(VcRefusal(*rig.socket), uint8_t(qzsysnet_vc::refusal::server_full));
+    EXPECT_EQ(rig.Join(kVcPlayerB, 40100, "bravo"), 0);
+    EXPECT_EQ(VcRefusal(*rig.socket), uint8_t(qzsysnet_vc::refusal::not_a_player));
     EXPECT_EQ(rig.Server().GetClientCount(), 16u);
     const uint64_t server = rig.net.voice_server_id;
     EXPECT_EQ(qzsysnet_vcserver::Stop(rig.net), 1);
@@ -183,15 +192,20 @@ TEST(qzsysnet_vcserver, RefusesAWrongPasswordAndAddressesOfNoListedPlayer)
     };
 
     const Case cases[] = {
-        {"wrong password", kVcPlayerA, "rcVoice9", qzsysnet_vc::refusal::wrong_password},
+        {"wrong password", kVcPlayerA, "hangar43", qzsysnet_vc::refusal::wrong_password},
         {"empty password", kVcPlayerA, "", qzsysnet_vc::refusal::wrong_password},
-        {"stranger", kVcStranger, qzsysnet_vc::kDefaultPassword, qzsysnet_vc::refusal::not_a_player},
+        {"the former built-in password", kVcPlayerA, "rcVoice8", qzsysnet_vc::refusal::wrong_password},
+        {"stranger", kVcStranger, "hangar42", qzsysnet_vc::refusal::not_a_player},
     };
     for (const Case& c : cases)
     {
         VcRig rig;
+        rig.net.session_password = qzstring("hangar42");
+        qztest_logcapture log;
         ASSERT_EQ(qzsysnet_vcserver::Start(rig.net, qzstring("127.0.0.1"), 7101, rig.keys), 1);
-        EXPECT_EQ(rig.Join(c.address, 40000, "pilot", c.password), 0) << c.what;
+        EXPECT_EQ(rig.Join(c.address, 40000, "alpha", c.password), 0) << c.what;
+        EXPECT_TRUE(log.Contains("hello refused")) << c.what;
+        EXPECT_TRUE(log.Contains(":40000)")) << c.what;
         EXPECT_EQ(VcRefusal(*rig.socket), uint8_t(c.reason)) << c.what;
         EXPECT_EQ(rig.Server().GetClientCount(), 0u) << c.what;
         EXPECT_EQ(rig.Server().GetDropCount(qzsysnet_vcserver::kDropRefused), 1u) << c.what;
@@ -200,11 +214,45 @@ TEST(qzsysnet_vcserver, RefusesAWrongPasswordAndAddressesOfNoListedPlayer)
 
 TEST(qzsysnet_vcserver, TakesItsPasswordFromTheSessionObject)
 {
+    // The voice password when one is set, else the session's password.
     VcRig rig;
+    rig.net.session_password = qzstring("session1");
     rig.net.voice_password = qzstring("hangar42");
     ASSERT_EQ(qzsysnet_vcserver::Start(rig.net, qzstring("127.0.0.1"), 7101, rig.keys), 1);
-    EXPECT_EQ(rig.Join(kVcPlayerA, 40000, "pilot"), 0);
-    EXPECT_NE(rig.Join(kVcPlayerA, 40001, "pilot", "hangar42"), 0);
+    EXPECT_EQ(rig.Join(kVcPlayerA, 40000, "alpha"), 0);
+    EXPECT_EQ(rig.Join(kVcPlayerA, 40000, "alpha", "session1"), 0);
+    EXPECT_NE(rig.Join(kVcPlayerA, 40001, "alpha", "hangar42"), 0);
+
+    VcRig plain;
+    plain.net.session_password = qzstring("session1");
+    ASSERT_EQ(qzsysnet_vcserver::Start(plain.net, qzstring("127.0.0.1"), 7101, plain.keys), 1);
+    EXPECT_EQ(plain.Join(kVcPlayerA, 40000, "alpha"), 0);
+    EXPECT_NE(plain.Join(kVcPlayerA, 40001, "alpha", "session1"), 0);
+}
+
+// A socket on a player's address that is not that player's voice client gets no welcome and no voice: by another
+// name, or by the player's own name once its voice client is in.
+TEST(qzsysnet_vcserver, ANonPlayerOnAPlayersAddressGetsNoVoice)
+{
+    VcRig rig;
+    ASSERT_EQ(qzsysnet_vcserver::Start(rig.net, qzstring("127.0.0.1"), 7101, rig.keys), 1);
+    const uint16_t a = rig.Join(kVcPlayerA, 40001, "alpha");
+    ASSERT_NE(rig.Join(kVcPlayerB, 40002, "bravo"), 0);
+    ASSERT_NE(a, 0);
+    EXPECT_EQ(rig.Join(kVcPlayerB, 40009, "nobody"), 0);
+    EXPECT_EQ(rig.Join(kVcPlayerB, 40010, "bravo"), 0);
+    EXPECT_EQ(rig.Join(kVcPlayerA, 40011, "bravo"), 0); // the name at another address
+    EXPECT_EQ(rig.Server().GetClientCount(), 2u);
+    rig.socket->sent.clear();
+    std::vector<uint8_t> opus(40, 0x55);
+    opus[0] = 0xF8;
+    rig.Deliver(qzsysnet_vc::Build(qzsysnet_vc::kind::voice, a, 5, opus.data(), uint32_t(opus.size())), kVcPlayerA,
+                40001);
+    for (const auto& datagram : rig.socket->sent)
+    {
+        EXPECT_FALSE(datagram.port == 40009 || datagram.port == 40010 || datagram.port == 40011) << datagram.port;
+    }
+    EXPECT_FALSE(rig.socket->sent.empty()); // bravo's own client hears alpha
 }
 
 TEST(qzsysnet_vcserver, KeepsItsKeyPairFromOneStartToTheNextWithoutLoggingIt)
@@ -307,6 +355,30 @@ TEST(qzsysnet_vcserver, SendsRostersOnEnterAndLeave)
     EXPECT_EQ(rig.Server().GetClientCount(), 1u);
 }
 
+TEST(qzsysnet_vcserver, AByeBeforeTheWelcomeCameFreesThePlaceAtOnce)
+{
+    // A client leaving while its welcome is on the way does not know its id: its bye carries 0, and its address
+    // and port name it.
+    VcRig rig;
+    ASSERT_EQ(qzsysnet_vcserver::Start(rig.net, qzstring("127.0.0.1"), 7101, rig.keys), 1);
+    ASSERT_NE(rig.Join(kVcPlayerA, 40001, "alpha"), 0);
+    ASSERT_NE(rig.Join(kVcPlayerB, 40002, "bravo"), 0);
+    using K = qzsysnet_vc::kind;
+    const std::vector<uint8_t> bye = qzsysnet_vc::Build(K::bye, 0, 2);
+
+    rig.Deliver(bye, kVcStranger, 40002); // no client there
+    rig.Deliver(bye, kVcPlayerB, 40003);
+    EXPECT_EQ(rig.Server().GetDropCount(qzsysnet_vcserver::kDropSender), 2u);
+    EXPECT_EQ(rig.Server().GetClientCount(), 2u);
+
+    qztest_logcapture log;
+    rig.socket->sent.clear();
+    rig.Deliver(bye, kVcPlayerB, 40002);
+    EXPECT_EQ(rig.Server().GetClientCount(), 1u);
+    EXPECT_EQ(rig.KindsTo(kVcPlayerA, 40001), (std::vector<K>{K::roster_leave}));
+    EXPECT_EQ(log.Count("client leaves:"), 1);
+}
+
 TEST(qzsysnet_vcserver, DropsAClientSilentForTenSecondsWithTimeouts)
 {
     VcRig rig;
@@ -396,6 +468,8 @@ TEST(qzsysnet_vcserver, DropsCountsAndLogsBadDatagramsAtMostOnceASecond)
          false},
         {"another client's id", [](uint16_t a) { return VcVoice(a, 1); }, D::kDropSender, true},
         {"no client's id", [](uint16_t a) { return VcVoice(uint16_t(a + 100), 1); }, D::kDropSender, false},
+        {"voice without an id", [](uint16_t) { return VcVoice(0, 1); }, D::kDropSender, false},
+        {"another client's bye", [](uint16_t a) { return qzsysnet_vc::Build(K::bye, a, 1); }, D::kDropSender, true},
         {"malformed mute", [](uint16_t a) { return qzsysnet_vc::Build(K::mute, a, 1, kNoFrames, 1); },
          D::kDropMalformed, false},
         {"malformed hello", [](uint16_t) { return qzsysnet_vc::Build(K::hello, 0, 1, kNoFrames, 2); },

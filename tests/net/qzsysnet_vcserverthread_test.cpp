@@ -1,6 +1,7 @@
-// The voice server on its own thread over loopback UDP. Waits are only bounds for a lost datagram; what the
-// test checks does not depend on how the threads are scheduled.
-#include "core/qzstring.h"
+// The voice server on its own thread over loopback UDP. Its clock stands still, so that no client times out
+// however slowly the machine runs the test; waits repeat what a lost datagram would need and are bounded only
+// against a hang.
+#include "core/strings/qzstring.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_playerinfo.h"
 #include "net/qzsysnet_udpsocket.h"
@@ -38,12 +39,13 @@ std::vector<uint8_t> VcThreadAwait(qzsysnet_udpsocket& socket, qzsysnet_vc::kind
     return {};
 }
 
+constexpr int kVcThreadAttempts = 30; // a second each
+
 // Says hello until the welcome comes (a datagram may be lost); the client id, 0 when none came.
 uint16_t VcThreadJoin(qzsysnet_udpsocket& socket, int32_t serverPort, const char* nickname)
 {
-    const std::vector<uint8_t> hello =
-        qzsysnet_vc::BuildHello(1, {qzsysnet_vc::kDefaultPassword, "identity", nickname});
-    for (int attempt = 0; attempt < 10; ++attempt)
+    const std::vector<uint8_t> hello = qzsysnet_vc::BuildHello(1, {"", "identity", nickname});
+    for (int attempt = 0; attempt < kVcThreadAttempts; ++attempt)
     {
         socket.SendTo(hello.data(), uint32_t(hello.size()), kVcThreadLoopback, serverPort);
         const std::vector<uint8_t> welcome = VcThreadAwait(socket, qzsysnet_vc::kind::welcome, 1000);
@@ -58,12 +60,18 @@ uint16_t VcThreadJoin(qzsysnet_udpsocket& socket, int32_t serverPort, const char
 
 TEST(qzsysnet_vcserver, VoiceThreadAdmitsAndRelaysOverLoopback)
 {
-    qzsysnet net(16, 16);
+    qzsysnet net(16, 16, [] { return 100.0; });
+    // The players the two voice clients speak for.
     ASSERT_EQ(net.AddPlayer(
                   1, kVcThreadLoopback, 7200,
-                  qzsysnet_playerinfo::Build(qzstring("pilot"), true, 1, 0.05, qzstring(), qzsysnet_gameconditions()),
+                  qzsysnet_playerinfo::Build(qzstring("talker"), true, 1, 0.05, qzstring(), qzsysnet_gameconditions()),
                   true),
               1);
+    ASSERT_EQ(net.AddPlayer(2, kVcThreadLoopback, 7201,
+                            qzsysnet_playerinfo::Build(qzstring("listener"), false, 1, 0.05, qzstring(),
+                                                       qzsysnet_gameconditions()),
+                            false),
+              2);
     qzstring keys;
     ASSERT_EQ(qzsysnet_vcserver::Start(net, qzstring("127.0.0.1"), 0, keys), 1);
     const int32_t port = net.voice_server->GetLocalPort();
@@ -83,7 +91,7 @@ TEST(qzsysnet_vcserver, VoiceThreadAdmitsAndRelaysOverLoopback)
     const std::vector<uint8_t> voice =
         qzsysnet_vc::Build(qzsysnet_vc::kind::voice, talkerId, 1, opus.data(), uint32_t(opus.size()));
     std::vector<uint8_t> heard;
-    for (int attempt = 0; attempt < 10 && heard.empty(); ++attempt)
+    for (int attempt = 0; attempt < kVcThreadAttempts && heard.empty(); ++attempt)
     {
         talker.SendTo(voice.data(), uint32_t(voice.size()), kVcThreadLoopback, port);
         heard = VcThreadAwait(listener, qzsysnet_vc::kind::voice, 1000);
@@ -94,18 +102,12 @@ TEST(qzsysnet_vcserver, VoiceThreadAdmitsAndRelaysOverLoopback)
 
 TEST(qzsysnet_vcserver, VoiceThreadStartsWithTheSessionServerAndStopsWithItsObject)
 {
-    qzsysnet_udpsocket probe;
-    ASSERT_TRUE(probe.Open(kVcThreadLoopback, 0, false));
-    const int32_t gamePort = probe.GetLocalPort();
-    probe.Close();
-
     auto net = std::make_unique<qzsysnet>();
     qzstring keys;
     qzstring error;
-    // Voice port 0: any free port, so parallel runs do not meet; the hosting caller passes the game port + 1.
-    ASSERT_EQ(
-        net->StartServer(qzstring("field"), gamePort, 4, true, 0, false, qzstring(), 51000, qzstring(), keys, error),
-        0);
+    // Ports 0: any free ones, taken when bound, so parallel runs do not meet; the hosting caller passes its game
+    // port and that port + 1.
+    ASSERT_EQ(net->StartServer(qzstring("field"), 0, 4, true, 0, false, qzstring(), 51000, qzstring(), keys, error), 0);
     ASSERT_NE(net->voice_server, nullptr);
     EXPECT_NE(net->voice_server_id, 0u);
     EXPECT_GT(net->voice_server->GetLocalPort(), 0);

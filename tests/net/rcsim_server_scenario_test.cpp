@@ -16,6 +16,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -297,7 +298,7 @@ TEST(rcsim_server, SixtyFourPlayersOnFourServersWithACentralServer)
         ports[s] = ScenarioFreePort();
         ASSERT_TRUE(ScenarioStartServer(servers[s], folder, "game" + std::to_string(s),
                                         {"-p" + std::to_string(ports[s]), "-sload" + std::to_string(s), "-csh127.0.0.1",
-                                         "-csp" + std::to_string(centralPort)}));
+                                         "-csp" + std::to_string(centralPort), "-maxip15"}));
     }
     for (int s = 0; s < kServers; ++s)
     {
@@ -655,9 +656,13 @@ std::vector<uint8_t> ScenarioAwait(qztest_netwire& wire, uint8_t type, int waitM
     return {};
 }
 
-// The player name in the record of an unfragmented game info, inflated when it came compressed.
-std::string ScenarioRecordName(const std::vector<uint8_t>& datagram)
+// The payload of an unfragmented datagram, inflated when it came compressed; empty when there is none.
+std::vector<uint8_t> ScenarioPayload(const std::vector<uint8_t>& datagram)
 {
+    if (datagram.size() < 32)
+    {
+        return {};
+    }
     std::vector<uint8_t> payload(datagram.begin() + 32, datagram.end());
     const uint32_t rawSize = qztest_netwire::GetUInt32(datagram.data() + 28);
     if (rawSize != 0)
@@ -666,10 +671,17 @@ std::string ScenarioRecordName(const std::vector<uint8_t>& datagram)
         uLongf length = rawSize;
         if (::uncompress(inflated.data(), &length, payload.data(), uLong(payload.size())) != Z_OK)
         {
-            return "";
+            return {};
         }
         payload = inflated;
     }
+    return payload;
+}
+
+// The player name in the record of an unfragmented game info.
+std::string ScenarioRecordName(const std::vector<uint8_t>& datagram)
+{
+    const std::vector<uint8_t> payload = ScenarioPayload(datagram);
     if (payload.size() < 48)
     {
         return "";
@@ -1060,6 +1072,369 @@ TEST(rcsim_server, ThePasswordTravelsOnlyInTheJoin)
                 recorded.size(), longest, withPassword, joinsWithPassword);
     EXPECT_LE(longest, 1032u);
     EXPECT_GE(joinsWithPassword, 2);
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(30.0), 0);
+}
+
+// A second server on a port in use says so and ends with 1; the first keeps its players.
+TEST(rcsim_server, ASecondServerOnThePortExitsWithOne)
+{
+    const std::string folder = ScenarioFolder("port");
+    ASSERT_FALSE(folder.empty());
+    const ScenarioCleanUp cleanUp{folder};
+    const int32_t port = ScenarioFreePort();
+    qztest_netprocess first;
+    ASSERT_TRUE(ScenarioStartServer(first, folder, "first", {"-p" + std::to_string(port)}));
+    qztest_netprocess player;
+    ASSERT_TRUE(ScenarioStartClient(player, folder, "player",
+                                    {"--server", ScenarioServerAddress(port), "--name", "player", "--stdin"}));
+    ASSERT_TRUE(player.WaitForPrefix("joined"));
+
+    qztest_netprocess second;
+    ASSERT_TRUE(second.Start(QZ_RCSIM_SERVER_PROGRAM, {"-p" + std::to_string(port), "-vcoff"},
+                             ScenarioSubfolder(folder, "second"), "second"));
+    EXPECT_EQ(second.Wait(30.0), 1);
+    const size_t said =
+        second.Count([](const std::string& line) { return line.find("is already in use") != std::string::npos; });
+    EXPECT_GE(said, 1u);
+    EXPECT_EQ(second.Count([](const std::string& line) { return line.find("server is running") != std::string::npos; }),
+              0u);
+
+    // The first server still answers its player: a chat line goes round through it.
+    qztest_netprocess other;
+    ASSERT_TRUE(ScenarioStartClient(other, folder, "other",
+                                    {"--server", ScenarioServerAddress(port), "--name", "other", "--stdin"}));
+    ASSERT_TRUE(other.WaitForPrefix("joined"));
+    ASSERT_TRUE(player.Send("chat 1 still-here"));
+    EXPECT_TRUE(other.WaitFor(ScenarioLine("chat", 1, "text", "still-here"), 1, 20.0));
+    std::printf("[counts] port: second server's lines saying the port is in use=%zu, exit=1\n", said);
+    EXPECT_EQ(ScenarioQuit(player), 0);
+    EXPECT_EQ(ScenarioQuit(other), 0);
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(30.0), 0);
+}
+
+// Strangers that never joined flood the server with well-formed datagrams at 300 a second each, while a full session
+// plays: the session keeps its states, and the server names the strangers' address in its log.
+TEST(rcsim_server, StrangersFloodingCostAFullSessionNoStates)
+{
+    const std::string folder = ScenarioFolder("strangers");
+    ASSERT_FALSE(folder.empty());
+    const ScenarioCleanUp cleanUp{folder};
+    const int32_t port = ScenarioFreePort();
+    qztest_netprocess server;
+    ASSERT_TRUE(ScenarioStartServer(server, folder, "server", {"-p" + std::to_string(port), "-maxip15"}));
+    qztest_netprocess players;
+    ASSERT_TRUE(ScenarioStartClient(players, folder, "players",
+                                    {"--server", ScenarioServerAddress(port), "--name", "p", "--players", "15",
+                                     "--rate", "20", "--state-bytes", "2048", "--seconds", "8", "--hold", "--stdin"}));
+    ASSERT_TRUE(players.WaitForPrefix("joined", 15, 30.0));
+
+    constexpr int kStrangers = 8;
+    std::vector<std::unique_ptr<qztest_netwire>> strangers;
+    for (int i = 0; i < kStrangers; ++i)
+    {
+        strangers.push_back(std::make_unique<qztest_netwire>());
+        ASSERT_TRUE(strangers.back()->IsOpen());
+    }
+    std::atomic<bool> stop{false};
+    uint64_t flooded = 0;
+    std::thread flood(
+        [&]
+        {
+            uint16_t sequence = 0;
+            const auto start = std::chrono::steady_clock::now();
+            while (!stop.load())
+            {
+                // 300 a second from each: one round every 1/300 s by the clock, whatever the scheduler did.
+                const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                while (double(flooded) / kStrangers < elapsed * 300.0)
+                {
+                    ++sequence;
+                    for (int i = 0; i < kStrangers; ++i)
+                    {
+                        qztest_netwire_header header;
+                        header.type = 12;
+                        header.subtype = 13;
+                        header.from_player = int8_t(1 + i);
+                        header.reliable = uint8_t(i % 2);
+                        header.id = qztest_netwire::Id(sequence, uint16_t(1 + i));
+                        header.dest_port = port;
+                        strangers[size_t(i)]->SendTo(qztest_netwire::Build(header, std::vector<uint8_t>(24, 7)),
+                                                     kScenarioLoopback, port);
+                        ++flooded;
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    const bool over = players.WaitForPrefix("seconds-over", 1, 60.0);
+    stop = true;
+    flood.join();
+    ASSERT_TRUE(over);
+    players.CloseInput();
+    ASSERT_TRUE(players.WaitForPrefix("end", 1, 60.0));
+    EXPECT_EQ(players.Wait(30.0), 0);
+    const uint64_t sent = ScenarioSum(players, "states_sent");
+    const uint64_t received = ScenarioSum(players, "states_received");
+    const uint64_t expected = sent * 14;
+    const size_t named = server.Count(
+        [&](const std::string& line)
+        {
+            return line.find("sending player is no longer in list") != std::string::npos &&
+                   line.find("(ip=127.0.0.1:" + std::to_string(strangers[0]->GetPort()) + ")") != std::string::npos;
+        });
+    const size_t strangerLines = server.Count(
+        [](const std::string& line) { return line.find("sending player is no longer in list") != std::string::npos; });
+    std::printf("[counts] strangers: %d sockets sent %llu datagrams; states sent=%llu, deliveries expected=%llu, "
+                "received=%llu (%.2f %%); server lines on strangers=%zu, receive-slot refusals=%zu\n",
+                kStrangers, (unsigned long long)flooded, (unsigned long long)sent, (unsigned long long)expected,
+                (unsigned long long)received, expected > 0 ? 100.0 * double(received) / double(expected) : 0.0,
+                strangerLines, ScenarioSlotRefusals(server));
+    EXPECT_GE(flooded, uint64_t(kStrangers) * 300u * 5u);
+    EXPECT_EQ(sent, 15u * 20u * 8u);
+    EXPECT_GE(double(received), 0.99 * double(expected));
+    EXPECT_GE(strangerLines, 1u);
+    (void)named; // one line a second for all strangers: the first stranger's address need not be the one shown
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(30.0), 0);
+}
+
+// Fifteen joins with fifteen names from one socket: one player; an honest player still finds room.
+TEST(rcsim_server, FifteenJoinsFromOneSocketAdmitOne)
+{
+    const std::string folder = ScenarioFolder("onesocket");
+    ASSERT_FALSE(folder.empty());
+    const ScenarioCleanUp cleanUp{folder};
+    const int32_t port = ScenarioFreePort();
+    qztest_netprocess server;
+    ASSERT_TRUE(ScenarioStartServer(server, folder, "server", {"-p" + std::to_string(port)}));
+    qztest_netwire wire;
+    ASSERT_TRUE(wire.IsOpen());
+    uint16_t sequence = 0;
+    for (int i = 0; i < 15; ++i)
+    {
+        qztest_netwire_header join;
+        join.type = 9;
+        join.id = qztest_netwire::Id(++sequence, 0);
+        join.dest_port = port;
+        ASSERT_TRUE(wire.SendTo(
+            qztest_netwire::Build(join, qztest_netwire::PlayerRecord(("hog" + std::to_string(i)).c_str(), "", false)),
+            kScenarioLoopback, port));
+    }
+    // Accepts are sent reliably: each is acknowledged, so that a resend is not counted as another.
+    std::set<uint32_t> accepts;
+    int refusals = 0;
+    for (std::vector<uint8_t> datagram = wire.Receive(3000); !datagram.empty(); datagram = wire.Receive(1500))
+    {
+        if (datagram.size() < 32)
+        {
+            continue;
+        }
+        if (datagram[24] == 4)
+        {
+            accepts.insert(qztest_netwire::GetUInt32(datagram.data() + 8));
+        }
+        refusals += datagram[24] == 5 ? 1 : 0;
+        if (datagram[27] == 1)
+        {
+            ScenarioAcknowledge(wire, datagram, port, sequence);
+        }
+    }
+    qztest_netprocess honest;
+    ASSERT_TRUE(ScenarioStartClient(honest, folder, "honest",
+                                    {"--server", ScenarioServerAddress(port), "--name", "honest", "--stdin"}));
+    EXPECT_TRUE(honest.WaitForPrefix("joined", 1, 20.0));
+    EXPECT_EQ(
+        server.Count([](const std::string& line) { return line.find("join message from 'hog") != std::string::npos; }),
+        1u);
+    const size_t lines = server.Count(
+        [&](const std::string& line)
+        {
+            return line.find("a player has joined from this port already (ip=127.0.0.1:" +
+                             std::to_string(wire.GetPort()) + ")") != std::string::npos;
+        });
+    std::printf("[counts] one socket: 15 joins -> accepts=%zu, refusals=%d, server lines naming the socket=%zu\n",
+                accepts.size(), refusals, lines);
+    EXPECT_EQ(accepts.size(), 1u);
+    EXPECT_GE(lines, 1u);
+    EXPECT_EQ(ScenarioQuit(honest), 0);
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(30.0), 0);
+}
+
+// Five wrong passwords from one port: the right password from another port is admitted, and the guessing port is
+// told to wait, never that a right password is wrong. Each refusal has its line with the address.
+TEST(rcsim_server, TheRightPasswordIsAdmittedAfterFiveWrongOnes)
+{
+    const std::string folder = ScenarioFolder("lockout");
+    ASSERT_FALSE(folder.empty());
+    const ScenarioCleanUp cleanUp{folder};
+    const int32_t port = ScenarioFreePort();
+    qztest_netprocess server;
+    ASSERT_TRUE(ScenarioStartServer(server, folder, "server", {"-p" + std::to_string(port), "-lhangar7"}));
+    qztest_netwire guesser;
+    ASSERT_TRUE(guesser.IsOpen());
+    uint16_t sequence = 0;
+    auto tryPassword = [&](const std::string& name, const std::string& password)
+    {
+        qztest_netwire_header join;
+        join.type = 9;
+        join.id = qztest_netwire::Id(++sequence, 0);
+        join.dest_port = port;
+        guesser.SendTo(qztest_netwire::Build(join, qztest_netwire::PlayerRecord(name.c_str(), password.c_str(), false)),
+                       kScenarioLoopback, port);
+        const std::vector<uint8_t> answer = ScenarioAwait(guesser, 5, 10000);
+        std::vector<uint8_t> text = ScenarioPayload(answer);
+        text.push_back(0);
+        return std::string(reinterpret_cast<const char*>(text.data()));
+    };
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(tryPassword("guess", "wrong" + std::to_string(i)), "Wrong password. Please try again.") << i;
+    }
+    EXPECT_EQ(tryPassword("guess", "hangar7"), "Too many wrong passwords. Please wait a minute.");
+
+    qztest_netprocess honest;
+    ASSERT_TRUE(ScenarioStartClient(
+        honest, folder, "honest",
+        {"--server", ScenarioServerAddress(port), "--name", "honest", "--password", "hangar7", "--stdin"}));
+    EXPECT_TRUE(honest.WaitForPrefix("joined", 1, 20.0));
+    EXPECT_EQ(honest.CountPrefix("refused"), 0u);
+    const std::string address = "(ip=127.0.0.1:" + std::to_string(guesser.GetPort()) + ")";
+    const size_t wrongLines = server.Count(
+        [&](const std::string& line) {
+            return line.find("wrong password from 'guess'") != std::string::npos &&
+                   line.find(address) != std::string::npos;
+        });
+    const size_t waitLines = server.Count(
+        [&](const std::string& line) {
+            return line.find("too many wrong passwords") != std::string::npos &&
+                   line.find(address) != std::string::npos;
+        });
+    std::printf("[counts] lockout: wrong-password lines=%zu, wait lines=%zu, honest player joined=%d\n", wrongLines,
+                waitLines, int(honest.CountPrefix("joined")));
+    EXPECT_EQ(wrongLines, 5u);
+    EXPECT_EQ(waitLines, 1u);
+    EXPECT_EQ(ScenarioQuit(honest), 0);
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(30.0), 0);
+}
+
+namespace
+{
+// A voice-chat datagram as docs/voice-protocol.md lays it out: "RCVC", version 1, kind, client id, sequence.
+std::vector<uint8_t> ScenarioVoice(uint8_t kind, uint16_t clientId, uint32_t sequence,
+                                   const std::vector<uint8_t>& payload = {})
+{
+    std::vector<uint8_t> datagram = {'R', 'C', 'V', 'C', 1, kind, uint8_t(clientId), uint8_t(clientId >> 8)};
+    for (int i = 0; i < 4; ++i)
+    {
+        datagram.push_back(uint8_t(sequence >> (8 * i)));
+    }
+    datagram.insert(datagram.end(), payload.begin(), payload.end());
+    return datagram;
+}
+
+std::vector<uint8_t> ScenarioHello(const std::string& password, const std::string& nickname)
+{
+    std::vector<uint8_t> payload;
+    for (const std::string& text : {password, std::string("identity"), nickname})
+    {
+        payload.push_back(uint8_t(text.size()));
+        payload.insert(payload.end(), text.begin(), text.end());
+    }
+    return ScenarioVoice(1, 0, 1, payload);
+}
+
+// The next voice datagram of kind within waitMs; empty when none.
+std::vector<uint8_t> ScenarioAwaitVoice(qztest_netwire& wire, uint8_t kind, int waitMs)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (std::chrono::steady_clock::now() < until)
+    {
+        std::vector<uint8_t> datagram = wire.Receive(50);
+        if (datagram.size() >= 12 && datagram[5] == kind)
+        {
+            return datagram;
+        }
+    }
+    return {};
+}
+} // namespace
+
+// A socket that never joined the game, on a player's address, is refused by the voice server whatever it tries
+// (the former built-in password, another name, the player's own name) and hears none of the player's voice.
+TEST(rcsim_server, ANonPlayerGetsNoVoice)
+{
+    const std::string folder = ScenarioFolder("voice");
+    ASSERT_FALSE(folder.empty());
+    const ScenarioCleanUp cleanUp{folder};
+    const int32_t port = ScenarioFreePort();
+    const int32_t voicePort = port + 1;
+    qztest_netprocess server;
+    ASSERT_TRUE(server.Start(QZ_RCSIM_SERVER_PROGRAM, {"-p" + std::to_string(port), "-lhangar7"},
+                             ScenarioSubfolder(folder, "server"), "server"));
+    ASSERT_TRUE(server.WaitFor([](const std::string& line)
+                               { return line.find("voicechat server is running") != std::string::npos; }));
+    qztest_netprocess ann;
+    ASSERT_TRUE(ScenarioStartClient(
+        ann, folder, "ann",
+        {"--server", ScenarioServerAddress(port), "--name", "ann", "--password", "hangar7", "--stdin"}));
+    ASSERT_TRUE(ann.WaitForPrefix("joined"));
+
+    // Ann's voice client (the test speaks for it) is admitted with the session's password and her name.
+    qztest_netwire annVoice;
+    ASSERT_TRUE(annVoice.IsOpen());
+    ASSERT_TRUE(annVoice.SendTo(ScenarioHello("hangar7", "ann"), kScenarioLoopback, voicePort));
+    const std::vector<uint8_t> welcome = ScenarioAwaitVoice(annVoice, 2, 10000);
+    ASSERT_FALSE(welcome.empty());
+    const uint16_t annId = uint16_t(welcome[6] | welcome[7] << 8);
+
+    struct Attempt
+    {
+        const char* what;
+        const char* password;
+        const char* nickname;
+        uint8_t reason;
+    };
+
+    const Attempt attempts[] = {
+        {"the former built-in password", "rcVoice8", "ann", 1},
+        {"another name", "hangar7", "eve", 2},
+        {"the player's own name", "hangar7", "ann", 2},
+    };
+    qztest_netwire stranger;
+    ASSERT_TRUE(stranger.IsOpen());
+    for (const Attempt& attempt : attempts)
+    {
+        ASSERT_TRUE(stranger.SendTo(ScenarioHello(attempt.password, attempt.nickname), kScenarioLoopback, voicePort));
+        const std::vector<uint8_t> refusal = ScenarioAwaitVoice(stranger, 3, 10000);
+        ASSERT_GT(refusal.size(), 12u) << attempt.what;
+        EXPECT_EQ(refusal[12], attempt.reason) << attempt.what;
+    }
+    // Ann talks; the stranger hears nothing, even claiming her client's id.
+    std::vector<uint8_t> opus(40, 0x55);
+    opus[0] = 0xF8;
+    ASSERT_TRUE(stranger.SendTo(ScenarioVoice(11, annId, 9), kScenarioLoopback, voicePort));
+    for (uint32_t sequence = 10; sequence < 20; ++sequence)
+    {
+        annVoice.SendTo(ScenarioVoice(6, annId, sequence, opus), kScenarioLoopback, voicePort);
+    }
+    size_t heard = 0;
+    for (std::vector<uint8_t> datagram = stranger.Receive(1500); !datagram.empty(); datagram = stranger.Receive(500))
+    {
+        heard += datagram.size() >= 12 && datagram[5] == 6 ? 1 : 0;
+    }
+    const std::string address = "(ip=127.0.0.1:" + std::to_string(stranger.GetPort()) + ")";
+    const size_t lines = server.Count(
+        [&](const std::string& line)
+        { return line.find("hello refused") != std::string::npos && line.find(address) != std::string::npos; });
+    std::printf("[counts] voice: stranger's hellos refused with a line=%zu of 3, voice packets it heard=%zu\n", lines,
+                heard);
+    EXPECT_EQ(heard, 0u);
+    EXPECT_EQ(lines, 3u);
+    EXPECT_EQ(ScenarioQuit(ann), 0);
     server.Signal(SIGTERM);
     EXPECT_EQ(server.Wait(30.0), 0);
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Independent model of the multiply-with-carry generator: prints the first ten outputs after
-seeding with 0 and with 12345, for the table in tests/core/qzrandomgenerator_test.cpp."""
+seeding with 0 and with 12345, for the table in tests/core/numerics/qzrandomgenerator_test.cpp."""
 
 MASK = 0xFFFFFFFF
 

@@ -1,4 +1,4 @@
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_resource.h"
 #include "support/qztest_logcapture.h"

@@ -1,4 +1,4 @@
-#include "core/qzmatrix4d.h"
+#include "core/numerics/qzmatrix4d.h"
 #include "renderer/qzcamera.h"
 #include "scene/qzscene_bounds.h"
 #include "support/qztest_camera.h"

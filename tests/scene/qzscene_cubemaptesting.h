@@ -2,7 +2,7 @@
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_framebuffer.h"
 #include "support/qztest_nullrenderer.h"
-#include "xgl/qztexture.h"
+#include "xgl/textures/qztexture.h"
 
 #include <memory>
 #include <string>

@@ -1,23 +1,28 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring_u8.h"
 #include "renderer/qzcamera.h"
+#include "renderer/qzrenderer_mesh.h"
 #include "renderer/qzrenderer_records.h"
 #include "renderer/qzrenderer_resource.h"
 #include "renderer/qzrenderer_texturebuffer.h"
+#include "renderer/qzxglvertexformat.h"
 #include "scene/qzscene_bounds.h"
+#include "scene/sky/qzscene_cloudlayer.h"
 #include "support/qztest_camera.h"
 #include "support/qztest_recordingrenderer.h"
-#include "xgl/qztexture.h"
-#include "xgl/qzxglshader.h"
-#include "xgl/qzxglshader_description.h"
-#include "xgl/qzxglshader_programref.h"
+#include "xgl/shaders/qzxglshader.h"
+#include "xgl/shaders/qzxglshader_description.h"
+#include "xgl/shaders/qzxglshader_programref.h"
+#include "xgl/textures/qztexture.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 // The recording renderer for the cumulus field: programs build unless named failing, index-only meshes keep their
@@ -172,6 +177,15 @@ public:
         last_infos.assign(data, data + count);
     }
 
+    bool gl_RenderPassBegin(qzrenderer_state* ctx, qzrenderer_framebuffer* framebuffer, int32_t layer, bool clearColor,
+                            bool clearDepth, bool clearStencil, const float* clearColour,
+                            const qzrenderer_rect& viewport, const char* passName) override
+    {
+        qztest_recordingrenderer::gl_RenderPassBegin(ctx, framebuffer, layer, clearColor, clearDepth, clearStencil,
+                                                     clearColour, viewport, passName);
+        return passes_open;
+    }
+
     void gl_DrawIndirect(qzrenderer_state*, qzxglshader& shader, uint8_t, qzrenderer_mesh&, qzrenderer_mesh& indexMesh,
                          qzrenderer_resource& buffer, uint32_t drawCount) override
     {
@@ -185,7 +199,19 @@ public:
         indirect_draws.push_back(draw);
     }
 
+    // The recorded draws through the named shader.
+    int CountDraws(const std::string& shader) const
+    {
+        int count = 0;
+        for (const draw_record& draw : draws)
+        {
+            count += draw.shader_name == shader ? 1 : 0;
+        }
+        return count;
+    }
+
     std::vector<std::string> failing_programs;
+    bool passes_open = false; // render passes into off-screen targets open
     bool indirect_buffers = true;
     bool texture_buffers = true;
 
@@ -213,4 +239,26 @@ inline qzcamera CumulusTestCamera(const qzvector3d& position, const qzvector3d& 
         qztest_camera::Perspective(position, direction, qzvector3d{0.0, 0.0, 1.0}, 1.0, 0.75, 1.0, 100000.0);
     qzscene_bounds::RefreshFrustum(camera);
     return camera;
+}
+
+// The shipped cloud sprites, copied into the folder's "clouds", where a scene working there finds them.
+inline void CopyShippedClouds(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::filesystem::copy(std::filesystem::path(QZ_SOURCE_DIR) / "data" / "clouds", folder / "clouds",
+                          std::filesystem::copy_options::recursive, error);
+}
+
+// One cumulus layer of the density at the height (m) over a 60 km square.
+inline qzlist<qzscene_cloudlayer> CumulusTestLayers(double density, double height)
+{
+    qzscene_cloudlayer layer;
+    layer.kind = qzscene_cloudlayer::kCumulus;
+    layer.density = density;
+    layer.height = height;
+    layer.size_x = 60000.0;
+    layer.size_y = 60000.0;
+    qzlist<qzscene_cloudlayer> layers;
+    layers.PushBack(layer);
+    return layers;
 }

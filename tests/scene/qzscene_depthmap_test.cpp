@@ -1,14 +1,14 @@
 #include "renderer/qzrenderer_state.h"
+#include "scene/draw/qzscene_drawstates.h"
+#include "scene/draw/qzscene_passmask.h"
+#include "scene/lights/qzscene_shadow.h"
+#include "scene/objects/qzscene_trees.h"
 #include "scene/qzscene.h"
-#include "scene/qzscene_drawstates.h"
-#include "scene/qzscene_passmask.h"
-#include "scene/qzscene_shadow.h"
 #include "scene/qzscene_testing.h"
-#include "scene/qzscene_trees.h"
 #include "support/qztest_camera.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_recordingrenderer.h"
-#include "xgl/qzxgltexture_set.h"
+#include "xgl/textures/qzxgltexture_set.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "xgl/qztexture_ref.h"
-#include "xgl/qzxglshader.h"
-#include "xgl/qzxglshader_description.h"
+#include "xgl/shaders/qzxglshader.h"
+#include "xgl/shaders/qzxglshader_description.h"
+#include "xgl/textures/qztexture_ref.h"
 
 #include <filesystem>
 #include <string>

@@ -1,13 +1,13 @@
 #pragma once
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring_path.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzuniverse.h"
 #include "physics/visual/qzdebugdraw.h"
 #include "physics/visual/qzgraphics.h"
 #include "physics/visual/qzxglgeometry_base.h"
 #include "physics/visual/qzxglscene_base.h"
+#include "scene/models/qzscene_modelservices.h"
 #include "scene/qzscene.h"
-#include "scene/qzscene_modelservices.h"
 
 #include <functional>
 #include <string>

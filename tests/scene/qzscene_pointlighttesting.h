@@ -1,8 +1,8 @@
 #pragma once
 #include "renderer/qzrenderer_query.h"
 #include "renderer/qzrenderer_state.h"
+#include "scene/lights/qzscene_pointlight.h"
 #include "scene/qzscene_materialtexturestesting.h"
-#include "scene/qzscene_pointlight.h"
 #include "scene/qzscene_skytesting.h"
 #include "support/qztest_tempfolder.h"
 

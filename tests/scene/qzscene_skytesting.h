@@ -2,9 +2,9 @@
 #include "renderer/qzrenderer_mesh.h"
 #include "renderer/qzxglvertexformat.h"
 #include "support/qztest_recordingrenderer.h"
-#include "xgl/qzxglshader.h"
-#include "xgl/qzxglshader_description.h"
-#include "xgl/qzxglshader_programref.h"
+#include "xgl/shaders/qzxglshader.h"
+#include "xgl/shaders/qzxglshader_description.h"
+#include "xgl/shaders/qzxglshader_programref.h"
 
 #include <cstring>
 #include <string>

@@ -1,12 +1,12 @@
 #include "physics/model/qzidpool.h"
+#include "scene/lights/qzscene_shadow.h"
+#include "scene/objects/qzscene_object.h"
+#include "scene/objects/qzscene_object_mesh.h"
 #include "scene/qzscene.h"
-#include "scene/qzscene_object.h"
-#include "scene/qzscene_object_mesh.h"
-#include "scene/qzscene_shadow.h"
 #include "scene/qzscene_testing.h"
 #include "support/qztest_camera.h"
 #include "support/qztest_logcapture.h"
-#include "xgl/qzxglgeometry.h"
+#include "xgl/geometry/qzxglgeometry.h"
 
 #include <gtest/gtest.h>
 

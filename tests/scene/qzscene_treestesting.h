@@ -1,11 +1,11 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring_u8.h"
 #include "support/qztest_recordingrenderer.h"
-#include "xgl/qztexture.h"
-#include "xgl/qzxglshader.h"
-#include "xgl/qzxglshader_description.h"
-#include "xgl/qzxglshader_programref.h"
+#include "xgl/shaders/qzxglshader.h"
+#include "xgl/shaders/qzxglshader_description.h"
+#include "xgl/shaders/qzxglshader_programref.h"
+#include "xgl/textures/qztexture.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,5 +1,4 @@
-#include "core/qzstring.h"
-#include "net/qzsysnet_vcprotocol.h"
+#include "core/strings/qzstring.h"
 #include "server/server_options.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +33,7 @@ TEST(server_options, NoArgumentsGiveTheDefaultSession)
     EXPECT_EQ(OptionsNarrow(options.session_name), "rcsim Session");
     EXPECT_TRUE(options.password.IsEmpty());
     EXPECT_TRUE(options.central_host.IsEmpty());
-    EXPECT_EQ(OptionsNarrow(options.voice_password), qzsysnet_vc::kDefaultPassword);
+    EXPECT_EQ(OptionsNarrow(options.voice_password), ""); // the session's password
     EXPECT_TRUE(options.problems.empty());
 }
 
@@ -53,7 +52,7 @@ TEST(server_options, EachArgumentIsTestedInTurn)
         const char* voicePassword;
     };
 
-    const char* dflt = qzsysnet_vc::kDefaultPassword;
+    const char* dflt = "";
     const Case cases[] = {
         {{"-csp80"}, 7100, 51000, false, true, "rcsim Session", "", "", dflt},
         {{"-csp70000"}, 7100, 51000, false, true, "rcsim Session", "", "", dflt},
@@ -105,6 +104,21 @@ TEST(server_options, AGamePortOutsideThePortRangeIsReportedAndIgnored)
     EXPECT_EQ(OptionsRead({"-p01"}).game_port, 1);
     // A single digit is too short to be looked at at all.
     EXPECT_TRUE(OptionsRead({"-p0"}).problems.empty());
+}
+
+TEST(server_options, PlayersPerAddressAreAskedWithinOneToFifteen)
+{
+    EXPECT_EQ(OptionsRead({}).players_per_address, 4);
+    EXPECT_EQ(OptionsRead({"-maxip15"}).players_per_address, 15);
+    EXPECT_EQ(OptionsRead({"-maxip1"}).players_per_address, 1);
+    for (const char* argument : {"-maxip0", "-maxip16", "-maxipx"})
+    {
+        SCOPED_TRACE(argument);
+        const server_options options = OptionsRead({argument});
+        EXPECT_EQ(options.players_per_address, 4);
+        ASSERT_EQ(options.problems.size(), 1u);
+        EXPECT_NE(options.problems[0].find("1..15"), std::string::npos);
+    }
 }
 
 TEST(server_options, TheProgramsOwnPathIsExaminedToo)

@@ -1,8 +1,8 @@
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "renderer/qzrenderer_framebuffer.h"
-#include "shell/iorvinel_frontend.h"
 #include "shell/loadscreen.h"
 #include "shell/qzprogrammodule_registry.h"
+#include "shell/rcsim_frontend.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_nullrenderer.h"
 
@@ -245,7 +245,7 @@ TEST(loadscreen, FrontEndsLoadScreenPresentsTheScreenFramebuffer)
     qztest_nullrenderer renderer;
     const qztest_currentrenderer current(&renderer);
     qzprogrammodule_registry modules;
-    iorvinel_frontend frontend(modules);
+    rcsim_frontend frontend(modules);
     const qztest_logcapture quiet;
     frontend.SetScreenSize(640, 480, 0.0, 0.0);
     loadscreen& screenLoad = frontend.CreateLoadScreen(&painter);

@@ -1,4 +1,4 @@
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring_u8.h"
 #include "shell/qzapplication.h"
 #include "shell/qzshell_frontend.h"
 #include "shell/qzstring_u8_tostd.h"

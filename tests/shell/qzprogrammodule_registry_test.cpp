@@ -1,4 +1,4 @@
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring_u8.h"
 #include "shell/qzprogrammodule.h"
 #include "shell/qzprogrammodule_registry.h"
 #include "shell/qzstring_u8_tostd.h"

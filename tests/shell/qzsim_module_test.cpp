@@ -37,7 +37,7 @@ public:
         m_InCompute.store(false);
     }
 
-    void FrameStep(double, double, iorvinel_vrholder*) override
+    void FrameStep(double, double, rcsim_vrholder*) override
     {
         if (m_InCompute.load())
         {
@@ -107,7 +107,7 @@ public:
         }
     }
 
-    void FrameStep(double, double, iorvinel_vrholder*) override { ++frames; }
+    void FrameStep(double, double, rcsim_vrholder*) override { ++frames; }
 
     const char* TakeScreenRequest() override { return std::exchange(m_Requested, nullptr); }
 

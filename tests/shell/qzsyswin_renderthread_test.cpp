@@ -1,5 +1,5 @@
-#include "core/qzstring.h"
-#include "core/qzsysthread.h"
+#include "core/strings/qzstring.h"
+#include "core/threads/qzsysthread.h"
 #include "platform/qzsyswin_handover.h"
 #include "renderer/qzrenderer.h"
 #include "shell/qzapplication.h"
@@ -13,7 +13,7 @@
 #include "support/qztest_application.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_nullrenderer.h"
-#include "xgl/qzxglshader_folder.h"
+#include "xgl/shaders/qzxglshader_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -160,7 +160,7 @@ struct opengl_seen
     static inline int calls = 0;
 };
 
-bool StartWorkingOpenGL(bool verticalSync, const std::atomic<bool>*)
+bool StartWorkingOpenGL(bool verticalSync, const std::atomic<bool>*, qzstring&)
 {
     opengl_seen::verticalSync = verticalSync;
     opengl_seen::stateAtStart = qzsyswin_handover::GetState();
@@ -170,18 +170,31 @@ bool StartWorkingOpenGL(bool verticalSync, const std::atomic<bool>*)
     return true;
 }
 
-bool StartBrokenOpenGL(bool, const std::atomic<bool>*)
+bool StartBrokenOpenGL(bool, const std::atomic<bool>*, qzstring& failure)
 {
     ++opengl_seen::calls;
     qzrenderer::MakeCurrent(new qztest_nullrenderer());
-    qzstring message;
-    message.AssignChars(6, "broken");
-    qzsyswin_handover::SetFailed(message);
+    failure.AssignChars(6, "broken");
     return false;
+}
+
+// A Vulkan back end that starts, counting its starts.
+struct vulkan_seen
+{
+    static inline int calls = 0;
+};
+
+qzrenderer* WorkingVulkan(bool, bool, const qzstring&, qzstring& failure, const std::atomic<bool>*)
+{
+    ++vulkan_seen::calls;
+    failure.Clear();
+    qzsyswin_handover::SetReady();
+    return new qztest_nullrenderer();
 }
 
 qzrenderer* FailingVulkan(bool, bool, const qzstring&, qzstring& failure, const std::atomic<bool>*)
 {
+    ++vulkan_seen::calls;
     // A Vulkan back end would publish its failure as 4 here; the start-up must not let that through.
     failure.AssignChars(9, "no device");
     return nullptr;
@@ -372,6 +385,66 @@ TEST(qzsyswin, VulkanFailureFallsBackToOpenGLWithoutAStateForTheWindowThread)
         EXPECT_EQ(log.Count(std::string("(vulkan renderer failed, trying opengl: ") + c.reason + ")"), 1);
         const qzstring_u8 folder = qzxglshader_folder::Get();
         EXPECT_EQ(std::string(folder.GetData(), folder.GetLength()), "shader_opengl/");
+    }
+}
+
+TEST(qzsyswin, EitherApiStartsEitherWayAndOneThatCannotStartLeavesTheOtherRunning)
+{
+    using vulkan_back_end = qzrenderer* (*)(bool, bool, const qzstring&, qzstring&, const std::atomic<bool>*);
+    using opengl_back_end = bool (*)(bool, const std::atomic<bool>*, qzstring&);
+
+    struct api_case
+    {
+        const char* what;
+        bool vulkanSetting;
+        vulkan_back_end vulkan;
+        opengl_back_end opengl;
+        bool started;
+        int vulkanCalls;
+        int openglCalls;
+        const char* line; // a log line the case gives, or null
+    };
+
+    const api_case cases[] = {
+        {"OpenGL to Vulkan", true, &WorkingVulkan, &StartWorkingOpenGL, true, 1, 0, nullptr},
+        {"Vulkan to OpenGL", false, &WorkingVulkan, &StartWorkingOpenGL, true, 0, 1, nullptr},
+        {"OpenGL that cannot start: Vulkan", false, &WorkingVulkan, &StartBrokenOpenGL, true, 1, 1,
+         "WARNING: opengl renderer failed, trying vulkan\n"},
+        {"Vulkan that cannot start: OpenGL", true, &FailingVulkan, &StartWorkingOpenGL, true, 1, 1,
+         "(vulkan renderer failed, trying opengl: 'no device')\n"},
+        {"neither", false, &FailingVulkan, &StartBrokenOpenGL, false, 1, 1,
+         "(vulkan renderer failed too: 'no device')\n"},
+    };
+    for (const api_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        frontend_application application;
+        recording_renderfrontend::useVulkan = c.vulkanSetting;
+        qzsyswin::SetVulkanStart(c.vulkan);
+        qzsyswin::SetOpenGLStart(c.opengl);
+        vulkan_seen::calls = 0;
+        opengl_seen::calls = 0;
+        qztest_logcapture log;
+        EXPECT_EQ(qzsyswin::StartRenderer(nullptr), c.started);
+        EXPECT_EQ(vulkan_seen::calls, c.vulkanCalls);
+        EXPECT_EQ(opengl_seen::calls, c.openglCalls);
+        if (c.line != nullptr)
+        {
+            EXPECT_EQ(log.Count(c.line), 1) << log.GetText();
+        }
+        if (c.started)
+        {
+            // Nothing the window thread would take for a fatal failure.
+            EXPECT_EQ(qzsyswin_handover::GetState(), qzsyswin_handover::kRendererReady);
+            EXPECT_NE(qzrenderer::GetCurrent(), nullptr);
+        }
+        else
+        {
+            EXPECT_EQ(qzsyswin_handover::GetState(), qzsyswin_handover::kNoRenderer);
+            qzstring broken;
+            broken.AssignChars(6, "broken");
+            EXPECT_TRUE(qzsyswin_handover::GetMessage() == broken);
+        }
     }
 }
 

@@ -1,5 +1,5 @@
-#include "core/qzlist.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring_u8.h"
 #include "shell/qzstring_u8_tostd.h"
 #include "shell/qzsyswin_systemfacts.h"
 #include "support/qztest_logcapture.h"

@@ -1,4 +1,4 @@
-#include "core/qzsysthread.h"
+#include "core/threads/qzsysthread.h"
 #include "platform/qzplatform_video.h"
 #include "platform/qzplatform_window.h"
 #include "platform/qzsyswin_handover.h"

@@ -124,3 +124,36 @@ TEST(qzsyswin_windowmath, DraggedEdgeFoundFromTheMovedSides)
         EXPECT_EQ(m::FindDraggedEdge(before, rect), edge);
     }
 }
+
+TEST(qzsyswin_windowmath, AWindowIsMadeToFitTheWorkAreaEvenBelowItsMinimumSize)
+{
+    struct fit_case
+    {
+        const char* what;
+        std::array<int32_t, 4> client; // x, y, width, height
+        std::array<int32_t, 4> area;
+        std::array<int32_t, 4> borders; // left, top, right, bottom
+        std::array<int32_t, 4> fitted;
+        bool changed;
+    };
+
+    const fit_case cases[] = {
+        {"fits already", {40, 50, 1200, 768}, {0, 0, 1280, 1024}, {0, 0, 0, 0}, {40, 50, 1200, 768}, false},
+        // A first start's window on a 720-high screen: the minimum of 1200 x 768 gives way.
+        {"taller than the screen", {0, 0, 1280, 768}, {0, 0, 1280, 720}, {0, 0, 0, 0}, {0, 0, 1280, 720}, true},
+        {"with a frame", {0, 0, 1280, 768}, {0, 0, 1280, 720}, {2, 24, 2, 2}, {2, 24, 1276, 694}, true},
+        {"off the bottom right", {900, 500, 1200, 768}, {0, 0, 1920, 1080}, {0, 0, 0, 0}, {720, 312, 1200, 768}, true},
+        {"above a top panel", {0, 0, 1280, 800}, {0, 30, 1920, 1050}, {0, 0, 0, 0}, {0, 30, 1280, 800}, true},
+        {"smaller than the minimum", {10, 10, 300, 200}, {0, 0, 1920, 1080}, {0, 0, 0, 0}, {10, 10, 1200, 768}, true},
+        {"no work area", {0, 0, 5000, 5000}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 5000, 5000}, false},
+    };
+    for (const fit_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        int32_t client[4] = {c.client[0], c.client[1], c.client[2], c.client[3]};
+        const int32_t area[4] = {c.area[0], c.area[1], c.area[2], c.area[3]};
+        const int32_t borders[4] = {c.borders[0], c.borders[1], c.borders[2], c.borders[3]};
+        EXPECT_EQ(qzsyswin_windowmath::FitIntoWorkArea(client, area, borders, 1200, 768), c.changed);
+        EXPECT_EQ((std::array<int32_t, 4>{client[0], client[1], client[2], client[3]}), c.fitted);
+    }
+}

@@ -105,6 +105,21 @@ public:
         qzplatform_video::PostEvent(event);
     }
 
+    // Feeds a single-click press or release of the mouse button (1 left, 3 right, 4 and 5 the extra ones) at the
+    // client point.
+    void Button(int32_t button, bool down, int32_t x = 0, int32_t y = 0)
+    {
+        qzplatform_event pressed;
+        pressed.type = qzplatform_event::kind::pointer_button;
+        pressed.button = button;
+        pressed.down = down;
+        pressed.clicks = 1;
+        pressed.x = x;
+        pressed.y = y;
+        Post(pressed);
+        PumpUntil(qzplatform_event::kind::pointer_button);
+    }
+
     qztest_application app;
     bool started = false;
 };
@@ -180,14 +195,7 @@ TEST(qzsyswin_WindowProc, NoResizeEventWhileTheLeftButtonIsHeld)
 {
     qztest_window window;
     ASSERT_TRUE(window.Open());
-    qzplatform_event press = Event(qzplatform_event::kind::pointer_button);
-    press.button = 1;
-    press.down = true;
-    press.clicks = 1;
-    press.x = 100;
-    press.y = 100;
-    window.Post(press);
-    window.PumpUntil(qzplatform_event::kind::pointer_button);
+    window.Button(1, true, 100, 100);
     qzsyswin::GetEvents().Clear();
     qzplatform_window::SetSize(1100, 800);
     window.PumpUntil(qzplatform_event::kind::size_changed);
@@ -296,6 +304,37 @@ TEST(qzsyswin_ApplyWindowMode, NothingPendingChangesNothing)
     qzsyswin::ApplyWindowMode();
     EXPECT_FALSE(qzsyswin::GetWindowState().fullscreen);
     EXPECT_FALSE(log.Contains("window mode:"));
+}
+
+TEST(qzsyswin_FitWindowIntoWorkArea, OnlyAWindowMadeSmallerIsLogged)
+{
+    struct fit_case
+    {
+        int32_t size[2];
+        int32_t fitted[2];
+        bool shrunk;
+    };
+
+    // Xvfb's work area is its whole 1280 × 1024 screen; the minimum client size is 1024 × 768.
+    const fit_case cases[] = {
+        {{800, 600}, {1024, 768}, false},   // grown to the minimum
+        {{1100, 800}, {1100, 800}, false},  // fits as it is
+        {{1680, 1200}, {1280, 1024}, true}, // larger than the screen
+        {{900, 1200}, {1024, 1024}, true},  // grown across, made smaller down
+    };
+    for (const fit_case& c : cases)
+    {
+        SCOPED_TRACE(c.size[0]);
+        qztest_window window;
+        ASSERT_TRUE(window.started);
+        qztest_logcapture log;
+        int32_t rect[4] = {0, 0, c.size[0], c.size[1]};
+        const int32_t borders[4] = {};
+        EXPECT_EQ(qzsyswin::FitWindowIntoWorkArea(rect, borders, true), c.shrunk);
+        EXPECT_EQ(rect[2], c.fitted[0]);
+        EXPECT_EQ(rect[3], c.fitted[1]);
+        EXPECT_EQ(log.Contains("does not fit the desktop's work area"), c.shrunk);
+    }
 }
 
 TEST(qzsyswin_WindowProc, AttachedJoystickPostsOneDeviceChange)
@@ -431,6 +470,62 @@ TEST(qzsyswin_WindowProc, FocusLossReleasesTheHeldKeys)
     EXPECT_FALSE(qzplatform_window::IsKeyboardGrabbed());
 }
 
+namespace
+{
+// The codes of the pending mouse events, taken.
+std::vector<int32_t> TakeMouseCodes()
+{
+    qzsyswin_eventlist::list taken;
+    qzsyswin::GetEvents().TakeAll(taken);
+    std::vector<int32_t> codes;
+    for (const qzsyswin_event& e : taken)
+    {
+        if (e.kind == qzsyswin_event::kMouse)
+        {
+            codes.push_back(e.value[6]);
+        }
+    }
+    return codes;
+}
+} // namespace
+
+TEST(qzsyswin_WindowProc, FocusLossWithTheLeftButtonHeldPostsItsReleaseOnce)
+{
+    qztest_window window;
+    ASSERT_TRUE(window.Open());
+    window.Button(1, true);
+    window.Post(Event(qzplatform_event::kind::focus_lost));
+    window.PumpUntil(qzplatform_event::kind::focus_lost);
+    // The release comes with the focus going, so that a drag in the simulator ends.
+    EXPECT_EQ(TakeMouseCodes(), (std::vector<int32_t>{3, 2}));
+    EXPECT_FALSE(qzsyswin::GetWindowState().left_button_held);
+    EXPECT_FALSE(qzsyswin::GetWindowState().application_active.load());
+    // The button's own release, when the window system still sends it, is not a second one.
+    window.Button(1, false);
+    EXPECT_TRUE(TakeMouseCodes().empty());
+    qzsyswin::GetWindowState().application_active = true;
+}
+
+TEST(qzsyswin_WindowProc, LeftReleaseDroppedAfterFocusLossStillEndsTheCapture)
+{
+    qztest_window window;
+    ASSERT_TRUE(window.Open());
+    window.Button(1, true);
+    window.Post(Event(qzplatform_event::kind::focus_lost));
+    window.PumpUntil(qzplatform_event::kind::focus_lost);
+    EXPECT_FALSE(qzplatform_window::IsPointerCaptureAsked());
+    // Another button's press takes the capture again while the left's own release is still to come.
+    window.Button(3, true);
+    EXPECT_TRUE(qzplatform_window::IsPointerCaptureAsked());
+    TakeMouseCodes();
+    // The left's release posts nothing a second time, but ends the capture as any release does.
+    window.Button(1, false);
+    EXPECT_TRUE(TakeMouseCodes().empty());
+    EXPECT_FALSE(qzplatform_window::IsPointerCaptureAsked());
+    window.Button(3, false);
+    qzsyswin::GetWindowState().application_active = true;
+}
+
 TEST(qzsyswin_WindowProc, ExtraMouseButtonsArriveAsKeys)
 {
     qztest_window window;
@@ -440,12 +535,7 @@ TEST(qzsyswin_WindowProc, ExtraMouseButtonsArriveAsKeys)
         SCOPED_TRACE(button);
         for (const bool down : {true, false})
         {
-            qzplatform_event pressed = Event(qzplatform_event::kind::pointer_button);
-            pressed.button = button;
-            pressed.down = down;
-            pressed.clicks = 1;
-            window.Post(pressed);
-            window.PumpUntil(qzplatform_event::kind::pointer_button);
+            window.Button(button, down);
         }
         const std::vector<std::array<int32_t, 6>> expected = {
             {qzsyswin_event::kKeyPress, key, 0, 0, 0, 0},

@@ -1,5 +1,5 @@
-#include "core/qzsysfile.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/sys/qzsysfile.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/model/qzmessage_names.h"
 #include "physics/model/qzmessagepump.h"

@@ -1,4 +1,4 @@
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "sim/qzsim_aircraftlist.h"
 #include "sim/qzsim_userfolders.h"
 #include "support/qztest_logsandbox.h"

@@ -1,4 +1,4 @@
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "sim/qzsim_consolewindow.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "core/qzcommandqueue.h"
-#include "gui/qzguibutton.h"
+#include "core/threads/qzcommandqueue.h"
+#include "gui/widgets/qzguibutton.h"
 #include "input/qzcontroller_rc.h"
 #include "shell/loadscreen.h"
 #include "sim/gui/qzeasycalibrateprompt.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzmatrix3d.h"
+#include "core/numerics/qzmatrix3d.h"
 #include "physics/model/qzmodel.h"
 #include "sim/qzsim_followedmodel.h"
 #include "sim/qzsim_groundmodel.h"
@@ -62,6 +62,8 @@ public:
 
     void SendResetState() override { ++resetStates; }
 
+    void SetPhysicsActive(bool active) override { physicsActive = active; }
+
     int32_t GetCrashState() const override { return crashState; }
 
     bool IsWaitingInLauncher() const override { return waitingInLauncher; }
@@ -96,6 +98,7 @@ public:
     int32_t crashState = 0;
     bool groundContact = false;
     bool waitingInLauncher = false;
+    bool physicsActive = true;
     qzlist<qzvector4d, 4> contactPoints;
     int placements = 0;
     int resetStates = 0;

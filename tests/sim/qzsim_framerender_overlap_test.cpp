@@ -1,7 +1,7 @@
 #include "flight/qzflight_harness.h"
 #include "renderer/qzrenderer_fbo.h"
+#include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
-#include "scene/qzscenemodel.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_framerender.h"
 #include "sim/qzsim_main.h"

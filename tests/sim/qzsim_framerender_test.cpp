@@ -4,10 +4,10 @@
 #include "renderer/qzrenderer_commandbuffer.h"
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_state.h"
+#include "scene/lights/qzscene_hdr.h"
+#include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
-#include "scene/qzscene_hdr.h"
-#include "scene/qzscene_sunblend.h"
-#include "scene/qzscenemodel.h"
+#include "scene/sky/qzscene_sunblend.h"
 #include "shell/module_config.h"
 #include "sim/qzsim_commandhost.h"
 #include "sim/qzsim_configrenderhost.h"
@@ -27,7 +27,7 @@
 #include "system/qzsysvr_holder.h"
 #include "world/qzscenery.h"
 #include "world/qzsim_scenery.h"
-#include "xgl/qztexture_ref.h"
+#include "xgl/textures/qztexture_ref.h"
 
 #include <gtest/gtest.h>
 

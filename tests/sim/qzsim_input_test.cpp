@@ -1,12 +1,12 @@
-#include "core/qzcommandqueue.h"
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
-#include "core/qzvector4d.h"
-#include "gui/qzgui_state.h"
+#include "core/numerics/qzvector4d.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/threads/qzcommandqueue.h"
+#include "gui/base/qzgui_state.h"
 #include "input/qzcontroller_rc.h"
 #include "input/qzcontroller_rc_defaults.h"
+#include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
-#include "scene/qzscenemodel.h"
 #include "sim/qzcontrollers.h"
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_controllershost.h"
@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -99,6 +100,8 @@ protected:
         qzsim::SetInputHost(&host);
         qzsim_frame::Get().paused = false;
         qzsysinputdevice_mouse::Get().SetPosition(0, 0);
+        qzgui_MouseX = 0;
+        qzgui_MouseY = 0;
         scene.models[5];
         pilot.SetAircraftId(5);
         pilot.SetController(keyboard);
@@ -118,6 +121,8 @@ protected:
         qzsim_frame::Get().paused = false;
         qzsysinputdevice_mouse::Get().SetPosition(0, 0);
         qzsysinputdevice_mouse::Get().SetSensitivity(1.0f);
+        qzgui_MouseX = 0;
+        qzgui_MouseY = 0;
         controllers.reset();
         qzsysinputdevice::DeleteDevices();
     }
@@ -156,6 +161,7 @@ using qzsim_HandleKey = input_fixture;
 using qzsim_MouseSteering = input_fixture;
 using qzsim_controllershost_pilots = input_fixture;
 using qzsim_programframehost_pause = input_fixture;
+using qzsim_shellsimulator_leave = input_fixture;
 } // namespace
 
 TEST_F(qzsim_HandleKey, OnlyTheFirstPressOfAHeldKeyReachesTheControllers)
@@ -355,6 +361,9 @@ TEST_F(qzsim_MouseSteering, AClickStartsSteeringAndTheNextEndsIt)
     EXPECT_EQ(input.input_state, qzsim_inputstate::kSteering);
     EXPECT_TRUE(host.Take().empty()); // no event reaches the GUI while steering
 
+    // The GUI keeps the pointer where steering took it; the release that ends steering comes there.
+    qzgui_MouseX = 120;
+    qzgui_MouseY = 80;
     Click(0);
     EXPECT_EQ(input.input_state, qzsim_inputstate::kIdle);
     EXPECT_FALSE(input.captured);
@@ -362,7 +371,7 @@ TEST_F(qzsim_MouseSteering, AClickStartsSteeringAndTheNextEndsIt)
     EXPECT_TRUE(qzsim_frame::Get().paused);
     EXPECT_EQ(host.Take(),
               (std::vector<std::string>{
-                  "gui 2 0 0", "release",
+                  "gui 2 120 80", "release",
                   "console 0 Simulation paused. Press left mouse button to activate mouse steering 600 green"}));
 
     Click(0);
@@ -526,4 +535,21 @@ TEST_F(qzsim_programframehost_pause, TheFrameWaitsForTheFirstClick)
     {
         modelScene.RemoveSceneModel(modelScene.models.data[0]);
     }
+}
+
+// Leaving the flight for the menus hands the mouse back: steering ends and the capture is released.
+TEST_F(qzsim_shellsimulator_leave, LeavingTheFlightEndsMouseSteering)
+{
+    qzsim_shellsimulator simulator;
+    Click(0);
+    ASSERT_EQ(qzsim::GetInput().input_state, qzsim_inputstate::kSteering);
+    host.Take();
+    simulator.Deactivate();
+    const qzsim_inputstate& input = qzsim::GetInput();
+    EXPECT_EQ(input.input_state, qzsim_inputstate::kIdle);
+    EXPECT_FALSE(input.captured);
+    EXPECT_TRUE(input.gui_input);
+    EXPECT_TRUE(qzsim_frame::Get().paused);
+    const std::vector<std::string> calls = host.Take();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "release"), calls.end());
 }

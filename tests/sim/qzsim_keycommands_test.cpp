@@ -1,5 +1,6 @@
-#include "core/qzcommandqueue.h"
-#include "core/qzstring.h"
+#include "core/qzlistener.h"
+#include "core/strings/qzstring.h"
+#include "core/threads/qzcommandqueue.h"
 #include "file/qzmusic.h"
 #include "file/qzmusic_player.h"
 #include "physics/visual/qzdebugdraw.h"
@@ -366,6 +367,49 @@ TEST_F(qzsim_keycommands, PilotCommandsOfOneFrameActEachOnItsOwnPilot)
     EXPECT_TRUE(qzsim::RunKeyCommand('I', S));
     qzsim::GetCommandQueue().Execute();
     EXPECT_EQ(host.Take(), (std::vector<std::string>{"path 1 0", "path 0 0", "info 0 0"}));
+}
+
+// A listener that takes every reset request, as an open contest window does.
+class reset_taker : public qzlistener
+{
+public:
+    void OnCreateWindows() override {}
+
+    void OnShutdown() override {}
+
+    void OnFrame(double, double) override {}
+
+    void OnResetRequest(int32_t* counter) override
+    {
+        ++requests;
+        if (take && counter != nullptr)
+        {
+            ++*counter;
+        }
+    }
+
+    void OnModelPlaced(int32_t) override {}
+
+    void OnSceneryDefinition(qztree*) override {}
+
+    void OnSceneryLoaded() override {}
+
+    void OnModelChange() override {}
+
+    bool take = true;
+    int32_t requests = 0;
+};
+
+TEST_F(qzsim_keycommands, SpaceAsksTheListenersFirstAndResetsOnlyWhenNoneTakesIt)
+{
+    reset_taker taker;
+    EXPECT_TRUE(Press(kSpace, 0));
+    EXPECT_EQ(taker.requests, 1);
+    EXPECT_TRUE(host.Take().empty()) << "a contest window took the key: the model stays";
+    taker.take = false;
+    EXPECT_TRUE(Press(kSpace, 0));
+    EXPECT_EQ(taker.requests, 2);
+    EXPECT_EQ(host.Take(), (std::vector<std::string>{"reset 0 0 aids"}));
 }
 
 TEST_F(qzsim_keycommands, BadKeysAndAFullQueueDoNothing)

@@ -1,6 +1,6 @@
-#include "core/qzcommandqueue.h"
-#include "core/qzmatrix3d.h"
-#include "core/qzmemberbase.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/threads/qzcommandqueue.h"
+#include "core/types/qzmemberbase.h"
 #include "physics/aero/qzatmosphere.h"
 #include "physics/bodies/jointhand.h"
 #include "physics/bodies/rope.h"
@@ -8,8 +8,8 @@
 #include "physics/model/qzmodel_bodycomposites.h"
 #include "physics/model/qzmodel_classtest.h"
 #include "physics/model/qzmodelmanager.h"
+#include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
-#include "scene/qzscenemodel.h"
 #include "shell/module_config.h"
 #include "shell/qzsettings_sim.h"
 #include "sim/qzsim_commands.h"
@@ -701,4 +701,35 @@ TEST(qzsim_launchaids, GliderTowPutsTheTowPlaneAheadAndConnectsTheRope)
         EXPECT_EQ(trainer->tow_attached, 0);
         EXPECT_EQ(trainer->state.position.x, 500.0);
     }
+}
+
+// A model waiting in the launcher's hand that the mouse turns stays in the hand: the launcher turns where it stands,
+// the hook keeps to the hand, and nothing throws it.
+TEST(qzsimplayer_PlaceHeldModel, InTheLaunchersHandTheLauncherTurnsAndKeepsTheHook)
+{
+    launch_fixture f;
+    qzscenemodel* glider = f.Fly(0, "glider2m");
+    qzmatrix4d pose;
+    pose.m[12] = 5.0;
+    pose.m[13] = -3.0;
+    pose.m[14] = 1.8;
+    f.aids.PlaceLauncher(pose);
+    ASSERT_TRUE(f.aids.AttachToLauncher(f.pilots[0]));
+    qzscenemodel* launcher = f.Aux(qzsim_main::kLauncher);
+    const qzvector3d stand = launcher->state.position;
+
+    const qzmatrix3d turned = qzmatrix3d::FromAxisAngle(0.9, qzvector3d{0.0, 0.0, 1.0});
+    f.pilots[0].PlaceHeldModel(qzvector3d{40.0, 40.0, 10.0}, turned, 0.0);
+    const qzvector3d& l = launcher->state.position;
+    EXPECT_NEAR(l.x, stand.x, 1e-9);
+    EXPECT_NEAR(l.y, stand.y, 1e-9);
+    const qzmatrix3d r = qzmatrix3d::FromQuaternion(launcher->state.orientation);
+    EXPECT_NEAR(r.Get(1, 0), std::sin(0.9), 1e-9);
+    const qzvector3d hold = Rotate(turned, *Property<qzvector3d>(*launcher, "HoldModelJoint.R0"));
+    const qzvector3d hook = Rotate(turned, *Property<qzvector3d>(*glider, "LaunchHook.R0"));
+    const qzvector3d& g = glider->state.position;
+    EXPECT_NEAR(g.x + hook.x, l.x + hold.x, 1e-9);
+    EXPECT_NEAR(g.y + hook.y, l.y + hold.y, 1e-9);
+    EXPECT_NEAR(g.z + hook.z, l.z + hold.z, 1e-9);
+    EXPECT_NEAR(Norm(glider->state.velocity), 0.0, 1e-12);
 }

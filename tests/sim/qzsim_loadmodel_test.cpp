@@ -1,7 +1,7 @@
-#include "core/qzmatrix3d.h"
-#include "core/qzmemory.h"
-#include "core/qzstring_path.h"
-#include "core/qzsysfile.h"
+#include "core/memory/qzmemory.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/strings/qzstring_path.h"
+#include "core/sys/qzsysfile.h"
 #include "physics/model/modelinformation.h"
 #include "sim/qzsim_aircrafthost.h"
 #include "sim/qzsim_commandhost.h"
@@ -23,14 +23,14 @@
 #include "world/qzscenery.h"
 #include "world/qzsim_scenery.h"
 #include "world/start_position.h"
-#include "xgl/qztexture.h"
-#include "xgl/qztexturecache.h"
-#include "xgl/qzxglgeometry.h"
-#include "xgl/qzxglmaterial.h"
-#include "xgl/qzxglpatch.h"
-#include "xgl/qzxglscene.h"
-#include "xgl/qzxglshader_depth_onlynotex.h"
-#include "xgl/qzxglshader_depth_onlytex.h"
+#include "xgl/geometry/qzxglgeometry.h"
+#include "xgl/geometry/qzxglmaterial.h"
+#include "xgl/geometry/qzxglpatch.h"
+#include "xgl/geometry/qzxglscene.h"
+#include "xgl/shaders/object/qzxglshader_depth_onlynotex.h"
+#include "xgl/shaders/object/qzxglshader_depth_onlytex.h"
+#include "xgl/textures/qztexture.h"
+#include "xgl/textures/qztexturecache.h"
 
 #include <gtest/gtest.h>
 
@@ -258,15 +258,27 @@ TEST(qzsim_loadmodel, KeepPoseFollowsTheOldAircraft)
     }
 }
 
+// Counts the menu refreshes a reload asks for.
+class reload_host : public qzsim_commandhost
+{
+public:
+    void RefreshMenuState() override { ++refreshes; }
+
+    int32_t refreshes = 0;
+};
+
 TEST(qzsim_commandhost, ReloadModelKeepsPilot0sPoseOrResetsACrashedAircraft)
 {
     load_fixture f("trainer40", "");
-    qzsim_commandhost host;
+    reload_host host;
     host.ReloadModel(); // no pilot 0: nothing
     EXPECT_TRUE(f.host.requests.empty());
+    EXPECT_EQ(host.refreshes, 0);
     qzsim::SetPlayer(0, &f.pilot);
     f.GiveOldAircraft(qzvector3d{3.0, 4.0, 50.0}, qzvector3d{10.0, -2.0, 1.0});
     host.ReloadModel();
+    // The menus (the Extras menu's offers among them) follow the reloaded model.
+    EXPECT_EQ(host.refreshes, 1);
     EXPECT_NE(f.pilot.GetAircraftId(), 5);
     EXPECT_EQ(f.scene.models[f.pilot.GetAircraftId()].position.z, 50.0);
 

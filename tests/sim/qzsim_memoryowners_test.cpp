@@ -1,13 +1,13 @@
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
-#include "gui/qzguitext.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
+#include "gui/base/qzguitext.h"
 #include "physics/model/qzuniverse_state.h"
 #include "sim/qzscenemodel_recording.h"
 #include "sim/qzsim_memoryowners.h"
-#include "xgl/qztexture.h"
-#include "xgl/qztexture_ref.h"
-#include "xgl/qztexturecache.h"
+#include "xgl/textures/qztexture.h"
+#include "xgl/textures/qztexture_ref.h"
+#include "xgl/textures/qztexturecache.h"
 
 #include <gtest/gtest.h>
 

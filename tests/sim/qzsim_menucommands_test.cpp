@@ -1,12 +1,12 @@
-#include "core/qzcommandqueue.h"
-#include "core/qzmatrix4d.h"
-#include "core/qzmemory.h"
-#include "core/qzstring.h"
-#include "graphics/smokegraphics.h"
+#include "core/memory/qzmemory.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/strings/qzstring.h"
+#include "core/threads/qzcommandqueue.h"
+#include "graphics/procedural/smokegraphics.h"
 #include "renderer/qzrenderer.h"
 #include "scene/qzscene.h"
-#include "scene/qzscene_cumulusholder.h"
 #include "scene/qzscene_cumulustesting.h"
+#include "scene/sky/qzscene_cumulusholder.h"
 #include "shell/loadscreen.h"
 #include "shell/module_config.h"
 #include "shell/qzapplication.h"
@@ -39,8 +39,8 @@
 #include "world/qzscenery_shaderfactory.h"
 #include "world/qzsceneryconditions.h"
 #include "world/qzsim_scenery.h"
-#include "xgl/qzxglshader_description.h"
-#include "xgl/qzxglshader_withcallback.h"
+#include "xgl/shaders/qzxglshader_description.h"
+#include "xgl/shaders/qzxglshader_withcallback.h"
 
 #include <gtest/gtest.h>
 
@@ -404,10 +404,14 @@ TEST_F(qzsim_menucommands, FlightPathGuideAndSmokeSwitch)
     EXPECT_FALSE(pilot.GetFlightPathOption());
 
     qzsettings_simulator& settings = qzsim::GetSettings();
+    // The menu's tick is refreshed with each switch, as the L key makes it without the menu.
+    const int32_t refreshes = host.refreshes;
     qzsim::TogglePositionGuide(0);
     EXPECT_TRUE(settings.show_position_guideline);
+    EXPECT_EQ(host.refreshes, refreshes + 1);
     qzsim::TogglePositionGuide(0);
     EXPECT_FALSE(settings.show_position_guideline);
+    EXPECT_EQ(host.refreshes, refreshes + 2);
 
     // The smoke switch flips the setting and every smoke trail with it.
     const bool smoke = settings.show_smoke;

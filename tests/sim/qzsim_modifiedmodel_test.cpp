@@ -1,5 +1,5 @@
-#include "core/qzstring.h"
-#include "core/qzsysfile.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysfile.h"
 #include "sim/qzsim_modifiedmodel.h"
 #include "sim/qzsim_userfolders.h"
 #include "support/qztest_logcapture.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "menu/qzpaint.h"
 #include "sim/qzsim_painterhooks.h"
 

@@ -1,5 +1,5 @@
-#include "core/qzmatrix3d.h"
-#include "core/qzquaterniond.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzquaterniond.h"
 #include "physics/collision/qzcollision.h"
 #include "physics/collision/qzcollision_current.h"
 #include "physics/collision/qzcollision_testing.h"

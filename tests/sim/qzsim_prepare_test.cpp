@@ -1,5 +1,5 @@
-#include "core/qzstring.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstring.h"
 #include "physics/model/qzsimenvironment.h"
 #include "shell/module_config.h"
 #include "sim/qzsim_prepare.h"

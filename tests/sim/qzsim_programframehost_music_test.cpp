@@ -1,5 +1,5 @@
-#include "core/qzlist.h"
-#include "core/qzstring.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
 #include "file/qzmusic.h"
 #include "platform/qzplatform_audio.h"
 #include "sim/qzsim_frame.h"

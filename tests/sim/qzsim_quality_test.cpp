@@ -1,4 +1,4 @@
-#include "scene/qzscene_cullsettings.h"
+#include "scene/draw/qzscene_cullsettings.h"
 #include "shell/qzsettings_sim.h"
 #include "sim/qzsim_quality.h"
 #include "support/qztest_logcapture.h"

@@ -1,4 +1,4 @@
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "sim/model_recording_info.h"
 #include "sim/qzscenemodel_recording.h"
 #include "sim/qzsim_players.h"

@@ -1,5 +1,5 @@
 #include "physics/model/qzmessagepump.h"
-#include "scene/qzscenemodel.h"
+#include "scene/models/qzscenemodel.h"
 #include "sim/qzsim_scenefollowedmodel.h"
 
 #include <gtest/gtest.h>

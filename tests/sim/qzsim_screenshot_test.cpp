@@ -1,5 +1,5 @@
-#include "core/qzstring.h"
-#include "core/qzvector4d.h"
+#include "core/numerics/qzvector4d.h"
+#include "core/strings/qzstring.h"
 #include "file/qzimage.h"
 #include "physics/bodies/rigidbody.h"
 #include "renderer/qzrenderer_fbo.h"

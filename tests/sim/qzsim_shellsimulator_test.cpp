@@ -1,7 +1,7 @@
-#include "core/qzmatrix3d.h"
-#include "core/qzmodule.h"
-#include "core/qzquaterniond.h"
-#include "core/qzstring.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzquaterniond.h"
+#include "core/strings/qzstring.h"
+#include "core/threads/qzmodule.h"
 #include "graphics/qzgraphics_standardshaders.h"
 #include "physics/bodies/qzbodymath.h"
 #include "physics/bodies/rigidbody.h"
@@ -11,12 +11,12 @@
 #include "physics/model/qzmodel_bodycomposites.h"
 #include "physics/model/qzmodel_hullmesh.h"
 #include "renderer/qzrenderer.h"
+#include "scene/materials/qzscene_standardshaders.h"
+#include "scene/models/qzscene_loaderservices.h"
+#include "scene/models/qzscene_modelloader.h"
+#include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
-#include "scene/qzscene_loaderservices.h"
-#include "scene/qzscene_modelloader.h"
 #include "scene/qzscene_sceneryscene.h"
-#include "scene/qzscene_standardshaders.h"
-#include "scene/qzscenemodel.h"
 #include "shell/module_config.h"
 #include "shell/qzsettings_sim.h"
 #include "sim/qzsim_frame.h"
@@ -45,9 +45,9 @@
 #include "world/qzscenery.h"
 #include "world/qzscenery_host.h"
 #include "world/qzsim_scenery.h"
-#include "xgl/qztexture_groundimage.h"
-#include "xgl/qzxgl_weldvertices.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxgl_weldvertices.h"
+#include "xgl/geometry/qzxglscene.h"
+#include "xgl/textures/qztexture_groundimage.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -234,8 +234,8 @@ TEST(qzsim_shellsimulator, TheDefaultTrainerWaitsForAClickStandsAndRollsOnTheThr
         const qzscenery* scenery = qzsim::GetScenery();
         ASSERT_NE(scenery, nullptr);
         EXPECT_EQ(qztest_Narrow(scenery->GetName()), "default-field");
-        // The airplane, glider and floatplane starts.
-        EXPECT_EQ(scenery->start_positions.count, 3u) << qztest_Narrow(scenery->GetFolder());
+        // The airplane, glider, floatplane and helicopter starts.
+        EXPECT_EQ(scenery->start_positions.count, 4u) << qztest_Narrow(scenery->GetFolder());
         qzsimplayer* pilot = qzsim::GetPlayer(0);
         ASSERT_NE(pilot, nullptr);
         const qzsim_shellsimulator_testing::aircraft_view aircraft(*pilot);

@@ -1,14 +1,14 @@
-#include "core/qzmatrix4d.h"
-#include "core/qzmemory.h"
-#include "core/qzvector3d.h"
-#include "graphics/smokegraphics.h"
+#include "core/memory/qzmemory.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/numerics/qzvector3d.h"
+#include "graphics/procedural/smokegraphics.h"
 #include "physics/model/qzmodel.h"
 #include "renderer/qzcamera.h"
+#include "scene/models/qzscenemodel.h"
+#include "scene/objects/qzscene_object.h"
 #include "scene/qzscene.h"
-#include "scene/qzscene_cloud_cumulus.h"
-#include "scene/qzscene_cumulusholder.h"
-#include "scene/qzscene_object.h"
-#include "scene/qzscenemodel.h"
+#include "scene/sky/qzscene_cloud_cumulus.h"
+#include "scene/sky/qzscene_cumulusholder.h"
 #include "sim/qzsim_testswitch.h"
 #include "support/qztest_logcapture.h"
 #include "world/dynamic_object.h"
@@ -307,8 +307,8 @@ TEST(qzsim_testswitch, CountsTheAircraftsDrawnSmokeParticles)
     smokegraphics_HideAll();
     qzsim_testswitch::Get().Report(3.0, 2.0, aircraft, nullptr, 800, 600);
     smokegraphics_ShowAll();
-    EXPECT_TRUE(log.Contains("render=0.00ms cirrus=0 smoke=40\n")) << log.GetText();
-    EXPECT_TRUE(log.Contains("render=0.00ms cirrus=0 smoke=0\n")) << log.GetText();
+    EXPECT_TRUE(log.Contains("render=0.00ms cirrus=0 smoke=40 smokeshare=0.000\n")) << log.GetText();
+    EXPECT_TRUE(log.Contains("render=0.00ms cirrus=0 smoke=0 smokeshare=0.000\n")) << log.GetText();
     scene.RemoveSceneModel(aircraft);
 }
 

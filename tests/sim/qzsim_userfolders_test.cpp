@@ -1,5 +1,5 @@
-#include "core/qzstring.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysdebug.h"
 #include "sim/qzsim_userfolders.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_logsandbox.h"
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -83,20 +84,64 @@ TEST(qzsim_userfolders, ShortPathTakesTheDocumentsFallbackAndMovesTheLog)
     EXPECT_TRUE(std::filesystem::is_directory(fallback + "recordings"));
 }
 
-TEST(qzsim_userfolders, SubfolderThatCannotBeMadeStopsTheLoopAndLeavesNoUserFolder)
+TEST(qzsim_userfolders, AFolderWhoseParentsAreMissingIsMadeWithThemAsMkdirPDoes)
 {
     qztest_logsandbox sandbox;
     qztest_tempfolder folder("qzsim_user");
-    const std::string user = folder.File("user");
-    std::filesystem::create_directories(user);
-    qztest_tempfolder::Write(user + "/config", std::vector<uint8_t>{'x'});
+    // As $XDG_DATA_HOME/rcsim with a data home that does not exist yet.
+    const std::string user = folder.File("home/.local/share/rcsim");
     qztest_logcapture log;
     qzsim::CreateUserFolders(UserFolderText(user));
-    EXPECT_TRUE(log.Contains("creating user folder '" + user + "/config' failed.\n")) << log.GetText();
-    EXPECT_TRUE(qzsim::GetUserFolder().IsEmpty());
-    EXPECT_EQ(NarrowFolder(qzsim::GetUserConfigFolder()), "config/");
-    EXPECT_TRUE(std::filesystem::is_directory(user + "/scenery"));
-    EXPECT_FALSE(std::filesystem::exists(user + "/music")) << "the loop stops at the failure";
+    EXPECT_EQ(NarrowFolder(qzsim::GetUserFolder()), user + "/");
+    for (const char* name : kSubfolders)
+    {
+        EXPECT_TRUE(std::filesystem::is_directory(user + "/" + name)) << name;
+    }
+    EXPECT_EQ(NarrowFolder(qzsysdebug_GetLogFileName()), user + "/qz.log");
+    EXPECT_FALSE(log.Contains("cannot be used")) << log.GetText();
+    // The parents it made are the user's alone.
+    const auto made = std::filesystem::status(folder.File("home/.local")).permissions();
+    EXPECT_EQ(made & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+}
+
+TEST(qzsim_userfolders, AFolderThatCannotBeUsedFallsBackToTheDocumentsFolderAndSaysWhere)
+{
+    struct fault
+    {
+        const char* what;
+        std::string folder; // empty: the test's own folder with a file where "config" belongs
+    };
+
+    const qztest_tempfolder& documents = DocumentsHome();
+    const std::string fallback = documents.File("Documents/rcsim/");
+    qztest_tempfolder folder("qzsim_user");
+    qztest_tempfolder::Write(folder.File("file"), std::vector<uint8_t>{'x'});
+    const fault faults[] = {
+        {"a file in its path", folder.File("file/share/rcsim")},
+        {"a folder nothing can be written in", "/proc/self/"},
+        {"a subfolder that cannot be made", ""},
+    };
+    for (const fault& f : faults)
+    {
+        SCOPED_TRACE(f.what);
+        qztest_logsandbox sandbox;
+        std::string user = f.folder;
+        if (user.empty())
+        {
+            user = folder.File("user");
+            std::filesystem::create_directories(user);
+            qztest_tempfolder::Write(user + "/config", std::vector<uint8_t>{'x'});
+        }
+        qztest_logcapture log;
+        testing::internal::CaptureStderr();
+        qzsim::CreateUserFolders(UserFolderText(user));
+        const std::string terminal = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(NarrowFolder(qzsim::GetUserFolder()), fallback);
+        EXPECT_TRUE(std::filesystem::is_directory(fallback + "config"));
+        EXPECT_EQ(NarrowFolder(qzsysdebug_GetLogFileName()), fallback + "qz.log");
+        EXPECT_TRUE(log.Contains("cannot be used: using '" + fallback + "'")) << log.GetText();
+        EXPECT_NE(terminal.find("using '" + fallback + "'"), std::string::npos) << terminal;
+    }
 }
 
 TEST(qzsim_userfolders, OverlongFolderIsAFailureNotAShortenedPath)

@@ -1,8 +1,8 @@
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring_u8.h"
 #include "renderer/qzrenderer_framebuffer.h"
+#include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
-#include "scene/qzscenemodel.h"
-#include "shell/iorvinel_vrholder.h"
+#include "shell/rcsim_vrholder.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_runways.h"
 #include "sim/qzsim_vrlook.h"
@@ -15,7 +15,7 @@
 namespace
 {
 // A holder that only counts recentres.
-class VrLookHolder : public iorvinel_vrholder
+class VrLookHolder : public rcsim_vrholder
 {
 public:
     bool Start(int32_t) override { return true; }

@@ -1,5 +1,5 @@
+#include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
-#include "scene/qzscenemodel.h"
 #include "sim/qzsim_extrashost.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsimextraslistener.h"
@@ -83,7 +83,9 @@ TEST(qzsimextraslistener, PassesEachEventToTheExtras)
         {"scenery",
          [](qzsimextraslistener& l) { l.OnSceneryLoaded(); },
          {"RegisterSceneryObjects", "CreateBalloons", "LoadPadGeometry"}},
-        {"model change", [](qzsimextraslistener& l) { l.OnModelChange(); }, {"CloseUnsuitableWindows"}},
+        {"model change",
+         [](qzsimextraslistener& l) { l.OnModelChange(); },
+         {"CloseUnsuitableWindows", "UpdateAvailability"}},
         {"menus", [](qzsimextraslistener& l) { l.OnRefreshMenus(); }, {"UpdateAvailability"}},
         {"reserved",
          [](qzsimextraslistener& l)

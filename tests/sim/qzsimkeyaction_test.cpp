@@ -1,5 +1,5 @@
-#include "core/qzcommandqueue.h"
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
+#include "core/threads/qzcommandqueue.h"
 #include "sim/qzsim_commands.h"
 #include "sim/qzsimkeyaction.h"
 #include "sim/qzsimkeyaction_double.h"

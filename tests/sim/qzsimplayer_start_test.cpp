@@ -1,5 +1,5 @@
-#include "core/qzcommandqueue.h"
-#include "core/qzmatrix3d.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/threads/qzcommandqueue.h"
 #include "physics/model/qzuniverse.h"
 #include "shell/module_config.h"
 #include "sim/qzsim_aircrafthost.h"

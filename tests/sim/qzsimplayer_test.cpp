@@ -7,11 +7,16 @@
 #include "sim/qzsim_visualaids.h"
 #include "sim/qzsimplayer.h"
 #include "sim/views/qzview_master.h"
+#include "support/qztest_vrbackend.h"
+#include "system/qzsysvr_holder.h"
 #include "world/qzscenery.h"
 #include "world/qzsim_scenery.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -432,4 +437,97 @@ TEST(qzsimplayer, PilotZerosCameraSetsTheSoundsViewFlag)
     }
     EXPECT_GT(close, 0);
     qzsound::SetInternalView(false);
+}
+
+namespace
+{
+double PilotDot(const qzvector3d& a, const qzvector3d& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+} // namespace
+
+// With a headset every view carries the head: from the view's own camera the head turns and moves, each eye stands
+// beside it by its offset and looks through its own window; the fixed view does the same from its levelled look.
+TEST(qzsimplayer, EveryViewBuildsBothHeadsetEyesFromItsCamera)
+{
+    auto script = std::make_shared<qztest_vrscript>();
+    // The head 10 cm forward and 5 cm up, turned 30 degrees to the left.
+    qzsysvr_pose head;
+    const double turn = 0.5235987755982988;
+    head.position[0] = 0.1;
+    head.position[2] = 0.05;
+    head.rotation[0][0] = std::cos(turn);
+    head.rotation[0][1] = std::sin(turn);
+    head.rotation[1][0] = -std::sin(turn);
+    head.rotation[1][1] = std::cos(turn);
+    script->head_poses = {head};
+    const double left[4] = {-1.2, 0.8, -1.0, 1.1};
+    const double right[4] = {-0.8, 1.2, -1.0, 1.1};
+    std::copy(left, left + 4, script->eye_windows[0]);
+    std::copy(right, right + 4, script->eye_windows[1]);
+    qztest_vrregistration registration{script};
+    qzsysvr_holder holder;
+    ASSERT_TRUE(holder.Start(0));
+
+    pilot_fixture f(2);
+    f.pilot.CreateModelViews(nullptr);
+    int checked = 0;
+    for (qzview* view : f.pilot.GetAllViews())
+    {
+        SCOPED_TRACE(NarrowPilotText(view->GetId()));
+        f.pilot.SelectView(view);
+        f.pilot.UpdateViews(0.016, 0.75);
+        const qzcamera base = f.pilot.BuildCamera();
+        const bool fixed = view == &f.pilot.GetFixedView();
+        // The frame the head turns in: the fixed view's levelled look with z up, else the view's camera.
+        qzvector3d forward = base.direction;
+        qzvector3d up = base.up;
+        qzvector3d side = base.left;
+        if (fixed)
+        {
+            const qzvector3d look = f.pilot.GetVrLookDirection();
+            const double length = std::hypot(look.x, look.y);
+            forward = qzvector3d{look.x / length, look.y / length, 0.0};
+            up = qzvector3d{0.0, 0.0, 1.0};
+            side = qzvector3d{-forward.y, forward.x, 0.0};
+        }
+        const qzvector3d headForward{std::cos(turn) * forward.x + std::sin(turn) * side.x,
+                                     std::cos(turn) * forward.y + std::sin(turn) * side.y,
+                                     std::cos(turn) * forward.z + std::sin(turn) * side.z};
+        const qzvector3d headLeft{-std::sin(turn) * forward.x + std::cos(turn) * side.x,
+                                  -std::sin(turn) * forward.y + std::cos(turn) * side.y,
+                                  -std::sin(turn) * forward.z + std::cos(turn) * side.z};
+        const qzvector3d headAt{base.position.x + 0.1 * forward.x + 0.05 * up.x,
+                                base.position.y + 0.1 * forward.y + 0.05 * up.y,
+                                base.position.z + 0.1 * forward.z + 0.05 * up.z};
+
+        const qzcamera mirror = f.pilot.BuildCamera(&holder, 0, false);
+        EXPECT_NEAR(mirror.position.x, headAt.x, 1e-9);
+        EXPECT_NEAR(mirror.position.y, headAt.y, 1e-9);
+        EXPECT_NEAR(mirror.position.z, headAt.z, 1e-9);
+        EXPECT_NEAR(mirror.window_width, 2.4, 1e-9);
+        EXPECT_EQ(mirror.name_hash, base.name_hash);
+        for (int32_t eye = 1; eye <= 2; ++eye)
+        {
+            SCOPED_TRACE(eye);
+            const qzcamera camera = f.pilot.BuildCamera(&holder, eye, false);
+            EXPECT_NEAR(PilotDot(camera.direction, headForward), 1.0, 1e-9);
+            // The left eye 3.2 cm to the head's left, the right eye as far to its right.
+            const double offset = eye == 1 ? 0.032 : -0.032;
+            const qzvector3d moved{camera.position.x - headAt.x, camera.position.y - headAt.y,
+                                   camera.position.z - headAt.z};
+            EXPECT_NEAR(PilotDot(moved, headLeft), offset, 1e-9);
+            EXPECT_NEAR(PilotDot(moved, moved), offset * offset, 1e-9);
+            // Each eye its own window: the left eye's reaches further left.
+            const double(&window)[4] = eye == 1 ? left : right;
+            EXPECT_NEAR(camera.window_width, window[1] - window[0], 1e-9);
+            EXPECT_NEAR(camera.window_center_x, (window[0] + window[1]) / 2.0, 1e-9);
+            EXPECT_NEAR(camera.window_height, window[3] - window[2], 1e-9);
+            EXPECT_EQ(camera.inside, base.inside);
+            EXPECT_EQ(camera.name_hash, base.name_hash);
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 5);
 }

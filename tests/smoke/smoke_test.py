@@ -62,20 +62,29 @@ the error text with "Try again" (update-error.png); the run then quits through t
 
 --part runs one group of runs: "flight" (the flight, hidden and two cockpit runs, judged together), "mainmenu", "menus",
 "recording", "ground", "setup", "layout" (the program's own tour of every window at three screen sizes, judged
-by the layout check it logs) "windowmodes" (the graphics settings take the window to full screen and back), "update"
+by the layout check it logs) "windowmodes" (the graphics settings take the window to full screen and back; a first
+start at 1280 x 720 and 1280 x 1024 runs full screen, the graphics page left unchanged leaves it so and Window mode
+gives a window inside the screen, with nothing of the audio or headset libraries on the terminal; a base.mcf window
+larger than the screen is logged and fitted), "update"
 "water" (trainer40floats, loaded from the pilot's place, rests on the default field's pond and off the sand field's
 shore: the picture where it floats is water that moves, water-<scenery>.png and water-<scenery>-later.png; on the
 pond its floats draw water contacts, splash=N > 0, at graphics quality 1 and none at 0, water-splash-<level>.png),
 "clouds" (the conditions' cirrus drawn at a density of 0.5 and not at 0) or "photo" (the photo field: the panoramas'
 sky above, the trainer at its pixel, Page Up to the second panorama; photo.png and photo-second.png) or "editor"
 (Aircraft, "Edit Aircraft" opens the model editor over the paused flight; its tree in a white panel beside the
-part frames, editor.png; Test, and Cancel after Revert All Parts, close it and the flight goes on) or "session" (two
+part frames, editor.png; Test, and Cancel after Revert All Parts, close it and the flight goes on; on a 1280 x 720
+screen the editor stands below the menu bar with its whole button row on the screen, editor-720.png) or "session" (two
 rcsim in one multiplayer session on the loopback network: one hosts through Multiplayer, Host, the other finds it
 with Join's LAN search, connects and disconnects; session-host.png, session-join.png, session-menu.png) or "players"
 (a hosted multiplayer session on 127.0.0.1 that a second rcsim joins: the joined player's trainer drawn in the
 host's picture, players.png, with its tag in the colour of its id above it and the mouse-steering marker at the view's
 centre, rolling away with its throttle, players-rolled.png, gone after its leave,
-players-left.png); without it all
+players-left.png) or "mouse" (in view 1 on the default field the paused trainer dragged about 20 m sideways and
+lifted about 5 m, judged from its logged positions, mouse-moved.png and mouse-lifted.png; a drag on open ground turns
+the fixed camera to the right, its logged look turning, mouse-turned.png; three wheel notches zoom in, mouse-zoomed.png;
+in the photo field the camera turned towards the second panorama's marker, mouse-photo-marker.png, and a click on it
+stands the pilot there, mouse-photo-second.png; on a 1280 x 1024 screen a trainer loaded for player 2 splits it,
+mouse-split.png, and a drag in the right half turns player 2's view alone, mouse-split-turned.png); without it all
 run, one after the other. Each part has X servers of its own, so
 parts may run side by side (CTest runs each as a test).
 
@@ -85,7 +94,9 @@ after W held, Ctrl+S's two screenshots) and hidden runs (vulkan-hidden.png), jud
 and ground below, the aircraft where it is logged, forward on throttle); the fall-backs to OpenGL with no loader
 (vulkan-fallback.png) and with a loader that names no driver (vulkan-no-device.png: one failure line, the
 full-screen window kept); and Vulkan chosen on the Graphics settings screen of an OpenGL start, which restarts rcsim
-within the process on Vulkan and then shows Vulkan there (vulkan-settings-opengl.png, vulkan-settings-vulkan.png).
+within the process on Vulkan and then shows Vulkan there (vulkan-settings-opengl.png, vulkan-settings-vulkan.png),
+and OpenGL chosen there again, which restarts it on OpenGL (vulkan-settings-back-menu.png,
+vulkan-settings-back-opengl.png).
 
 --plumbing runs only the harness's own steps (start, window, click, capture, close with code 0) without waiting
 for the simulation, to check the harness against a program that cannot fly yet.
@@ -132,6 +143,7 @@ DISC_BOX = (330, 340, 470, 410)     # above the nose, inside the propeller's cir
 CLEAR_BOX = (20, 340, 160, 410)     # the same rows beside it, outside the circle
 DISC_REST_SHARE = 0.05  # at most this share of the disc box coloured while the propeller stands (runway: none)
 DISC_SPIN_SHARE = 0.2   # at least this share coloured with the propeller turning (about half: the skin's checks)
+POINTER_RESEND = 30   # s without a frame showing a moved pointer before it is moved again
 STEP_TIMEOUT = 300   # s of wall time any one wait may take: on two busy cores a frame may take a second
 POLL = 0.2           # s between two looks at the log
 TRANSIENT_POLL = 0.05  # s between two looks while a state that fades is awaited: the capture follows at once
@@ -167,6 +179,9 @@ ALLOWED_ERRORS = [
     (r"module_update.*\(status code 404\)", "the update run's server answers 404 on purpose"),
     # The silent sound driver has no capture side: the voice chat goes on without a microphone.
     (r"qzsysnet-vcclient.*opening capture device failed\(", "no capture device on the silent sound driver"),
+    # The run "hostport" hosts on a port the test holds, for the error.
+    (r"ERROR:  server:  Port \d+ is already in use", "the hostport run's port is taken on purpose"),
+    (r"qzsysnet:.*ERROR:  bind failed \(10048=", "the hostport run's port is taken on purpose"),
 ]
 
 FRAME_SHOWN = "test frame shown"  # the window shows the frames logged before it
@@ -381,8 +396,12 @@ class Run:
         self.home = tempfile.mkdtemp(prefix="rcsim_smoke_") if home is None else home
         self.log_path = os.path.join(self.home, "rcsim", "qz.log")
         self.output = open(os.path.join(out, name + ".out"), "w")
-        environment = dict(os.environ, DISPLAY=display, XDG_DATA_HOME=self.home, RCSIM_DATA=data,
-                           ALSOFT_DRIVERS="null", RCSIM_TEST=mode, LIBGL_ALWAYS_SOFTWARE="1", **(environment or {}))
+        # The run's own variables come last: a run may replace a default (the sound driver, for one). A variable
+        # given as None is left out: the program then sees what a pilot's shell would give it.
+        environment = dict(dict(os.environ, DISPLAY=display, XDG_DATA_HOME=self.home, RCSIM_DATA=data,
+                                ALSOFT_DRIVERS="null", RCSIM_TEST=mode, LIBGL_ALWAYS_SOFTWARE="1"),
+                           **(environment or {}))
+        environment = {key: value for key, value in environment.items() if value is not None}
         # Mesa's software renderer draws in the program's own thread: its worker threads would take a third more
         # processor time for the same run, from the other tests and parts on a busy machine. The runs wait on
         # the log, not on a frame rate.
@@ -404,6 +423,8 @@ class Run:
                                                                    ("float64" if isinstance(value, float) else "string8"))
                     kind = "string8u" if key in BYTE_TEXT_SETTINGS else kind
                     text = ("true" if value else "false") if isinstance(value, bool) else value
+                    if isinstance(value, tuple):
+                        kind, text = "array_int32", "".join("%d " % v for v in value)
                     file.write("        <[%s][%s][%s]>\n" % (kind, key, text))
                 file.write("    >\n>\n")
             arguments = [program]
@@ -473,27 +494,34 @@ class Run:
 
     def shown(self, what, test, timeout=STEP_TIMEOUT):
         """What test finds in the log once the window shows it, settled: test reads the log as far as its last frame
-        mark, and its answer counts once it is the same at a mark SETTLE_TIME later by the program's clock (the GUI
-        lays out a window in the frame after it logs it, and some windows log their places every 0.25 s). Answers
-        are compared, so test returns plain values: tuples, lists, dictionaries, strings."""
-        seen = {"mark": -1, "answer": None, "since": 0.0}
+        mark, and its answer counts once it is the same at a mark SETTLE_TIME earlier by the program's clock (the GUI
+        lays out a window in the frame after it logs it, and some windows log their places every 0.25 s). Both
+        marks are read from the log, not from what earlier looks saw: the program stops marking frames soon after
+        its last line, so on a still screen no mark may follow the first look. Answers are compared, so test returns
+        plain values: tuples, lists, dictionaries, strings."""
+        seen = {"mark": -1}
+
+        def answer_at(text, mark):
+            self.view = text[:mark]
+            try:
+                return test()
+            finally:
+                self.view = None
 
         def settled():
             text = self.read_log()
             mark = text.rfind(FRAME_SHOWN)
             if mark < 0 or mark == seen["mark"]:
                 return None
-            stamp = mark_time(text, mark)
-            self.view = text[:mark]
-            try:
-                answer = test()
-            finally:
-                self.view = None
-            if not answer or answer != seen["answer"]:
-                seen.update(mark=mark, answer=answer, since=stamp)
-                return None
             seen["mark"] = mark
-            return answer if stamp - seen["since"] >= SETTLE_TIME else None
+            answer = answer_at(text, mark)
+            if not answer:
+                return None
+            stamp = mark_time(text, mark)
+            earlier = text.rfind(FRAME_SHOWN, 0, mark)
+            while earlier >= 0 and stamp - mark_time(text, earlier) < SETTLE_TIME:
+                earlier = text.rfind(FRAME_SHOWN, 0, earlier)
+            return answer if earlier >= 0 and answer_at(text, earlier) == answer else None
 
         return self.wait("%s on screen" % what, settled, timeout)
 
@@ -545,11 +573,15 @@ class Run:
         say("%s: Return on the main menu opened the flight" % self.name)
 
     def quit_through_menu(self):
-        """Escape in flight goes back to a new main menu, Escape there asks before leaving and Return (Yes has
-        the focus) ends rcsim with code 0."""
+        """Escape in flight (or on a menu below the main menu) goes back to a new main menu, where
+        quit_from_main_menu() ends rcsim."""
         menus = self.screens("menu_main")
         xdotool(self.display, "key", "Escape")
         self.wait_screen("menu_main", menus + 1)
+        self.quit_from_main_menu()
+
+    def quit_from_main_menu(self):
+        """Escape on the main menu asks before leaving and Return (Yes has the focus) ends rcsim with code 0."""
         questions = self.screens(EXIT_DIALOG)
         xdotool(self.display, "key", "Escape")
         self.wait_screen(EXIT_DIALOG, questions + 1)
@@ -558,7 +590,7 @@ class Run:
             code = self.process.wait(STEP_TIMEOUT)
         except subprocess.TimeoutExpired:
             raise SmokeFailure("%s: rcsim did not end after Yes in the exit question" % self.name) from None
-        say("%s: Escape, Escape and Return ended rcsim with code %d" % (self.name, code))
+        say("%s: Escape and Yes in the exit question ended rcsim with code %d" % (self.name, code))
         if code != 0:
             raise SmokeFailure("%s: rcsim ended with code %d after Yes in the exit question" % (self.name, code))
 
@@ -1756,6 +1788,153 @@ def setup_usb(program, data, out, server, home):
         run.close()
 
 
+# ---- run "loaded": an aircraft loaded in flight starts at idle ----
+
+LOADED_SCREENS = ((1280, 720), (1280, 1024))
+HELI = ("trainerheli", "Trainer Heli")
+LOADED_WATCH = 5.0   # s of simulated time the loaded helicopter is watched
+LOADED_RISE = 0.5    # m it may rise from where it stood (its skids settling)
+
+
+def loaded_heli(program, data, out, width, height):
+    """The default trainer flown with W held for the throttle time (throttle and, on the same keys, collective
+    up), then Aircraft, "Load Aircraft", the helicopter: it starts at idle and stays on the ground with nothing
+    held, though the keys left the trainer at full throttle."""
+    server = XServer(width, height)
+    name = "loaded-%dx%d" % (width, height)
+    try:
+        with Run(program, data, out, server.display, "1", name, settings=LOW_QUALITY) as run:
+            run.start_flight()
+            run.wait_first_frame()
+            run.click()
+            t0, rest, _ = run.wait_for_time(REST_TIME, shown=True)
+            _, moved, _ = hold_throttle(run, name, t0)
+            say("%s: the trainer rolled %.1f m with W held" % (name, math.dist(rest, moved)))
+            end_steering(run)
+            titles = menu_titles(run, "Aircraft")
+            line = pick_aircraft(run, titles, HELI[0], HELI[1])
+            # The pick leaves the simulation paused: a click in the scene runs it again.
+            click_at(run, (width // 2, height // 2))
+            start = line[0]
+            run.wait_for_time(start + LOADED_WATCH)
+            heights = [l[1][2] for l in model_lines(run, HELI[0]) if l[0] >= start]
+            run.capture("%s-heli.png" % name)
+            rise = max(heights) - heights[0] if heights else 0.0
+            say("%s: the loaded helicopter rose %.2f m in %.0f s with nothing held (%d lines)" %
+                (name, rise, LOADED_WATCH, len(heights)))
+            if not heights or rise > LOADED_RISE:
+                raise SmokeFailure("%s: the helicopter loaded after the trainer lifted off by itself (%.2f m)" %
+                                   (name, rise))
+            run.close()
+    finally:
+        server.stop()
+
+
+def loaded(program, data, out):
+    for width, height in LOADED_SCREENS:
+        loaded_heli(program, data, out, width, height)
+
+
+# ---- run "jet": the jet trainer's exhaust, its smoke switch and its turbine's sound ----
+
+SMOKE_SHARE = re.compile(r"test t=(?P<t>[-0-9.]+) [^\n]* model=jettrainer\b[^\n]* smoke=(?P<n>\d+) "
+                         r"smokeshare=(?P<share>[0-9.]+)")
+JET_SHARE_LIMIT = 1.5   # of the view, in squares of its height, any trail may cover however near the camera
+JET_SMOKE_KEY = "7"     # the keyboard's "Smoke" switch
+JET_SOUND_LEVEL = 100.0  # RMS, of 16-bit full scale, the recording must pass while the turbine runs up
+JET_SOUND_TAIL = 2.0    # s at the recording's end that are measured
+
+
+def smoke_shares(text, since=0.0):
+    """(time, particles, share) of each test switch line about the jet trainer at or after since."""
+    return [(float(m.group("t")), int(m.group("n")), float(m.group("share"))) for m in SMOKE_SHARE.finditer(text)
+            if float(m.group("t")) >= since]
+
+
+def wave_level(path, tail):
+    """The RMS of the last tail seconds of a 16-bit WAV file, over all its channels; 0 without samples. The header's
+    sizes are not trusted (the writer fills them when it closes): the samples are whatever follows the data chunk."""
+    with open(path, "rb") as file:
+        data = file.read()
+    at = data.find(b"fmt ")
+    if at < 0:
+        return 0.0
+    channels, rate = struct.unpack_from("<HI", data, at + 10)
+    bits = struct.unpack_from("<H", data, at + 22)[0]
+    start = data.find(b"data")
+    if start < 0 or bits != 16 or channels == 0:
+        raise SmokeFailure("jet: the recording %s is not 16-bit PCM (%d bits, %d channels)" % (path, bits, channels))
+    samples = data[start + 8:]
+    count = len(samples) // 2
+    values = struct.unpack_from("<%dh" % count, samples)
+    last = values[-int(tail * rate * channels):]
+    return math.sqrt(sum(v * v for v in last) / len(last)) if last else 0.0
+
+
+def jet_run(program, data, out, width, height, record):
+    """The jet trainer at idle: its faint exhaust leaves the model in sight (jet-idle-WxH.png) and covers no more of
+    the follow view than the smoke's limit, though it passes the camera. Then the
+    smoke switched on and W held for the throttle time: the turbine spools up and the trail streams out
+    (jet-smoke-WxH.png), never covering more of the view than the smoke's limit. With record, the program's sound
+    goes to a WAV file through OpenAL Soft's wave writer, and its last seconds, the turbine at power, are heard."""
+    home = tempfile.mkdtemp(prefix="rcsim_smoke_")
+    name = "jet-%dx%d" % (width, height)
+    environment = {}
+    wave = os.path.join(out, name + ".wav")
+    if record:
+        conf = os.path.join(home, "alsoft.conf")
+        with open(conf, "w") as file:
+            file.write("[general]\nsample-type = int16\nchannels = stereo\n[wave]\nfile = %s\n" % wave)
+        environment = {"ALSOFT_DRIVERS": "wave", "ALSOFT_CONF": conf}
+    server = XServer(width, height)
+    try:
+        write_main_settings(home, JET_AIRCRAFT)
+        with Run(program, data, out, server.display, "1", name, home=home, settings=LOW_QUALITY,
+                 environment=environment) as run:
+            run.start_flight()
+            run.wait_first_frame()
+            run.wait("a test line naming %s" % JET_AIRCRAFT, lambda: model_lines(run, JET_AIRCRAFT))
+            run.click()
+            t0, _, _ = run.wait_for_time(REST_TIME, shown=True)
+            run.capture(name + "-idle.png")
+            idle = smoke_shares(run.log_text(), t0 - 1.0)
+            share = max((v[2] for v in idle), default=0.0)
+            say("%s: at idle the exhaust draws %d particles covering %.3f of the view" %
+                (name, max((v[1] for v in idle), default=0), share))
+            if not idle or share > JET_SHARE_LIMIT + 0.01:
+                raise SmokeFailure("%s: at idle the exhaust covers %.3f of the view (at most %.2f)" %
+                                   (name, share, JET_SHARE_LIMIT))
+            xdotool(run.display, "key", JET_SMOKE_KEY)
+            t1, _, _ = run.wait_for_time(t0 + 0.5)
+            hold_throttle(run, name, t1)
+            run.wait("the smoke trail drawn", lambda: next((v for v in smoke_shares(run.log_text(), t1) if v[1] > 0),
+                                                            None))
+            run.capture(name + "-smoke.png")
+            trail = smoke_shares(run.log_text(), t1)
+            most = max(v[2] for v in trail)
+            say("%s: the smoke switched on and W held: at most %d particles covering %.3f of the view" %
+                (name, max(v[1] for v in trail), most))
+            if most > JET_SHARE_LIMIT + 0.01:
+                raise SmokeFailure("%s: the smoke covered %.3f of the view, past its limit %.2f" %
+                                   (name, most, JET_SHARE_LIMIT))
+            run.close()
+        if record:
+            level = wave_level(wave, JET_SOUND_TAIL)
+            say("%s: the recording's last %.0f s, the turbine at power, have an RMS of %.0f" %
+                (name, JET_SOUND_TAIL, level))
+            if level < JET_SOUND_LEVEL:
+                raise SmokeFailure("%s: the jet is silent: its recording's RMS is %.1f (at least %.0f)" %
+                                   (name, level, JET_SOUND_LEVEL))
+    finally:
+        server.stop()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def jet_part(program, data, out):
+    for width, height in LOADED_SCREENS:
+        jet_run(program, data, out, width, height, (width, height) == LOADED_SCREENS[0])
+
+
 # ---- run "menus": the in-flight menu bar on a screen of its own ----
 
 MENU_SCREEN = (1280, 1024)
@@ -1923,7 +2102,12 @@ def pick_glider(run, titles):
     before_line = run.shown("the aircraft's pixel", lambda: next((l for l in reversed(run.lines()) if l[2]), None))
     before = run.capture("menus-before-load.png")
     pick_aircraft(run, titles, folder, display, preview="menus-picker.png")
-    after_line = next(l for l in reversed(model_lines(run, folder)) if l[2])
+    # The line of the load's first frame may still give the pixel seen through the camera that showed the old
+    # aircraft; the camera turns to the glider in a frame after it, and the next line says so.
+    inside = (lambda pixel: 0 <= pixel[0] < before.width and 0 <= pixel[1] < before.height)
+    after_line = run.shown("%s's pixel in the window" % folder,
+                           lambda: (lambda line: line if line and inside(line[2]) else None)(
+                               next((l for l in reversed(model_lines(run, folder)) if l[2]), None)))
     after = run.capture("menus-after-load.png")
     x0, y0, x1, y1 = aircraft_box(after, after_line[2])
     changed = mean_difference(before, after, x0, y0, x1, y1)
@@ -1957,7 +2141,7 @@ def move_pointer(run, point):
     """Moves the pointer to point and returns once the window shows it there, drawn by a frame that took the move;
     at once when the log says it stands there already (a move onto its own place would send no event). It comes
     from a pixel beside, so that the move is news when it stands there faded. Returns the log offset after the
-    pointer's line."""
+    pointer's line. A pilot whose move no frame shows moves again: so does the wait, now and then."""
     text = run.read_log()
     last = None
     for last in POINTER.finditer(text):
@@ -1969,10 +2153,21 @@ def move_pointer(run, point):
     xdotool(run.display, "mousemove", "--window", window, point[0] + 1, point[1])
     xdotool(run.display, "mousemove", "--window", window, *point)
 
+    sent = {"at": time.monotonic()}
+
     def taken():
         text = run.read_log()
         here = next((m for m in POINTER.finditer(text, start) if pointer_at(m, point)), None)
-        return here.end() if here is not None and text.find(FRAME_SHOWN, here.end()) >= 0 else None
+        if here is not None and text.find(FRAME_SHOWN, here.end()) >= 0:
+            return here.end()
+        if time.monotonic() - sent["at"] > POINTER_RESEND:
+            location = xdotool(run.display, "getmouselocation")[1]
+            say("%s: no frame shows the pointer at %d, %d after %d s (X: %s): moving it again" %
+                (run.name, point[0], point[1], POINTER_RESEND, location))
+            xdotool(run.display, "mousemove", "--window", window, point[0] + 1, point[1])
+            xdotool(run.display, "mousemove", "--window", window, *point)
+            sent["at"] = time.monotonic()
+        return None
 
     return run.wait("the pointer at %d, %d on screen" % tuple(point), taken)
 
@@ -2418,6 +2613,9 @@ def recording(program, data, out):
             run.capture("recording-paused.png")
             click_at(run, control_centre(controls["stop"]))
             controls = recording_state(run, 1, "stopped again")
+            # After a playback the centre rests stopped with the recording kept: Rec and Play offered, not armed.
+            if not controls["available"] or not controls["play"][4] or not controls["rec"][4]:
+                raise SmokeFailure("recording: after the playback's Stop the recording is not kept (%s)" % controls)
             run.click_item(run.item(RECORDING_TITLE, "Save"))
             box = next(item for item in run.items(SAVE_TITLE) if item["type"] == "qzguieditbox")
             click_at(run, (box["x"] + box["w"] // 2, box["y"] + box["h"] // 2))
@@ -2434,6 +2632,10 @@ def recording(program, data, out):
                 if RECORDING_DESCRIPTION not in file.read():
                     raise SmokeFailure("recording: %s does not hold the description" % saved[0])
             say("recording: saved %s" % saved[0])
+            # Saved, it still rests stopped with the recording to play, not recording again.
+            controls = recording_state(run, 1, "stopped after the save")
+            if not controls["available"] or not controls["play"][4]:
+                raise SmokeFailure("recording: after Save the recording is not kept (%s)" % controls)
             run.click_item(run.item(RECORDING_TITLE, "Load"))
             row = run.shown("the saved recording listed in the load dialog",
                             lambda: next((item for item in run.items(LOAD_TITLE)
@@ -2689,6 +2891,42 @@ def extras_menu(run, titles, away_x, away_y):
               lambda: len(menu_blocks(run)) > seen and all(k == "title" for k, _ in menu_blocks(run)[-1]))
 
 
+HELI = ("trainerheli", "Trainer Heli")  # folder and display name of the helicopter the Extras step loads
+EXTRAS_AFTER_HELI = {
+    # trainerheli loaded in flight: the helicopter's contests and trainer are offered, the airplane's not
+    "Heli Hover Trainer": ("enabled", ""),
+    "Autorotation Contest": ("enabled", ""),
+    "Heli Precision Flight": ("enabled", ""),
+    "Spot Landing Contest": ("disabled", "(airplane required)"),
+    "Torque Trainer": ("disabled", "(aerobatic model required)"),
+}
+
+
+def extras_after_load(run, titles, away_x, away_y):
+    """Run "menus": Aircraft, "Load Aircraft" of the helicopter in flight; the Extras menu then offers the
+    helicopter's contests and trainer and no longer the spot landing, with no round trip through the main menu
+    (menus-extras-heli.png)."""
+    pick_aircraft(run, titles, *HELI)
+    seen = len(menu_blocks(run))
+    click_at(run, centre(titles["Extras"]))
+    run.shown("the Extras menu laid out after the load",
+              lambda: (lambda rects, pulldown: rects if pulldown and len(menu_blocks(run)) > seen and all(
+                  placed_entry(rects.get(text), pulldown) for text in EXTRAS_AFTER_HELI) else None)(
+                  menu_rects(run, "entry"), window_state(run.log_text(), "qzguipulldown")))
+    run.capture("menus-extras-heli.png")
+    states = menu_states(run)
+    for text, expected in EXTRAS_AFTER_HELI.items():
+        if states.get(text) != expected:
+            raise SmokeFailure("menus: after loading %s the Extras entry \"%s\" is %s, expected %s" %
+                               (HELI[0], text, states.get(text), expected))
+    say("menus: %s loaded in flight; Extras offers %s" %
+        (HELI[0], ", ".join("%s %s" % (t, states[t][0]) for t in EXTRAS_AFTER_HELI)))
+    seen = len(menu_blocks(run))
+    click_at(run, (away_x, away_y))
+    run.shown("the Extras menu closed",
+              lambda: len(menu_blocks(run)) > seen and all(k == "title" for k, _ in menu_blocks(run)[-1]))
+
+
 F3A_ENTRY = "F3A practice with grid"
 
 
@@ -2937,6 +3175,7 @@ def menus(program, data, out):
             f3a_grid_entry(run, "default-field", True)
             f3a_grid_practice(run, titles)
             transmitter_refused(run, titles)
+            extras_after_load(run, titles, (x1 + width) // 2, (y0 + y1) // 2)
             pick_glider(run, titles)
             pick_scenery(run, titles)
             dynamic_soaring(run, titles)
@@ -3594,6 +3833,7 @@ def main_menu(program, data, out):
 WINDOWMODES_SCREEN = (1280, 1024)
 GRAPHICS_PAGE = "menu_settings_graphics_settings"
 GEOMETRY = re.compile(r"Position: (-?\d+),(-?\d+).*Geometry: (\d+)x(\d+)", re.DOTALL)
+WINDOW_MODE_LINE = re.compile(r"window mode: window (-?\d+) (-?\d+) (\d+)x(\d+)\n")
 
 
 def window_geometry(run):
@@ -3613,15 +3853,52 @@ def open_graphics_page(run):
     run.wait_screen(GRAPHICS_PAGE, pages + 1)
 
 
+def shown_after(run, what, screen, *lines):
+    """The controls the screen logged last, once the window shows a frame drawn after them and after the last of the
+    log lines given. The program marks the frames that follow logged lines and then stops marking: this waits for no
+    frame beyond those, nor for a state to stand SETTLE_TIME as shown() does."""
+    def found():
+        text = run.read_log()
+        last = max(text.rfind(line) for line in ("test screen name=%s\n" % screen, "test control screen=%s " % screen)
+                   + lines)
+        if last < 0 or text.find(FRAME_SHOWN, last) < 0:
+            return None
+        run.view = text
+        try:
+            return screen_controls(run, screen) or None
+        finally:
+            run.view = None
+
+    return run.wait("%s on screen" % what, found)
+
+
 def choose_window_mode(run, key, what, logged, test):
-    """On the graphics page the resolution has the focus: the key steps it, Escape leaves and the window thread
-    carries the mode out; the hub comes back, and again once the menus are remade for the new size."""
+    """On the graphics page the resolution has the focus: the key steps it and Escape leaves. The hub comes back at
+    once; the window thread carries the mode out at its next event and logs it, and the window gets the place and
+    size that line names (full screen: the test alone tells). Only a new size remakes the menus, the hub once more: a
+    window that fills a small screen's work area keeps the full screen's size, and the hub stays as it was. Either
+    way the window then shows the hub laid out inside it."""
+    before = run.wait("the window's geometry before the change", lambda: window_geometry(run))
     hubs = run.screens("menu_settings")
+    modes = run.read_log().count(logged)
     xdotool(run.display, "key", key)
     xdotool(run.display, "key", "Escape")
-    run.wait("the log line '%s'" % logged, lambda: run.read_log().count(logged) > 0)
-    geometry = run.wait("the window %s" % what, lambda: (lambda g: g if g and test(g) else None)(window_geometry(run)))
-    run.wait_screen("menu_settings", hubs + 2)
+    run.wait_screen("menu_settings", hubs + 1)
+    run.wait("a new log line '%s'" % logged, lambda: run.read_log().count(logged) > modes)
+    placed = WINDOW_MODE_LINE.findall(run.read_log())
+    wanted = tuple(int(v) for v in placed[-1]) if logged.startswith("window mode: window") and placed else None
+    if wanted is not None and not test(wanted):
+        raise SmokeFailure("windowmodes: %s: the program made the window %s, not %s" % (what, wanted, what))
+    geometry = run.wait("the window %s%s" % (what, " at %s" % (wanted,) if wanted else ""),
+                        lambda: (lambda g: g if g and test(g) and wanted in (None, g) else None)(window_geometry(run)))
+    if geometry[2:] != before[2:]:
+        run.wait_screen("menu_settings", hubs + 2)
+    hub = shown_after(run, "the settings hub", "menu_settings", logged)
+    outside = [text for text, (x, y, w, h) in hub.items()
+               if x < 0 or y < 0 or x + w > geometry[2] or y + h > geometry[3]]
+    if outside or "Graphics settings" not in hub:
+        raise SmokeFailure("windowmodes: %s: the hub's controls %s are not inside the %d x %d window" %
+                           (what, outside or sorted(hub), geometry[2], geometry[3]))
     say("windowmodes: %s: window at %s" % (what, geometry))
     return geometry
 
@@ -3639,6 +3916,109 @@ def capture_filled(run, name):
             raise SmokeFailure("windowmodes: %s: the frames do not fill the %d x %d window" %
                                (name, picture.width, picture.height))
         time.sleep(1.0)
+
+
+def covers(geometry, width, height):
+    return geometry is not None and geometry == (0, 0, width, height)
+
+
+def inside(geometry, width, height):
+    """The whole window on the screen."""
+    if geometry is None:
+        return False
+    x, y, w, h = geometry
+    return x >= 0 and y >= 0 and x + w <= width and y + h <= height
+
+
+def fresh_window_modes(program, data, out, width, height):
+    """A first start without settings on a width x height screen runs full screen; the graphics page shows the
+    full-screen mode it runs in (windowmodes-fresh-<height>-page.png), and Escape, changing nothing, leaves the
+    window as it is: no window-mode line, still covering the screen (windowmodes-fresh-<height>-left.png). Left
+    then chooses "Window mode": a window that fits the screen (windowmodes-fresh-<height>-window.png)."""
+    name = "windowmodes-fresh-%d" % height
+    server = XServer(width, height)
+    # Without a sound card the program's own audio library choice meets absent hardware, as on a pilot's machine
+    # without one; with a card the runs stay silent.
+    environment = {"ALSOFT_DRIVERS": None} if not sound_cards() else None
+    try:
+        with Run(program, data, out, server.display, "1", name, environment=environment) as run:
+            run.find_window()
+            run.wait_screen("menu_main")
+            run.wait("the full-screen window", lambda: covers(window_geometry(run), width, height))
+            open_settings_page(run, "Graphics settings", GRAPHICS_PAGE)
+            run.shown("the graphics page", lambda: screen_controls(run, GRAPHICS_PAGE).get("Resolution"))
+            run.capture(name + "-page.png")
+            hubs = run.screens("menu_settings")
+            xdotool(run.display, "key", "Escape")
+            run.wait_screen("menu_settings", hubs + 1)
+            # The window thread carries a mode out at its next event; the hub's frames come after it.
+            shown_after(run, "the settings hub", "menu_settings")
+            picture = capture_filled(run, name + "-left.png")
+            if "window mode: " in run.read_log():
+                raise SmokeFailure("%s: leaving the graphics page unchanged changed the window mode" % name)
+            if not covers(window_geometry(run), width, height) or (picture.width, picture.height) != (width, height):
+                raise SmokeFailure("%s: the window no longer covers the screen: %s" % (name, window_geometry(run)))
+            say("%s: the graphics page left unchanged, the window still covers the screen" % name)
+            pages = run.screens(GRAPHICS_PAGE)
+            click_rect(run, run.wait("the hub's Graphics settings",
+                                     lambda: screen_controls(run, "menu_settings").get("Graphics settings")))
+            run.wait_screen(GRAPHICS_PAGE, pages + 1)
+            # On a screen below the window's minimum size the window takes the whole work area.
+            geometry = choose_window_mode(run, "Left", "in the screen", "window mode: window ",
+                                          lambda g: inside(g, width, height))
+            capture_filled(run, name + "-window.png")
+            say("%s: Window mode gives a window inside the %d x %d screen: %s" % (name, width, height, geometry))
+            run.quit_through_menu()
+    finally:
+        server.stop()
+    check_quiet_terminal(name, os.path.join(out, name + ".out"))
+
+
+# What the audio and headset libraries print on their own when a machine has no sound card or headset.
+TERMINAL_NOISE = re.compile(r"^.*(OpenXR-Loader|VUID-xr|ALSA lib|AL lib).*$", re.MULTILINE)
+
+
+def sound_cards():
+    """Whether the machine has a sound card (ALSA's list)."""
+    try:
+        with open("/proc/asound/cards") as file:
+            return "no soundcards" not in file.read()
+    except OSError:
+        return False
+
+
+def check_quiet_terminal(name, path):
+    """Absent optional hardware leaves nothing on the terminal: no line of the libraries' own."""
+    with open(path, errors="replace") as file:
+        noise = [found.group(0) for found in TERMINAL_NOISE.finditer(file.read())]
+    if noise:
+        raise SmokeFailure("%s: %d library lines on the terminal, the first: %s" % (name, len(noise), noise[0]))
+    say("%s: nothing from the audio or headset libraries on the terminal" % name)
+
+
+OVERSIZED_LINE = re.compile(r"WARNING: a window of \d+x\d+ does not fit the desktop's work area[^\n]*")
+
+
+def oversized_window(program, data, out, width, height):
+    """A base.mcf whose window is larger than the screen: a log line says so and the window fits the screen
+    (windowmodes-oversized.png)."""
+    name = "windowmodes-oversized"
+    server = XServer(width, height)
+    try:
+        settings = dict(LOW_QUALITY, window_fullscreen=False, window_frame=(0, 0, width + 400, height + 300))
+        with Run(program, data, out, server.display, "1", name, settings=settings) as run:
+            run.find_window()
+            run.wait_screen("menu_main")
+            line = run.wait("the line on the window's size",
+                            lambda: (lambda found: found.group(0) if found else None)(
+                                OVERSIZED_LINE.search(run.read_log())))
+            geometry = run.wait("a window inside the screen",
+                                lambda: (lambda g: g if inside(g, width, height) else None)(window_geometry(run)))
+            capture_filled(run, name + ".png")
+            say("%s: %s; the window at %s" % (name, line, geometry))
+            run.quit_from_main_menu()
+    finally:
+        server.stop()
 
 
 def window_modes(program, data, out):
@@ -3685,6 +4065,9 @@ def window_modes(program, data, out):
             run.quit_through_menu()
     finally:
         server.stop()
+    for size in ((1280, 720), WINDOWMODES_SCREEN):
+        fresh_window_modes(program, data, out, *size)
+    oversized_window(program, data, out, 1280, 720)
 
 
 # ---- run "update": the update check against the HTTP client's loopback test server ----
@@ -3967,6 +4350,7 @@ def contest(program, data, out):
             run.wait_first_frame()
             spot_landing(run)
             pylon_race(run)
+            air_race(run)
             run.close()
         with Run(program, data, out, server.display, "1", "contest-heli", settings=LOW_QUALITY) as run:
             run.start_flight()
@@ -4134,6 +4518,53 @@ def pylon_race(run):
 
 def laid_out_item(item):
     return item if item is not None and item["w"] > 0 and item["h"] > 0 else None
+
+
+AIR_RACE_TITLE = "Air Race"
+AIR_RACE_ROLL = 12.0  # s of simulated time with W held from the race's start
+AIR_RACE_LIFT = 2.0   # m the trainer must have climbed by then, upright
+
+
+def air_race(run):
+    """Run "contest": Extras -> "Air Race" opens its window and puts the trainer at the course's start; Space (the
+    README's way) readies the race on the console; W held from there takes the trainer off its start strip along
+    the course, without a crash (air-race-ready.png, air-race-off.png); Escape closes the window."""
+    titles = menu_titles(run, "Extras")
+    seen = len(console_texts(run))
+    click_at(run, centre(titles["Extras"]))
+    click_at(run, centre(shown_entry(run, "Air Race")))
+    title = run.wait("the air race window open", lambda: next(
+        (t for t in run.open_windows() if t.startswith(AIR_RACE_TITLE + " ")), None))
+    run.wait("the start prompt on the console", lambda: "Press spacebar or 'Start'" in console_texts(run)[seen:])
+    # The first click starts the flight (and the mouse steering, sticks centred); then Space.
+    run.click()
+    seen = len(console_texts(run))
+    xdotool(run.display, "key", "space")
+    run.wait("Space readied the race on the console",
+             lambda: (lambda texts: texts[texts.index("Ready for Air Race."):][:2] ==
+                      ["Ready for Air Race.", "Fly through Start Gate."] if "Ready for Air Race." in texts else False)(
+                 console_texts(run)[seen:]))
+    mark = len(run.log_text())
+    start = run.wait("the trainer at the race's start", lambda: run.last_line())
+    run.capture("air-race-ready.png")
+    xdotool(run.display, "keydown", "w")
+    try:
+        run.wait_for_time(start[0] + AIR_RACE_ROLL)
+    finally:
+        xdotool(run.display, "keyup", "w")
+    t, position, _ = run.last_line()
+    run.capture("air-race-off.png")
+    crashed = [text for text in console_since(run, mark) if "crash" in text.lower() or "damaged" in text.lower()]
+    climbed = position[2] - start[1][2]
+    say("contest: the air race readied by Space; from %s the trainer rolled to %s (%.1f m up) in %.1f s" %
+        (start[1], position, climbed, t - start[0]))
+    if crashed or "crashed" in run.log_text()[mark:]:
+        raise SmokeFailure("contest: the trainer crashed taking off for the air race (%s)" % crashed)
+    if climbed < AIR_RACE_LIFT:
+        raise SmokeFailure("contest: the trainer was only %.1f m up %.0f s after the air race's start" %
+                           (climbed, AIR_RACE_ROLL))
+    xdotool(run.display, "key", "Escape")
+    run.wait("the air race window closed", lambda: title not in run.open_windows())
 
 
 SPOT_TITLE = "Spot Landing"
@@ -4625,6 +5056,232 @@ def photo(program, data, out):
         server.stop()
 
 
+# The mouse runs: in view 1 on the default field the trainer, paused at its start, is dragged sideways and lifted
+# by the pixels the drags' gains ask for (sideways 15, lift 10, × the view's half width 0.5236 × the distance over
+# the window's mean size 700), the fixed camera is turned away and the wheel zooms; in the photo field the camera
+# turns towards the second panorama's marker and a click on it stands the pilot there.
+MOUSE_ZOOM = 0.5235987755982988  # the fixed view's half width until the wheel changes it
+MOUSE_SIDE_PIXELS = 72   # about 20 m sideways at the 25 m between the pilot's place and the airplane start
+MOUSE_SIDE_RANGE = (15.0, 26.0)  # m the drag must have moved the trainer over the ground
+MOUSE_LIFT_PIXELS = 26   # about 5 m up at some 27 m
+MOUSE_LIFT_RANGE = (3.5, 7.5)    # m it must have risen
+MOUSE_LIFT_ABOVE = 10    # pixels above the trainer's middle: its lift zone (a third to the whole tolerance, 16)
+MOUSE_TURN_PIXELS = 100  # to the right: about 64° of turn
+MOUSE_TURN_MINIMUM = 30.0        # degrees the look must have turned
+MOUSE_CAMERA_PRESS = (100, 450)  # a press on open ground, away from the trainer and the menu bar
+MOUSE_WHEEL_NOTCHES = 3
+MOUSE_ZOOM_CHANGE = 5000  # pixels the zoomed picture must change
+MOUSE_PHOTO_TURN = -80    # pixels to the left: the look from the trainer (heading -53°) round to the east
+MOUSE_MARKER_OFFSET = (8, -8)  # pixels right of and above the marker's point: on its sprite
+DRAGGED = re.compile(r"aircraft of pilot 1 dragged to \(([-0-9.]+) ([-0-9.]+) ([-0-9.]+)\)")
+TURNS_FROM = re.compile(r"fixed view of pilot 1 turns from \(([-0-9.]+) ([-0-9.]+) ([-0-9.]+)\)")
+LOOKS_ALONG = re.compile(r"fixed view of pilot 1 looks along \(([-0-9.]+) ([-0-9.]+) ([-0-9.]+)\)")
+ZOOMED = re.compile(r"view view_fixed of pilot 1 zoom ([0-9.]+)")
+LOOKS_ALONG_TWO = re.compile(r"fixed view of pilot 2 looks along \(([-0-9.]+) ([-0-9.]+) ([-0-9.]+)\)")
+MOUSE_SPLIT_SCREEN = (1280, 1024)
+MOUSE_SPLIT_AIRCRAFT = "Trainer 40"  # the picker's row of trainer40
+
+
+def logged_after(run, pattern, offset, what):
+    """The first match of pattern in the log past offset, as floats, waited for."""
+    def found():
+        match = pattern.search(run.read_log(), offset)
+        return tuple(float(g) for g in match.groups()) if match else None
+    return run.wait(what, found)
+
+
+def fresh_line(run, what):
+    """A test switch line logged after this call, on the window: the simulation may stand still meanwhile."""
+    count = len(run.lines())
+    return run.shown(what, lambda: (lambda found: found[-1] if len(found) > count else None)(run.lines()))
+
+
+def mouse_drag(run, start, steps, step, picture=None):
+    """A left drag from start (window pixels, y down) in steps moves of step pixels each; returns the log offset
+    before the release. picture: captured with the pointer at start, before the press."""
+    move_pointer(run, start)
+    if picture is not None:
+        run.capture(picture)
+    xdotool(run.display, "mousedown", "1")
+    for _ in range(steps):
+        xdotool(run.display, "mousemove_relative", "--", step[0], step[1])
+        time.sleep(0.02)
+    offset = len(run.read_log())
+    xdotool(run.display, "mouseup", "1")
+    return offset
+
+
+def turned_degrees(a, b):
+    dot = sum(p * q for p, q in zip(a, b)) / math.sqrt(sum(p * p for p in a) * sum(q * q for q in b))
+    return math.degrees(math.acos(max(-1.0, min(1.0, dot))))
+
+
+def project_fixed(eye, look, point, zoom=MOUSE_ZOOM):
+    """The window pixel (y down) of a world point through the fixed view at eye looking along look (up +z)."""
+    norm = lambda v: tuple(c / math.sqrt(sum(d * d for d in v)) for c in v)
+    cross = lambda a, b: (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+    dot = lambda a, b: sum(p * q for p, q in zip(a, b))
+    forward = norm(look)
+    left = norm(cross((0.0, 0.0, 1.0), forward))
+    up = cross(forward, left)
+    d = tuple(p - e for p, e in zip(point, eye))
+    depth = dot(d, forward)
+    if depth <= 0.0:
+        return None
+    u = -dot(d, left) / depth / zoom
+    v = dot(d, up) / depth / (zoom * HEIGHT / WIDTH)
+    return ((u + 1.0) * 0.5 * WIDTH, (1.0 - (v + 1.0) * 0.5) * HEIGHT)
+
+
+def mouse_field(program, data, out, display):
+    with Run(program, data, out, display, "1", "mouse", view="view_fixed", settings=LOW_QUALITY) as run:
+        run.start_flight()
+        # The first frame waits for a click to fly: the trainer stands still while the mouse moves it.
+        t0, start, pixel = run.wait_first_frame()
+        t0, start, pixel = fresh_line(run, "the trainer at rest on the window")
+        run.capture("mouse-start.png")
+        say("mouse: the trainer at %s, pixel %s" % (start, pixel))
+
+        offset = mouse_drag(run, (int(round(pixel[0])), int(round(pixel[1]))), MOUSE_SIDE_PIXELS // 4, (4, 0),
+                            "mouse-grab.png")
+        moved = logged_after(run, DRAGGED, offset, "the sideways drag's end")
+        _, position, pixel = fresh_line(run, "the trainer where the drag left it")
+        run.capture("mouse-moved.png")
+        sideways = math.hypot(position[0] - start[0], position[1] - start[1])
+        say("mouse: dragged %d pixels to the right: logged %s, %.2f m over the ground, height %.2f -> %.2f" %
+            (MOUSE_SIDE_PIXELS, moved, sideways, start[2], position[2]))
+        if not MOUSE_SIDE_RANGE[0] <= sideways <= MOUSE_SIDE_RANGE[1]:
+            raise SmokeFailure("mouse: the sideways drag moved the trainer %.2f m, not about 20 m" % sideways)
+        if abs(position[2] - start[2]) > 1.0:
+            raise SmokeFailure("mouse: the sideways drag changed the height by %.2f m" % (position[2] - start[2]))
+
+        before = position
+        press = (int(round(pixel[0])), int(round(pixel[1])) - MOUSE_LIFT_ABOVE)
+        offset = mouse_drag(run, press, MOUSE_LIFT_PIXELS // 2, (0, -2), "mouse-lift-zone.png")
+        logged_after(run, DRAGGED, offset, "the lift's end")
+        _, position, pixel = fresh_line(run, "the trainer where the lift left it")
+        run.capture("mouse-lifted.png")
+        rise = position[2] - before[2]
+        say("mouse: lifted by %d pixels: %.2f m higher, %.2f m aside" %
+            (MOUSE_LIFT_PIXELS, rise, math.hypot(position[0] - before[0], position[1] - before[1])))
+        if not MOUSE_LIFT_RANGE[0] <= rise <= MOUSE_LIFT_RANGE[1]:
+            raise SmokeFailure("mouse: the lift raised the trainer %.2f m, not about 5 m" % rise)
+
+        offset = mouse_drag(run, MOUSE_CAMERA_PRESS, MOUSE_TURN_PIXELS // 5, (5, 0))
+        before_look = logged_after(run, TURNS_FROM, 0, "the camera turn's start")
+        after_look = logged_after(run, LOOKS_ALONG, offset, "the camera turn's end")
+        fresh_line(run, "the turned view")
+        turned = run.capture("mouse-turned.png")
+        degrees = turned_degrees(before_look, after_look)
+        say("mouse: the look turned from %s to %s, %.1f degrees" % (before_look, after_look, degrees))
+        if degrees < MOUSE_TURN_MINIMUM or after_look[1] * before_look[0] - after_look[0] * before_look[1] > 0.0:
+            raise SmokeFailure("mouse: the drag to the right turned the look %.1f degrees, not to the right" % degrees)
+
+        offset = len(run.read_log())
+        move_pointer(run, MOUSE_CAMERA_PRESS)
+        for _ in range(MOUSE_WHEEL_NOTCHES):
+            xdotool(run.display, "click", "4")
+        zooms = []
+        def all_zooms():
+            found = [float(m.group(1)) for m in ZOOMED.finditer(run.read_log(), offset)]
+            return found if len(found) >= MOUSE_WHEEL_NOTCHES else None
+        zooms = run.wait("the wheel's zoom lines", all_zooms)
+        # The window follows the zoom by a tenth of the difference a frame.
+        for _ in range(4):
+            fresh_line(run, "the zoom settling")
+        zoomed = run.capture("mouse-zoomed.png")
+        expected = MOUSE_ZOOM * (1.0 - 2.0 * 0.02) ** MOUSE_WHEEL_NOTCHES
+        changed = changed_pixels(turned, zoomed, 0, MENU_STRIP, turned.width, turned.height)
+        say("mouse: %d wheel notches up: zoom %s (expected %.4f last), %d pixels changed" %
+            (MOUSE_WHEEL_NOTCHES, zooms, expected, changed))
+        if abs(zooms[-1] - expected) > 1e-3 or any(b >= a for a, b in zip(zooms, zooms[1:])):
+            raise SmokeFailure("mouse: the wheel zoomed %s, not down to %.4f" % (zooms, expected))
+        if changed < MOUSE_ZOOM_CHANGE:
+            raise SmokeFailure("mouse: the zoom changed only %d pixels" % changed)
+        run.close()
+
+
+def mouse_photo(program, data, out, display):
+    home = tempfile.mkdtemp(prefix="rcsim_smoke_")
+    try:
+        write_water_settings(home, PHOTO_SCENERY)
+        with Run(program, data, out, display, "1", "mouse-photo", view="view_fixed", home=home,
+                 settings=LOW_QUALITY) as run:
+            run.start_flight()
+            run.wait_first_frame()
+            fresh_line(run, "the first panorama on the window")
+            offset = mouse_drag(run, MOUSE_CAMERA_PRESS, abs(MOUSE_PHOTO_TURN) // 5, (-5, 0))
+            look = logged_after(run, LOOKS_ALONG, offset, "the camera turn towards the second panorama")
+            fresh_line(run, "the turned view")
+            point = project_fixed(PHOTO_VIEWERS[0], look, PHOTO_VIEWERS[1])
+            say("mouse: the view looks along %s; the second panorama's marker at %s" % (look, point))
+            if point is None or not (0 <= point[0] < WIDTH - MOUSE_MARKER_OFFSET[0] and MENU_STRIP <= point[1] < HEIGHT):
+                raise SmokeFailure("mouse: the second panorama's marker is not on the window (%s)" % (point,))
+            target = (int(round(point[0])) + MOUSE_MARKER_OFFSET[0], int(round(point[1])) + MOUSE_MARKER_OFFSET[1])
+            move_pointer(run, target)
+            fresh_line(run, "the marker under the pointer")
+            run.capture("mouse-photo-marker.png")
+            xdotool(run.display, "click", "1")
+            second = photo_viewer(run, 1)
+            fresh_line(run, "the view from the second panorama")
+            run.capture("mouse-photo-second.png")
+            say("mouse: the click on the marker stood the pilot at %s" % (second,))
+            if any(abs(a - b) > 0.01 for a, b in zip(second, PHOTO_VIEWERS[1])):
+                raise SmokeFailure("mouse: the marker took the view to %s, not %s" % (second, PHOTO_VIEWERS[1]))
+            run.close()
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def mouse_split(program, data, out):
+    """A second trainer loaded for player 2 splits the screen into two halves; a camera drag in the right half turns
+    player 2's view, not player 1's. The aircraft picker needs a larger screen than 800 x 600."""
+    width, height = MOUSE_SPLIT_SCREEN
+    server = XServer(width, height)
+    try:
+        with Run(program, data, out, server.display, "1", "mouse-split", view="view_fixed",
+                 settings=LOW_QUALITY) as run:
+            run.start_flight()
+            run.wait_first_frame()
+            fresh_line(run, "the first frame")
+            move_pointer(run, (width // 4, height // 8))
+            titles = menu_titles(run, "Aircraft")
+            click_at(run, centre(titles["Aircraft"]))
+            click_at(run, centre(shown_entry(run, "Load Player 2 Aircraft")))
+            row = run.shown("the trainer's row in the picker",
+                            lambda: laid_out(picker_rects(run, "row").get(MOUSE_SPLIT_AIRCRAFT)))
+            click_at(run, centre(row))
+            button = run.shown("the picker's Load button", lambda: laid_out(picker_rects(run, "button").get("Load")))
+            loading = len(run.read_log())
+            click_at(run, centre(button))
+            run.wait("player 2's trainer loaded", lambda: "done loading model" in run.read_log()[loading:])
+            fresh_line(run, "the split screen")
+            run.capture("mouse-split.png")
+            press = (width * 7 // 8, height * 3 // 4)
+            offset = mouse_drag(run, press, MOUSE_TURN_PIXELS // 5, (5, 0))
+            logged_after(run, LOOKS_ALONG_TWO, offset, "player 2's camera turn")
+            fresh_line(run, "the turned right half")
+            run.capture("mouse-split-turned.png")
+            if TURNS_FROM.search(run.read_log(), offset) or LOOKS_ALONG.search(run.read_log(), offset):
+                raise SmokeFailure("mouse: a drag in the right half turned player 1's view")
+            say("mouse: a drag in the right half of the split screen turned player 2's view")
+            run.close()
+    finally:
+        server.stop()
+
+
+def mouse(program, data, out):
+    """Run "mouse": the trainer dragged and lifted, the camera turned and zoomed, a viewer marker clicked, and in a
+    split screen a drag turning the second player's view."""
+    server = XServer()
+    try:
+        mouse_field(program, data, out, server.display)
+        mouse_photo(program, data, out, server.display)
+    finally:
+        server.stop()
+    mouse_split(program, data, out)
+
+
 # The players runs: a host whose own trainer is left undrawn (test switch "hide") and a second rcsim that joins it
 # on 127.0.0.1; both trainers stand at the default field's first start position, so the box round the host's
 # aircraft pixel shows the joined player's trainer.
@@ -5027,6 +5684,11 @@ def vulkan_no_device(program, data, out, display):
     check_errors_besides("vulkan-no-device", text, VULKAN_NO_DEVICE_ERRORS)
 
 
+# The OpenGL back end's first line at each of its starts, and the window thread's line for a start that failed.
+OPENGL_START = "initializing opengl..."
+FATAL_START = "(fatal error initializing.)"
+
+
 def api_knob(picture, rect):
     """Mean level of the API toggle's left (OpenGL) half less that of its right (Vulkan) half: the knob over the
     chosen half lights it."""
@@ -5058,8 +5720,10 @@ def vulkan_settings_page(program, data, out, display):
     """Run "vulkan-settings": rcsim starts on OpenGL under the validation layer's environment; main menu, Settings,
     Graphics settings: the API toggle shows OpenGL (vulkan-settings-opengl.png); a click on its Vulkan half and
     Escape restart rcsim within the process, which comes back on Vulkan (its instance and swap chain lines); the
-    graphics page then shows Vulkan (vulkan-settings-vulkan.png), base.mcf holds the choice, and closing the window
-    ends rcsim with code 0."""
+    graphics page then shows Vulkan (vulkan-settings-vulkan.png). A click on its OpenGL half and Escape restart it
+    on OpenGL again, without a failure: the main menu is drawn whole (vulkan-settings-back-menu.png, judged as the
+    mainmenu run's picture) and the graphics page shows OpenGL (vulkan-settings-back-opengl.png); base.mcf holds
+    the last choice, and closing the window ends rcsim with code 0."""
     environment, layer_log = vulkan_environment(out, "vulkan-settings")
     run = Run(program, data, out, display, "1", "vulkan-settings", environment=environment,
               settings={"window_fullscreen": True})
@@ -5085,14 +5749,49 @@ def vulkan_settings_page(program, data, out, display):
         say("vulkan-settings: Vulkan chosen, Escape restarted rcsim within the process on Vulkan")
         since = len(run.read_log())
         open_settings_page(run, "Graphics settings", GRAPHICS_PAGE)
-        after = api_knob(run.capture("vulkan-settings-vulkan.png"), api_toggle(run, since))
+        toggle = api_toggle(run, since)
+        after = api_knob(run.capture("vulkan-settings-vulkan.png"), toggle)
         say("vulkan-settings: on Vulkan the API toggle's right half is %.1f levels brighter" % -after)
         if -after < API_KNOB_DIFFERENCE:
             raise SmokeFailure("vulkan-settings: the API toggle does not show Vulkan (%.1f levels)" % -after)
+        # And back: OpenGL chosen during the Vulkan run restarts rcsim within the process on OpenGL. The page
+        # stands still by now and logs nothing more, so the toggle found above is the one to click.
+        starts, menus = run.read_log().count(START_LINE), run.screens("menu_main")
+        click_rect(run, toggle, 0.25)
+        xdotool(run.display, "key", "Escape")
+        run.wait("a second start within the process", lambda: run.read_log().count(START_LINE) > starts)
+        restart = run.read_log().rfind(START_LINE)
+        run.wait("the OpenGL start after the second restart",
+                 lambda: OPENGL_START in run.read_log()[restart:])
+        run.wait_screen("menu_main", menus + 1)
+        after_restart = run.read_log()[restart:]
+        if VULKAN_INSTANCE in after_restart or FATAL_START in after_restart:
+            raise SmokeFailure("vulkan-settings: the switch back did not start OpenGL alone")
+        buttons = run.wait("the main menu's six buttons after the second restart",
+                           lambda: (lambda found: found if all(t in found for t in MAIN_MENU_BUTTONS) else None)(
+                               screen_controls(run, "menu_main")
+                               if "test control screen=menu_main " in run.read_log()[restart:] else {}))
+        # The menu fades in; a loaded machine may take long to show it whole.
+        deadline = time.monotonic() + STEP_TIMEOUT
+        while True:
+            try:
+                check_main_menu(run.capture("vulkan-settings-back-menu.png"), buttons)
+                break
+            except SmokeFailure as failure:
+                if time.monotonic() > deadline or not run.alive():
+                    raise SmokeFailure("vulkan-settings: the main menu after the switch back: %s" % failure) from None
+                time.sleep(1.0)
+        say("vulkan-settings: OpenGL chosen, Escape restarted rcsim within the process on OpenGL")
+        since = len(run.read_log())
+        open_settings_page(run, "Graphics settings", GRAPHICS_PAGE)
+        back = api_knob(run.capture("vulkan-settings-back-opengl.png"), api_toggle(run, since))
+        say("vulkan-settings: back on OpenGL the API toggle's left half is %.1f levels brighter" % back)
+        if back < API_KNOB_DIFFERENCE:
+            raise SmokeFailure("vulkan-settings: the API toggle does not show OpenGL again (%.1f levels)" % back)
         run.close()
         with open(os.path.join(run.home, "rcsim", "config", "base.mcf"), errors="replace") as file:
-            if "[bool][graphics_use_vulkan][true]" not in file.read():
-                raise SmokeFailure("vulkan-settings: base.mcf does not hold graphics_use_vulkan true")
+            if "[bool][graphics_use_vulkan][false]" not in file.read():
+                raise SmokeFailure("vulkan-settings: base.mcf does not hold graphics_use_vulkan false")
     finally:
         run.stop()
         text = run.keep_log()
@@ -5419,8 +6118,38 @@ def save_edited_aircraft(run, titles):
     say("editor: Save Aircraft As... saved trainer40__001 and the program draws on")
 
 
+EDITOR_SMALL_SCREEN = (1280, 720)  # the smallest screen the editor must fit whole
+EDITOR_BUTTONS = ("Test", "Cancel", "Revert All Parts", "Save", "Save As")
+
+
+def editor_small_screen(run, titles):
+    """On a 1280 x 720 screen the editor opens below the menu bar's strip with its whole button row on the screen
+    (editor-720.png); Cancel closes it and the flight goes on."""
+    width, height = EDITOR_SMALL_SCREEN
+    title = open_model_editor(run, titles)
+    buttons = run.shown("the editor's buttons laid out",
+                        lambda: (lambda found: found if all(laid_out(tuple(b[k] for k in ("x", "y", "w", "h")) if b
+                                                                     else None) for b in found.values()) else None)(
+                            {text: run.item(title, text) for text in EDITOR_BUTTONS}))
+    state = window_state(run.log_text(), title)
+    run.capture("editor-720.png")
+    x, y, w, h = state[0]
+    say("editor: at %d x %d the editor stands at %d,%d, %d x %d; its buttons %s" %
+        (width, height, x, y, w, h, ", ".join("%s %d-%d" % (t, b["y"], b["y"] + b["h"]) for t, b in buttons.items())))
+    if x < 0 or y < MENU_STRIP - 4 or x + w > width or y + h > height:
+        raise SmokeFailure("editor: the window %d,%d %d x %d does not fit the %d x %d screen below the menu bar" %
+                           (x, y, w, h, width, height))
+    for text, b in buttons.items():
+        if b["x"] < 0 or b["y"] < 0 or b["x"] + b["w"] > width or b["y"] + b["h"] > height:
+            raise SmokeFailure("editor: its \"%s\" button at %d,%d %d x %d is not whole on the screen" %
+                               (text, b["x"], b["y"], b["w"], b["h"]))
+    t = run.last_line()[0]
+    run.click_item(buttons["Cancel"])
+    editor_closed_and_running(run, title, t)
+
+
 def editor(program, data, out):
-    """The model editor on the default trainer, opened from the in-flight menu."""
+    """The model editor on the default trainer, opened from the in-flight menu, then on the smallest screen."""
     width, height = MENU_SCREEN
     server = XServer(width, height)
     try:
@@ -5430,6 +6159,15 @@ def editor(program, data, out):
             titles = menu_titles(run, "Aircraft")
             model_editor(run, titles)
             save_edited_aircraft(run, titles)
+            run.close()
+    finally:
+        server.stop()
+    server = XServer(*EDITOR_SMALL_SCREEN)
+    try:
+        with Run(program, data, out, server.display, "1", "editor-720", settings=LOW_QUALITY) as run:
+            run.start_flight()
+            run.wait_first_frame()
+            editor_small_screen(run, menu_titles(run, "Aircraft"))
             run.close()
     finally:
         server.stop()
@@ -5696,10 +6434,39 @@ def session(program, data, out):
             shutil.rmtree(home, ignore_errors=True)
 
 
-PARTS = {"flight": flight_part, "mainmenu": main_menu, "menus": menus, "recording": recording, "ground": ground,
-         "setup": setup, "layout": layout, "loadscreen": loadscreen, "windowmodes": window_modes, "update": update,
-         "contest": contest, "water": water, "clouds": clouds, "photo": photo, "vulkan": vulkan, "editor": editor,
-         "session": session, "players": players}
+def hostport(program, data, out):
+    """Run "hostport": a UDP socket of the test's own holds a loopback port, as a running rcsim_server would, and
+    rcsim hosts a session on it (RCSIM_TEST_SESSION=host:PORT): the start fails in the open, with the port named in
+    the "Failure" window (hostport.png) and in the log; no server runs and no join is sent."""
+    import socket
+    holder = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    holder.bind(("127.0.0.1", 0))
+    port = holder.getsockname()[1]
+    server = XServer()
+    try:
+        with Run(program, data, out, server.display, "1", "hostport",
+                 environment={"RCSIM_TEST_SESSION": "host:%d" % port}, settings=LOW_QUALITY) as run:
+            run.start_flight()
+            run.wait_first_frame()
+            said = "Port %d is already in use" % port
+            run.wait("the port's error in the log", lambda: said in run.read_log())
+            run.shown("the Failure window", lambda: "Failure" in run.open_windows())
+            run.capture("hostport.png")
+            log = run.read_log()
+            if "server is running" in log or "sends join message" in log:
+                raise SmokeFailure("hostport: a server started or a join went out on a port in use")
+            say("hostport: the host's start failed with '%s' in the Failure window" % said)
+            run.close()
+    finally:
+        server.stop()
+        holder.close()
+
+
+PARTS = {"flight": flight_part, "mainmenu": main_menu, "menus": menus, "loaded": loaded, "jet": jet_part,
+         "recording": recording, "ground": ground, "setup": setup, "layout": layout, "loadscreen": loadscreen,
+         "windowmodes": window_modes, "update": update, "contest": contest, "water": water, "clouds": clouds,
+         "photo": photo, "vulkan": vulkan, "editor": editor, "session": session, "players": players, "mouse": mouse,
+         "hostport": hostport}
 
 
 def main():

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
 #include "renderer/qzcamera.h"
 
 // Cameras for tests, built through the camera's own set-up so that matrices and frustum are consistent. The

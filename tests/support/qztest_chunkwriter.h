@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qzstringhash.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstringhash.h"
 #include "file/qzfile.h"
 
 #include <algorithm>

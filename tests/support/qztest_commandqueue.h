@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzcommandqueue.h"
+#include "core/threads/qzcommandqueue.h"
 
 // Helpers of tests that post into command queues. Tests only.
 

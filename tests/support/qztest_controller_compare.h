@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
 #include "input/qzcontroller_rc.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "input/qzcontroller_rc.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_assigncontroller.h"

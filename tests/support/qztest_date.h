@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qz_time_utc.h"
+#include "core/numerics/qz_time_utc.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "core/qzlist.h"
-#include "gui/qzgui_state.h"
-#include "gui/qzguiarea.h"
-#include "gui/qzguiframe.h"
+#include "core/memory/qzlist.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/base/qzguiarea.h"
+#include "gui/base/qzguiframe.h"
 #include "menu/qzpaint.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_fbo.h"

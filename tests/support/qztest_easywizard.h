@@ -1,8 +1,8 @@
 #pragma once
-#include "core/qzmemory.h"
-#include "gui/qzgui_state.h"
-#include "gui/qzguibutton.h"
-#include "gui/qzguiprevnextcancelframe.h"
+#include "core/memory/qzmemory.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/dialogs/qzguiprevnextcancelframe.h"
+#include "gui/widgets/qzguibutton.h"
 #include "input/qzcontroller_rc.h"
 #include "sim/gui/qzeasycalibration.h"
 #include "sim/gui/qzeasyrcoffinfo.h"

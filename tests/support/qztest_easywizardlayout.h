@@ -1,11 +1,11 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring_path.h"
-#include "gui/qzgui_root.h"
-#include "gui/qzguiarea.h"
-#include "gui/qzguiitem.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring_path.h"
+#include "gui/base/qzgui_root.h"
+#include "gui/base/qzguiarea.h"
+#include "gui/base/qzguiitem.h"
 #include "support/qztest_easywizard.h"
-#include "xgl/qzrenderer_font.h"
+#include "xgl/textures/qzrenderer_font.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
-#include "gui/qzgui_root.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
+#include "gui/base/qzgui_root.h"
 #include "support/qztest_gui.h"
-#include "xgl/qzrenderer_font.h"
+#include "xgl/textures/qzrenderer_font.h"
 
 #include <gtest/gtest.h>
 

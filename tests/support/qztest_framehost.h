@@ -1,5 +1,5 @@
 #pragma once
-#include "scene/qzscenemodel.h"
+#include "scene/models/qzscenemodel.h"
 #include "sim/qzsim_framehost.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
-#include "gui/qzgui_root.h"
-#include "gui/qzgui_state.h"
-#include "gui/qzguiframe.h"
+#include "gui/base/qzgui_root.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/base/qzguiframe.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "gui/qzguiobject.h"
+#include "gui/base/qzguiobject.h"
 
 #include <vector>
 

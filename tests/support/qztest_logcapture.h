@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring_u8.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/sys/qzsysdebug.h"
 
 #include <gtest/gtest.h>
 

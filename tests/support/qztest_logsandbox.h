@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/sys/qzsysdebug.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzstringhash.h"
+#include "core/strings/qzstringhash.h"
 #include "input/qzcontroller_rc.h"
 #include "system/qzsysinputdevice_info.h"
 

@@ -14,9 +14,9 @@ public:
 
     void ComputeStep(double) override {}
 
-    void FrameStep(double, double, iorvinel_vrholder*) override {}
+    void FrameStep(double, double, rcsim_vrholder*) override {}
 
-    void RenderFrame(double, double, iorvinel_vrholder*) override {}
+    void RenderFrame(double, double, rcsim_vrholder*) override {}
 
     void HandleKey(int32_t, int32_t, int32_t) override {}
 

@@ -1,14 +1,14 @@
 #pragma once
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "file/qzfile.h"
 #include "graphics/qzgraphics_standardshaders.h"
 #include "physics/aero/qzatmosphere.h"
 #include "physics/model/qzmodel_bodycomposites.h"
 #include "physics/model/qzmodel_hullmesh.h"
 #include "physics/model/qzsimenvironment.h"
-#include "scene/qzscene_loaderservices.h"
-#include "scene/qzscene_modelloader.h"
-#include "scene/qzscene_standardshaders.h"
+#include "scene/materials/qzscene_standardshaders.h"
+#include "scene/models/qzscene_loaderservices.h"
+#include "scene/models/qzscene_modelloader.h"
 #include "shell/qzsettings_sim.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_input.h"
@@ -22,8 +22,8 @@
 #include "world/qzgroundheightprovider.h"
 #include "world/qzscenery_scene.h"
 #include "world/qzscenery_testing.h"
-#include "xgl/qzxgl_weldvertices.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxgl_weldvertices.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <cstring>
 #include <filesystem>

@@ -1,10 +1,10 @@
 #pragma once
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring_u8.h"
 #include "physics/visual/qzgraphics.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_records.h"
-#include "scene/qzscene_object_graphics.h"
-#include "xgl/qzxglgeometry.h"
+#include "scene/objects/qzscene_object_graphics.h"
+#include "xgl/geometry/qzxglgeometry.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 #include "support/qztest_nullrenderer.h"
-#include "xgl/qzxglshader.h"
+#include "xgl/shaders/qzxglshader.h"
 
 // The null renderer with each draw's shader name, custom uniform bytes and texture set, for tests that link the shader
 // library.

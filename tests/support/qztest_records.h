@@ -1,8 +1,8 @@
 #pragma once
-#include "core/qzmemberbase.h"
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
-#include "core/qztype.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/types/qzmemberbase.h"
+#include "core/types/qztype.h"
 
 #include <string>
 #include <utility>

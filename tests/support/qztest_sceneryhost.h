@@ -1,16 +1,16 @@
 #pragma once
-#include "core/qz_time_utc.h"
-#include "core/qzmatrix3d.h"
-#include "core/qzstring.h"
-#include "core/qzstringhash.h"
+#include "core/numerics/qz_time_utc.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstringhash.h"
 #include "file/qzfile.h"
 #include "world/photo_sphere.h"
 #include "world/qzscenery_extension.h"
 #include "world/qzscenery_host.h"
 #include "world/qzscenery_scene.h"
 #include "world/qzsceneryconditions.h"
-#include "xgl/qzxglgeometry.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxglgeometry.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <functional>
 #include <string>

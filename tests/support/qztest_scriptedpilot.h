@@ -1,8 +1,8 @@
 #pragma once
-#include "core/qzmatrix3d.h"
-#include "core/qzstringhash.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/strings/qzstringhash.h"
 #include "physics/signal/qzcontrollerinterface.h"
-#include "scene/qzscenemodel.h"
+#include "scene/models/qzscenemodel.h"
 #include "sim/qzsim_fakemodel.h"
 #include "support/qztest_clock.h"
 #include "support/qztest_flightscript.h"

@@ -1,11 +1,11 @@
 #pragma once
-#include "core/qzstring_path.h"
-#include "core/qztype.h"
+#include "core/strings/qzstring_path.h"
+#include "core/types/qztype.h"
 #include "file/qz2file.h"
 #include "support/qztest_tempfolder.h"
-#include "xgl/qzshader_file.h"
-#include "xgl/qzxglshader_folder.h"
-#include "xgl/qzxglshader_source.h"
+#include "xgl/shaders/qzshader_file.h"
+#include "xgl/shaders/qzxglshader_folder.h"
+#include "xgl/shaders/qzxglshader_source.h"
 
 #include <gtest/gtest.h>
 

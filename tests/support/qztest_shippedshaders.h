@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring.h"
-#include "xgl/qzxglshader_folder.h"
+#include "core/strings/qzstring.h"
+#include "xgl/shaders/qzxglshader_folder.h"
 
 // The shipped OpenGL shaders (data/shader_opengl of the source tree) as the shader folder while it lives; the
 // program's usual "shader_opengl/" again after, also when a failed assertion leaves the test early. Tests only, on

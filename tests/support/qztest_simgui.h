@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzcommandqueue.h"
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
+#include "core/threads/qzcommandqueue.h"
 #include "shell/module_config.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/qzcontrollers.h"

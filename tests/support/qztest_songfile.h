@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qzsysfile_utf8.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysfile_utf8.h"
 
 #include <sndfile.h>
 

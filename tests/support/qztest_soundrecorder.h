@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzmemory.h"
-#include "core/qzstring_path.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstring_path.h"
+#include "core/strings/qzstring_u8.h"
 #include "support/qztest_transcript.h"
 #include "system/qzsoundinstance.h"
 #include "system/qzsyssound.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzmemory.h"
-#include "core/qzstring.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstring.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_services.h"
 #include "physics/model/qzmodelmanager.h"

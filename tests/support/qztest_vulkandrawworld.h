@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
 #include "platform/qzsyswin_handover.h"
 #include "renderer/qzxglvertexformat.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
@@ -9,9 +9,9 @@
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "support/qztest_vulkan.h"
 #include "support/qztest_vulkanmodulesrenderer.h"
-#include "xgl/qzxglshader.h"
-#include "xgl/qzxglshader_description.h"
-#include "xgl/qzxglshader_programref.h"
+#include "xgl/shaders/qzxglshader.h"
+#include "xgl/shaders/qzxglshader_description.h"
+#include "xgl/shaders/qzxglshader_programref.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
 #include "platform/qzplatform_video.h"
 #include "platform/qzplatform_window.h"
 #include "platform/qzsyswin_handover.h"
@@ -13,7 +13,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_image.h"
 #include "renderer/vulkan/qzrenderer_vulkan_texture.h"
 #include "support/qztest_vulkanrenderpass.h"
-#include "xgl/qzxglshader.h"
+#include "xgl/shaders/qzxglshader.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

@@ -1,14 +1,14 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
 #include "platform/qzsyswin_handover.h"
 #include "renderer/qzxglvertexformat.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "support/qztest_vulkanrenderpass.h"
-#include "xgl/qzxglshader.h"
-#include "xgl/qzxglshader_description.h"
-#include "xgl/qzxglshader_programref.h"
+#include "xgl/shaders/qzxglshader.h"
+#include "xgl/shaders/qzxglshader_description.h"
+#include "xgl/shaders/qzxglshader_programref.h"
 
 #include <string>
 

@@ -58,10 +58,10 @@
 //     rcsim_netclient --server 127.0.0.1:7100 --name bob --rate 20 --stdin      then e.g. "chat 1 hello", "quit"
 //   a full session's load for ten seconds:
 //     rcsim_netclient --server 127.0.0.1:7100 --name load --players 15 --rate 20 --gameinfo --seconds 10
-#include "core/qzmodule.h"
-#include "core/qzstring.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsystimer.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/threads/qzmodule.h"
+#include "core/threads/qzsystimer.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_bytes.h"
 #include "net/qzsysnet_message.h"

@@ -1,14 +1,14 @@
-#include "core/qzlist.h"
-#include "core/qzmatrix4d.h"
-#include "core/qzstring_path.h"
-#include "core/qztype.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/strings/qzstring_path.h"
+#include "core/types/qztype.h"
 #include "file/qz2file.h"
 #include "renderer/qzrenderer.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_nullrenderer.h"
 #include "support/qztest_tempfolder.h"
 #include "system/qzavatar.h"
-#include "xgl/qzxglpatch.h"
+#include "xgl/geometry/qzxglpatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_ptypair.h"
 #include "support/qztest_systree.h"

@@ -1,4 +1,4 @@
-#include "core/qzlocalizedtext.h"
+#include "core/strings/qzlocalizedtext.h"
 #include "file/qzstring_loader.h"
 #include "support/qztest_tempfolder.h"
 #include "system/qzsyskeycodes.h"

@@ -1,4 +1,4 @@
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "platform/qzplatform_audio.h"
 #include "support/qztest_audio.h"
 #include "support/qztest_logcapture.h"

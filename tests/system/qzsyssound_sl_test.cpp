@@ -122,21 +122,35 @@ TEST(qzsyssound_sl, InitReportsTheDefaultDevice)
 
 TEST(qzsyssound_sl, WithoutADeviceInitFailsAndTheSystemStaysSilent)
 {
-    qztest_logcapture log;
-    qzsyssound_sl system(
-        [](int32_t& code) -> std::shared_ptr<qzplatform_audio>
-        {
-            code = 40964;
-            return nullptr;
-        });
-    EXPECT_FALSE(system.Init());
-    EXPECT_TRUE(log.Contains("(error initializing. code=40964)\n")) << log.GetText();
-    qzsoundinstance* holder = nullptr;
-    EXPECT_FALSE(system.LoadSound(holder, "a.wav", "sound/", "sound/", false));
-    EXPECT_EQ(holder, nullptr);
-    system.Enable();
-    system.Play(holder, true, 1.0, 1.0);
-    EXPECT_FALSE(system.IsPlaying(holder));
+    struct failure
+    {
+        int32_t code;
+        const char* line;
+        bool error;
+    };
+
+    // A machine without sound hardware is told in one plain line; a device that fails is an error.
+    for (const failure f : {failure{40964, "(error initializing. code=40964)\n", true},
+                            failure{qzplatform_audio::kNoDevice, "no sound output device: sound off\n", false}})
+    {
+        SCOPED_TRACE(f.code);
+        qztest_logcapture log;
+        qzsyssound_sl system(
+            [&f](int32_t& code) -> std::shared_ptr<qzplatform_audio>
+            {
+                code = f.code;
+                return nullptr;
+            });
+        EXPECT_FALSE(system.Init());
+        EXPECT_TRUE(log.Contains(f.line)) << log.GetText();
+        EXPECT_EQ(log.Contains("ERROR:"), f.error) << log.GetText();
+        qzsoundinstance* holder = nullptr;
+        EXPECT_FALSE(system.LoadSound(holder, "a.wav", "sound/", "sound/", false));
+        EXPECT_EQ(holder, nullptr);
+        system.Enable();
+        system.Play(holder, true, 1.0, 1.0);
+        EXPECT_FALSE(system.IsPlaying(holder));
+    }
 }
 
 TEST(qzsyssound_sl, GlobalReferenceIsSetAndClearedByItsOwner)

@@ -369,7 +369,7 @@ TEST(qzsysvr_openxr, TheRenderersExtensionSourceAsksTheBackEndStartedLastWhileIt
     EXPECT_EQ(names.GetCount(), 0u);
 }
 
-TEST(qzsysvr_openxr, WithoutARuntimeTheRealLoaderFindsNoHeadset)
+TEST(qzsysvr_openxr, WithoutARuntimeTheRealLoaderFindsNoHeadsetInOneQuietLineAndNothingOnTheTerminal)
 {
     // The loader reads the runtime's manifest from here; a missing file is a machine without a runtime.
     const char* old = std::getenv("XR_RUNTIME_JSON");
@@ -379,9 +379,15 @@ TEST(qzsysvr_openxr, WithoutARuntimeTheRealLoaderFindsNoHeadset)
     {
         SCOPED_TRACE(library);
         const qztest_logcapture log;
-        const std::unique_ptr<qzplatform_xr> platform = qzplatform_xr::OpenLoader(library);
-        EXPECT_FALSE(qzsysvr_openxr::DetectHeadset(*platform));
+        testing::internal::CaptureStderr();
+        {
+            const std::unique_ptr<qzplatform_xr> platform = qzplatform_xr::OpenLoader(library);
+            EXPECT_FALSE(qzsysvr_openxr::DetectHeadset(*platform));
+        }
+        const std::string terminal = testing::internal::GetCapturedStderr();
         EXPECT_NE(log.GetText().find("vr runtime not installed."), std::string::npos) << log.GetText();
+        EXPECT_EQ(log.GetText().find("ERROR:"), std::string::npos) << log.GetText();
+        EXPECT_EQ(terminal, "");
     }
     if (old != nullptr)
     {

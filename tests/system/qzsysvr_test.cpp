@@ -1,4 +1,4 @@
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring_path.h"
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_state.h"
 #include "support/qztest_logcapture.h"
@@ -162,8 +162,27 @@ TEST(qzsysvr, PostAntiAliasedTargetsHaveNoDepthYetTheLineShowsStencil)
         {
             EXPECT_EQ(made.depth, !post);
             EXPECT_TRUE(made.stencil);
-            EXPECT_EQ(made.multisample, post ? 0 : 1);
+            EXPECT_EQ(made.multisample, post ? 0 : 4);
         }
+    }
+}
+
+// The eye targets take the sample type the multisampling setting asks for, so the back ends make as many samples.
+TEST(qzsysvr, EyeTargetsTakeTheSampleTypeOfTheSetting)
+{
+    const std::pair<int32_t, uint8_t> cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {7, 2}};
+    for (const auto& [multisampling, type] : cases)
+    {
+        SCOPED_TRACE(multisampling);
+        vrrig rig;
+        ASSERT_TRUE(rig.system.CreateBackend(0));
+        ASSERT_TRUE(rig.system.CreateRenderTargets(nullptr, 1.0, false, multisampling));
+        ASSERT_EQ(rig.renderer.creations.size(), 2u);
+        for (const vrtargetrenderer::creation& made : rig.renderer.creations)
+        {
+            EXPECT_EQ(made.multisample, type);
+        }
+        EXPECT_EQ(rig.system.GetEyeRenderTarget(0).multisample, type);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
 #include "platform/qzplatform_hid.h"
 #include "support/qztest_joysticks.h"
 #include "support/qztest_logcapture.h"

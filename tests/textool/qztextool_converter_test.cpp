@@ -2,10 +2,10 @@
 #include "textool/qztextool_converter.h"
 #include "textool/qztextool_recipeimage.h"
 #include "textool/qztextool_testing.h"
-#include "xgl/qztexture_file.h"
-#include "xgl/qztexture_ref.h"
 #include "xgl/qztexture_testing.h"
-#include "xgl/qztexturecache.h"
+#include "xgl/textures/qztexture_file.h"
+#include "xgl/textures/qztexture_ref.h"
+#include "xgl/textures/qztexturecache.h"
 
 #include <gtest/gtest.h>
 

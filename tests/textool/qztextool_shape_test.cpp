@@ -1,8 +1,8 @@
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring_path.h"
 #include "file/qzimage.h"
 #include "textool/qztextool_shape.h"
-#include "xgl/qzrenderer_font.h"
-#include "xgl/qzxfont_glyph.h"
+#include "xgl/textures/qzrenderer_font.h"
+#include "xgl/textures/qzxfont_glyph.h"
 
 #include <gtest/gtest.h>
 
@@ -207,7 +207,7 @@ TEST(qztextool_shape, RefusesBadFieldsWithAReasonAndLeavesThePicture)
          },
          "corners"},
         {"empty text", [](qztextool_shape& s) { s.text = ""; }, "characters"},
-        {"letter the font lacks", [](qztextool_shape& s) { s.text = "RC-\xC3\xA9"; }, "has no character 0xC3"},
+        {"code the font lacks", [](qztextool_shape& s) { s.text = "RC-\x85"; }, "has no character 0x85"},
         {"control character", [](qztextool_shape& s) { s.text = "a\tb"; }, "has no character 0x09"},
         {"five turns", [](qztextool_shape& s) { s.turns = 5; }, "turns 5"},
         {"negative size", [](qztextool_shape& s) { s.size = -1.0; }, "size"},

@@ -1,9 +1,9 @@
 #pragma once
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring_path.h"
 #include "file/qzimage.h"
 #include "support/qztest_bcdecoder.h"
 #include "textool/qztextool_mipchain.h"
-#include "xgl/qztexture.h"
+#include "xgl/textures/qztexture.h"
 
 #include <cmath>
 #include <filesystem>

@@ -1,5 +1,5 @@
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
 #include "extras/qz_scenery_balloonfield.h"
 #include "extras/qz_scenery_extras.h"
 #include "extras/qz_scenery_gate.h"
@@ -12,13 +12,14 @@
 #include "qzdefaultwindmill.h"
 #include "support/qztest_tempfolder.h"
 #include "world/dynamic_object.h"
+#include "world/photo_sphere.h"
 #include "world/plant_list.h"
 #include "world/qzscenery.h"
 #include "world/start_position.h"
 #include "world/wind_setting.h"
-#include "xgl/qzxgl_loadgeometry.h"
-#include "xgl/qzxglgeometry.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxgl_loadgeometry.h"
+#include "xgl/geometry/qzxglgeometry.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <gtest/gtest.h>
 
@@ -92,9 +93,10 @@ TEST(qzdefaultfield, ToolRegeneratesTheCommittedFilesByteForByte)
     const std::vector<std::string> committed = ListFiles(kCommitted);
     EXPECT_EQ(ListFiles(temp.GetPath()), committed);
     // Per scenery: the definition, ground and runway meshes, two textures as bitmap and .ttx; the pond's banks,
-    // water and mud (bitmap and .ttx), and the coast's beach; the default field's plant list; the photo field's
-    // definition, hidden ground and runway, their texture (bitmap and .ttx) and the 2 × 8 × 4 panorama tiles.
-    EXPECT_EQ(committed.size(), 14u + 5u + 1u + 5u + 64u);
+    // water and mud (bitmap and .ttx), and the coast's beach; the default field's air race strip and plant list;
+    // the photo field's definition, hidden ground and runway, their texture (bitmap and .ttx) and the 2 × 8 × 4
+    // panorama tiles.
+    EXPECT_EQ(committed.size(), 14u + 5u + 2u + 5u + 64u);
     for (const std::string& file : committed)
     {
         SCOPED_TRACE(file);
@@ -112,10 +114,12 @@ TEST(qzdefaultfield, SandFieldHasOneAirplaneStartOnItsCrossingGravelRunway)
     qzscenery scenery(qzstring("sand-field"), qzstring::ConstructFromChars(folder.size(), folder.c_str()));
     ASSERT_TRUE(scenery.ReadDefinition());
     EXPECT_EQ(qzscenery::GetDisplayName(scenery, qzstring("en")), qzstring("Sand field"));
-    ASSERT_EQ(scenery.start_positions.GetCount(), 3u);
+    ASSERT_EQ(scenery.start_positions.GetCount(), 5u);
     EXPECT_TRUE(scenery.start_positions[0].type_airplane);
-    EXPECT_FALSE(scenery.start_positions[1].type_airplane);
-    EXPECT_FALSE(scenery.start_positions[2].type_airplane);
+    for (uint64_t i = 1; i < scenery.start_positions.GetCount(); ++i)
+    {
+        EXPECT_FALSE(scenery.start_positions[i].type_airplane) << i;
+    }
 
     const std::string path = (kCommitted / qzdefaultfield::kSandName / "runway_gravel.qzb").string();
     qzxglscene scene;
@@ -188,12 +192,13 @@ TEST(qzdefaultfield, DefinitionReadsBackAsAScenery)
     ASSERT_TRUE(scenery.ReadDefinition());
     ASSERT_EQ(scenery.descriptions_ml.GetCount(), 1u);
     EXPECT_EQ(qzscenery::GetDisplayName(scenery, qzstring("en")), qzstring("Default field"));
-    ASSERT_EQ(scenery.start_positions.GetCount(), 3u);
+    ASSERT_EQ(scenery.start_positions.GetCount(), 4u);
     EXPECT_TRUE(scenery.start_positions[0].type_airplane);
     EXPECT_EQ(scenery.start_positions[0].start_flags, 0);
     EXPECT_TRUE(scenery.start_positions[1].type_glider);
     EXPECT_EQ(scenery.start_positions[1].start_flags, start_position::kWinch);
     EXPECT_TRUE(scenery.start_positions[2].type_floatplane);
+    EXPECT_TRUE(scenery.start_positions[3].type_heli);
     EXPECT_FALSE(scenery.has_ocean);
     ASSERT_EQ(scenery.wind_settings.GetCount(), 1u);
     EXPECT_EQ(scenery.wind_settings[0].speed, 3.0);
@@ -315,6 +320,30 @@ TEST(qzdefaultfield, ContestRecordsReadWithoutErrorAndKeepClearOfTheRunwayAndThe
     // Two laps of three turn pylons, a line of three gates and a chicane of four pylons flown once.
     EXPECT_EQ(extras->current_pylon_race->lap_list.GetCount(), 7u);
     EXPECT_EQ(extras->current_air_race->gates.GetCount(), 6u);
+
+    // From where the pilot stands at the pylon race's start, the first and the last turn pylons stand behind the
+    // model.
+    const qz_scenery_race& pylon = *extras->current_pylon_race;
+    const auto bearing = [&pylon](const qzvector3d& p)
+    { return std::atan2(p.y - pylon.viewer_position.y, p.x - pylon.viewer_position.x) * 180.0 / M_PI; };
+    const auto distance = [&pylon](const qzvector3d& p)
+    { return std::hypot(p.x - pylon.viewer_position.x, p.y - pylon.viewer_position.y); };
+    ASSERT_EQ(pylon.gates.GetCount(), 3u);
+    for (const uint64_t i : {uint64_t(0), uint64_t(2)})
+    {
+        SCOPED_TRACE(i);
+        const qz_scenery_gate& turn = *pylon.gates[i];
+        EXPECT_LT(std::fabs(bearing(turn.position) - bearing(pylon.race_start_position)), 15.0);
+        EXPECT_GT(distance(turn.position), distance(pylon.race_start_position));
+    }
+
+    // The air race starts on its hard strip (x -90 to 40 along y = -380, 16 m wide), facing along it: a trainer's
+    // wheels drag it round on the grass.
+    const qz_scenery_race& air = *extras->current_air_race;
+    EXPECT_GT(air.race_start_position.x, -90.0);
+    EXPECT_LT(air.race_start_position.x, -40.0); // room to roll before the strip ends
+    EXPECT_NEAR(air.race_start_position.y, -380.0, 2.0);
+    EXPECT_EQ(air.race_start_direction, 90.0); // along +x, as the gates are flown
 }
 
 TEST(qzdefaultfield, ToolRegeneratesTheCommittedWindmillByteForByte)
@@ -528,4 +557,66 @@ TEST(qzdefaultfield, TreesStandInRowsAlongTheEdgesAndInACopseBehindThePilot)
     }
     EXPECT_GE(inCopse, 30u);
     EXPECT_GT(onEdges, 4u * 100u);
+}
+
+// Each sample scenery offers every kind of sample aircraft a start of its own kind, each near enough its pilot for a
+// trainer-sized model: airplanes, gliders (on request only for dynamic soaring), helicopters and, where there is
+// water, floatplanes.
+TEST(qzdefaultfield, EverySampleSceneryHasAStartForEachKindOfAircraft)
+{
+    qzfile::RegisterTypes();
+
+    struct kind_case
+    {
+        const char* scenery;
+        const char* kind;
+        bool start_position::*flag;
+        int32_t sphere; // the photo sphere it must belong to, or -1
+    };
+
+    const kind_case cases[] = {
+        {"default-field", "airplane", &start_position::type_airplane, -1},
+        {"default-field", "glider", &start_position::type_glider, -1},
+        {"default-field", "helicopter", &start_position::type_heli, -1},
+        {"default-field", "floatplane", &start_position::type_floatplane, -1},
+        {"sand-field", "airplane", &start_position::type_airplane, -1},
+        {"sand-field", "glider", &start_position::type_glider, -1},
+        {"sand-field", "helicopter", &start_position::type_heli, -1},
+        {"sand-field", "floatplane", &start_position::type_floatplane, -1},
+        {"photo-field", "airplane", &start_position::type_airplane, 0},
+        {"photo-field", "glider", &start_position::type_glider, 0},
+        {"photo-field", "helicopter", &start_position::type_heli, 0},
+    };
+    const std::string folder = kCommitted.string() + "/";
+    for (const kind_case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.scenery) + " " + c.kind);
+        qzscenery scenery(qzstring::ConstructFromChars(64, c.scenery),
+                          qzstring::ConstructFromChars(folder.size(), folder.c_str()));
+        ASSERT_TRUE(scenery.ReadDefinition());
+        int found = 0;
+        for (const start_position& start : scenery.start_positions)
+        {
+            // Starts for one mode (the dynamic-soaring start) are not the kind's everyday start.
+            if (!(start.*c.flag) || start.type_all || (start.start_flags & 0x18) != 0)
+            {
+                continue;
+            }
+            double dx = start.viewer_matrix.m[12] - start.acft_position.x;
+            double dy = start.viewer_matrix.m[13] - start.acft_position.y;
+            if (c.sphere >= 0)
+            {
+                EXPECT_EQ(start.sphere, c.sphere);
+                const photo_sphere& sphere = scenery.photo_spheres[uint64_t(c.sphere)];
+                dx = sphere.sphere_view_position.x - start.acft_position.x;
+                dy = sphere.sphere_view_position.y - start.acft_position.y;
+            }
+            // Near the pilot as the start search wants it for a model of about 1 m: 1.5 m to 50 m away.
+            const double distance = std::hypot(dx, dy);
+            EXPECT_GT(distance, 1.5);
+            EXPECT_LT(distance, 50.0);
+            ++found;
+        }
+        EXPECT_EQ(found, 1);
+    }
 }

@@ -1,7 +1,7 @@
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring_path.h"
 #include "qzfontbake.h"
 #include "support/qztest_tempfolder.h"
-#include "xgl/qzrenderer_font.h"
+#include "xgl/textures/qzrenderer_font.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -37,6 +37,8 @@ struct committed_font
 
 const committed_font kCommittedFonts[] = {
     {"console.tff", qzfontbake::layout::mono, &kMonoFont, 13},
+    {"font.tff", qzfontbake::layout::mono, &kMonoFont, 16},
+    {"fontbig.tff", qzfontbake::layout::mono, &kMonoFont, 28},
     {"fontdisplay.tff", qzfontbake::layout::proportional, &kSansFont, 24},
     {"hud.tff", qzfontbake::layout::proportional, &kSansBoldFont, 23},
     {"fonthelp.tff", qzfontbake::layout::proportional, &kSansFont, 18},
@@ -155,7 +157,7 @@ TEST(qzfontbake, CommittedConsoleGlyphsAreFreeTypesBitmapsInsideTheAtlas)
     loaded_font loaded;
     ASSERT_TRUE(loaded.Load(console.file));
     const qzrenderer_font& font = loaded.font;
-    ASSERT_EQ(font.GetGlyphs().GetCount(), 127u);
+    ASSERT_EQ(font.GetGlyphs().GetCount(), 384u);
 
     freetype_face ft;
     ASSERT_TRUE(ft.Open(*console.face, console.pixels));
@@ -206,6 +208,61 @@ TEST(qzfontbake, CommittedConsoleGlyphsAreFreeTypesBitmapsInsideTheAtlas)
             }
         }
         EXPECT_EQ(outside, 0);
+    }
+}
+
+TEST(qzfontbake, GuiFontsDrawUnitSignsAndAccentedLettersAsTheirOwnGlyphs)
+{
+    if (!HaveFaces())
+    {
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    }
+    // The degree and micro signs of unit names, letters of western and central European language files.
+    const uint32_t codes[] = {0xB0, 0xB5, 0xB2,  0xC9,  0xE9,  0xE8,  0xF6,  0xFC, 0xDF,
+                              0xF1, 0xE7, 0x141, 0x15B, 0x151, 0x10D, 0x17E, 0x11F};
+    for (const committed_font& committed : kCommittedFonts)
+    {
+        if (committed.kind != qzfontbake::layout::mono)
+        {
+            continue;
+        }
+        SCOPED_TRACE(committed.file);
+        loaded_font loaded;
+        ASSERT_TRUE(loaded.Load(committed.file));
+        const qzlist<qzxfont_glyph>& glyphs = loaded.font.GetGlyphs();
+        freetype_face ft;
+        ASSERT_TRUE(ft.Open(*committed.face, committed.pixels));
+        for (uint32_t code : codes)
+        {
+            SCOPED_TRACE(code);
+            ASSERT_LT(code, glyphs.GetCount());
+            const qzxfont_glyph& glyph = glyphs[code];
+            ASSERT_EQ(glyph.code, code) << "drawn as the question mark";
+            EXPECT_EQ(glyph.width, glyphs['M'].width);
+            ASSERT_EQ(FT_Load_Char(ft.face, code, FT_LOAD_RENDER), 0);
+            const FT_GlyphSlot slot = ft.face->glyph;
+            int64_t bitmapInk = 0;
+            for (uint32_t row = 0; row < slot->bitmap.rows; ++row)
+            {
+                for (uint32_t column = 0; column < slot->bitmap.width; ++column)
+                {
+                    bitmapInk += slot->bitmap.buffer[row * uint32_t(slot->bitmap.pitch) + column];
+                }
+            }
+            const pixel_rect rect = RectOf(glyph, loaded.width, loaded.height);
+            ASSERT_EQ(rect.y1 - rect.y0, loaded.font.height);
+            int64_t cellInk = 0;
+            for (int32_t y = rect.y0; y < rect.y1; ++y)
+            {
+                for (int32_t x = rect.x0; x < rect.x1; ++x)
+                {
+                    cellInk += loaded.At(x, y);
+                }
+            }
+            // Accents on capitals keep their tops: at most a sliver of a wide glyph's edge is cut.
+            EXPECT_GE(cellInk, bitmapInk * 95 / 100);
+            EXPECT_LE(cellInk, bitmapInk);
+        }
     }
 }
 

@@ -51,7 +51,7 @@ TEST(qzguiart, RegeneratingChangesNothing)
         }
     }
     EXPECT_EQ(qztest_tempfolder::Read(folder.File("qzgui_regiontable.cpp")),
-              qztest_tempfolder::Read(kSource + "/src/gui/qzgui_regiontable.cpp"));
+              qztest_tempfolder::Read(kSource + "/src/gui/base/qzgui_regiontable.cpp"));
 }
 
 TEST(qzguiart, RegeneratingTheDevicePicturesChangesNothing)

@@ -1,7 +1,7 @@
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
 #include "file/qz2file.h"
-#include "gui/qztips.h"
+#include "gui/dialogs/qztips.h"
 #include "qzhelpmaker.h"
 #include "support/qztest_tempfolder.h"
 

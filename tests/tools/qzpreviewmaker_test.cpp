@@ -1,4 +1,4 @@
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "file/qzimage.h"
 #include "qzpreviewmaker.h"
 #include "support/qztest_tempfolder.h"

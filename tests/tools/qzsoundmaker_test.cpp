@@ -1,4 +1,4 @@
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring_path.h"
 #include "qzsoundmaker.h"
 #include "support/qztest_tempfolder.h"
 #include "system/qzsoundeffect_data.h"
@@ -187,9 +187,12 @@ TEST(qzsoundmaker, EngineLayersRegenerateLoopAndSoundAtTheirSpeeds)
     for (int k = 0; k < 3; ++k)
     {
         // The motor's first line is the propeller's blade pass (two a turn), the glow engine's its firing.
+        // The turbine's is its compressor's whine.
         const std::pair<std::string, double> engines[] = {
             {std::string("motor-") + layers[k] + ".tsb", 2.0 * qzsoundmaker::kMotorLayerRpm[k] / 60.0},
-            {std::string("glow-") + layers[k] + ".tsb", qzsoundmaker::kGlowLayerRpm[k] / 60.0}};
+            {std::string("glow-") + layers[k] + ".tsb", qzsoundmaker::kGlowLayerRpm[k] / 60.0},
+            {std::string("turbine-") + layers[k] + ".tsb",
+             qzsoundmaker::kTurbineWhineOrder * qzsoundmaker::kTurbineLayerRpm[k] / 60.0}};
         for (const auto& [name, line] : engines)
         {
             SCOPED_TRACE(name);

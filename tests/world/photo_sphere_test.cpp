@@ -1,5 +1,5 @@
-#include "core/qzmemory.h"
-#include "core/qzstring.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstring.h"
 #include "world/photo_sphere.h"
 
 #include <gtest/gtest.h>

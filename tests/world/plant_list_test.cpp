@@ -1,5 +1,5 @@
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
 #include "support/qztest_logcapture.h"
 #include "world/plant_list.h"
 #include "world/tonarrow_testing.h"

@@ -1,5 +1,5 @@
-#include "core/qzrandom.h"
-#include "core/qzstring.h"
+#include "core/numerics/qzrandom.h"
+#include "core/strings/qzstring.h"
 #include "physics/aero/aircraft.h"
 #include "physics/aero/qzwindinterface.h"
 #include "physics/collision/qzcollision.h"

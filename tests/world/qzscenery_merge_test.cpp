@@ -1,11 +1,11 @@
-#include "core/qzmemory.h"
-#include "core/qzsysdebug.h"
+#include "core/memory/qzmemory.h"
+#include "core/sys/qzsysdebug.h"
 #include "physics/collision/qzcollision_quadtree.h"
 #include "support/qztest_logcapture.h"
 #include "world/qzscenery.h"
 #include "world/qzscenery_merge.h"
-#include "xgl/qzxglgeometry.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxglgeometry.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <gtest/gtest.h>
 

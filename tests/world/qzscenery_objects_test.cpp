@@ -1,5 +1,5 @@
-#include "core/qzmemory.h"
-#include "core/qzstring.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstring.h"
 #include "file/qzfile.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/bodies/swimmer.h"
@@ -14,12 +14,12 @@
 #include "world/qzscenery_shaderfactory.h"
 #include "world/qzscenery_testing.h"
 #include "world/qzsim_scenery.h"
-#include "xgl/qztexture.h"
-#include "xgl/qztexturecache.h"
-#include "xgl/qzxglgeometry.h"
-#include "xgl/qzxglmeshdata.h"
-#include "xgl/qzxglscene.h"
-#include "xgl/qzxglshader.h"
+#include "xgl/geometry/qzxglgeometry.h"
+#include "xgl/geometry/qzxglmeshdata.h"
+#include "xgl/geometry/qzxglscene.h"
+#include "xgl/shaders/qzxglshader.h"
+#include "xgl/textures/qztexture.h"
+#include "xgl/textures/qztexturecache.h"
 
 #include <gtest/gtest.h>
 

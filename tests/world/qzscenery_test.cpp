@@ -1,5 +1,5 @@
 #include "core/qzlistener.h"
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "file/qzfile.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/bodies/rigidbody_testing.h"
@@ -13,7 +13,7 @@
 #include "world/qzscenery_path.h"
 #include "world/qzsceneryconditions_scenery.h"
 #include "world/tonarrow_testing.h"
-#include "xgl/qzxglgeometry.h"
+#include "xgl/geometry/qzxglgeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 #pragma once
-#include "core/qzmemory.h"
-#include "core/qzstring.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstring.h"
 #include "file/qzfile.h"
 #include "physics/model/qzsimenvironment.h"
 #include "support/qztest_sceneryhost.h"
 #include "support/qztest_tempfolder.h"
 #include "world/qzscenery.h"
 #include "world/qzsim_scenery.h"
-#include "xgl/qztexture.h"
-#include "xgl/qztexturecache.h"
-#include "xgl/qzxglgeometry.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxglgeometry.h"
+#include "xgl/geometry/qzxglscene.h"
+#include "xgl/textures/qztexture.h"
+#include "xgl/textures/qztexturecache.h"
 
 #include <gtest/gtest.h>
 

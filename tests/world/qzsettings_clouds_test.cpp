@@ -1,5 +1,5 @@
-#include "core/qzmemberbase.h"
-#include "core/qztype.h"
+#include "core/types/qzmemberbase.h"
+#include "core/types/qztype.h"
 #include "world/qzsceneryconditions.h"
 #include "world/qzsettings_clouds.h"
 

@@ -1,4 +1,4 @@
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "world/qzsim_joinaddress.h"
 
 #include <gtest/gtest.h>

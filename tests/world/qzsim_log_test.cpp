@@ -1,4 +1,4 @@
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "support/qztest_logcapture.h"
 #include "world/qzsim_log.h"
 

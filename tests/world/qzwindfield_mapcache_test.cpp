@@ -1,5 +1,5 @@
-#include "core/qzstring.h"
-#include "core/qzsysfile.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysfile.h"
 #include "file/qzfile.h"
 #include "file/qzfile_writer.h"
 #include "support/qztest_logcapture.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
 #include "physics/collision/qzcollision.h"
 #include "physics/collision/qzcollision_object.h"
 #include "physics/collision/qzcollision_testing.h"

@@ -1,5 +1,5 @@
-#include "core/qzrandom.h"
-#include "core/qzstring_path.h"
+#include "core/numerics/qzrandom.h"
+#include "core/strings/qzstring_path.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzuniverse_integrateeuler.h"
 #include "support/qztest_logcapture.h"

@@ -1,11 +1,11 @@
 #pragma once
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring_path.h"
 #include "file/qz2file.h"
 #include "renderer/qzrenderer.h"
 #include "support/qztest_nullrenderer.h"
 #include "support/qztest_tempfolder.h"
-#include "xgl/qztexture.h"
-#include "xgl/qztexturevalue.h"
+#include "xgl/textures/qztexture.h"
+#include "xgl/textures/qztexturevalue.h"
 
 #include <array>
 #include <atomic>

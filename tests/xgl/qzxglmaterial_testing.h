@@ -1,9 +1,9 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
-#include "core/qzstring_u8.h"
-#include "xgl/qztexture.h"
-#include "xgl/qztexturecache.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
+#include "core/strings/qzstring_u8.h"
+#include "xgl/textures/qztexture.h"
+#include "xgl/textures/qztexturecache.h"
 
 #include <string>
 

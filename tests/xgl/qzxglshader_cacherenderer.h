@@ -1,8 +1,8 @@
 #pragma once
 #include "renderer/qzrenderer_resource.h"
 #include "support/qztest_nullrenderer.h"
-#include "xgl/qzxglshader.h"
-#include "xgl/qzxglshader_programlist.h"
+#include "xgl/shaders/qzxglshader.h"
+#include "xgl/shaders/qzxglshader_programlist.h"
 
 #include <atomic>
 #include <memory>

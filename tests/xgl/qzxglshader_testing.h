@@ -1,6 +1,6 @@
 #pragma once
-#include "xgl/qzxglshader.h"
-#include "xgl/qzxglshader_description.h"
+#include "xgl/shaders/qzxglshader.h"
+#include "xgl/shaders/qzxglshader_description.h"
 
 #include <string>
 #include <utility>

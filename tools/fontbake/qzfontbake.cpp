@@ -1,10 +1,10 @@
 #include "qzfontbake.h"
 
-#include "core/qztype.h"
+#include "core/types/qztype.h"
 #include "file/qz2file.h"
 #include "qzfontbake_segment.h"
 #include "qzfontbake_sheet.h"
-#include "xgl/qzrenderer_font.h"
+#include "xgl/textures/qzrenderer_font.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -81,6 +81,25 @@ bool RenderGlyph(FT_Face face, uint32_t code)
     return true;
 }
 
+// The mono layout's codes: all of printable ASCII, then the Latin-1 and Latin Extended-A letters and signs the face
+// has, so unit names ("°", "µ") and the accented letters of language files draw.
+std::vector<uint32_t> MonoCodes(FT_Face face)
+{
+    std::vector<uint32_t> codes;
+    for (uint32_t code = qzfontbake::kFirstCode; code <= qzfontbake::kLastCode; ++code)
+    {
+        codes.push_back(code);
+    }
+    for (uint32_t code = qzfontbake::kFirstLatin1; code <= qzfontbake::kLastLatinExtendedA; ++code)
+    {
+        if (FT_Get_Char_Index(face, code) != 0)
+        {
+            codes.push_back(code);
+        }
+    }
+    return codes;
+}
+
 bool BakeMono(const std::string& ttfPath, uint32_t pixelSize, qzrenderer_font& font)
 {
     face_holder ft;
@@ -93,8 +112,9 @@ bool BakeMono(const std::string& ttfPath, uint32_t pixelSize, qzrenderer_font& f
     const int32_t descender = int32_t(-(metrics.descender >> 6)); // below the base line, positive
     const int32_t lineHeight = ascender + descender;
 
+    const std::vector<uint32_t> codes = MonoCodes(ft.face);
     uint32_t cellWidth = 1;
-    for (uint32_t code = qzfontbake::kFirstCode; code <= qzfontbake::kLastCode; ++code)
+    for (uint32_t code : codes)
     {
         if (!RenderGlyph(ft.face, code))
         {
@@ -102,8 +122,7 @@ bool BakeMono(const std::string& ttfPath, uint32_t pixelSize, qzrenderer_font& f
         }
         cellWidth = std::max(cellWidth, uint32_t(ft.face->glyph->advance.x >> 6));
     }
-    const uint32_t rows =
-        (qzfontbake::kLastCode - qzfontbake::kFirstCode + qzfontbake::kColumns) / qzfontbake::kColumns;
+    const uint32_t rows = (uint32_t(codes.size()) + qzfontbake::kColumns - 1) / qzfontbake::kColumns;
     const uint32_t atlasWidth = PowerOfTwoAtLeast(cellWidth * qzfontbake::kColumns);
     const uint32_t atlasHeight = PowerOfTwoAtLeast(uint32_t(lineHeight) * rows);
 
@@ -117,14 +136,14 @@ bool BakeMono(const std::string& ttfPath, uint32_t pixelSize, qzrenderer_font& f
     font.texture_data.Resize(uint64_t(atlasWidth) * atlasHeight, 0);
     font.glyph_list.FreeAll();
 
-    for (uint32_t code = qzfontbake::kFirstCode; code <= qzfontbake::kLastCode; ++code)
+    for (uint32_t slotIndex = 0; slotIndex < uint32_t(codes.size()); ++slotIndex)
     {
+        const uint32_t code = codes[slotIndex];
         if (!RenderGlyph(ft.face, code))
         {
             return false;
         }
         const FT_GlyphSlot slot = ft.face->glyph;
-        const uint32_t slotIndex = code - qzfontbake::kFirstCode;
         const int32_t cellX = int32_t((slotIndex % qzfontbake::kColumns) * cellWidth);
         const int32_t cellY = int32_t((slotIndex / qzfontbake::kColumns) * uint32_t(lineHeight));
         const uint32_t advance = uint32_t(slot->advance.x >> 6);
@@ -132,9 +151,17 @@ bool BakeMono(const std::string& ttfPath, uint32_t pixelSize, qzrenderer_font& f
         {
             font.caps_height = slot->bitmap_top;
         }
-        // The bitmap sits on the cell's base line; coverage outside the cell is cut so neighbours stay clean.
+        // The bitmap sits on the cell's base line; an accent on a capital that rises above the line moves down
+        // as far as the cell's foot allows rather than lose its top. Coverage outside the cell is cut so
+        // neighbours stay clean.
+        int32_t rowInCell = ascender - slot->bitmap_top;
+        if (rowInCell < 0)
+        {
+            const int32_t room = lineHeight - (rowInCell + int32_t(slot->bitmap.rows));
+            rowInCell += std::clamp(room, 0, -rowInCell);
+        }
         const int32_t left = cellX + slot->bitmap_left;
-        const int32_t top = cellY + ascender - slot->bitmap_top;
+        const int32_t top = cellY + rowInCell;
         for (uint32_t row = 0; row < slot->bitmap.rows; ++row)
         {
             for (uint32_t column = 0; column < slot->bitmap.width; ++column)

@@ -1,6 +1,6 @@
 #include "qzfontbake_sheet.h"
 
-#include "xgl/qzrenderer_font.h"
+#include "xgl/textures/qzrenderer_font.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "core/qzmodule.h"
-#include "core/qzstring.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/threads/qzmodule.h"
 #include "file/qzimage.h"
 #include "meshtool/qzmeshtool_primitive.h"
 #include "meshtool/qzmeshtool_recipe.h"
@@ -8,7 +8,7 @@
 #include "modelbuilder/qzmodelbuilder.h"
 #include "physics/model/modelinformation.h"
 #include "physics/model/qzmodel.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <cstdio>
 #include <filesystem>

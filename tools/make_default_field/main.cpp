@@ -1,5 +1,5 @@
-#include "core/qzmodule.h"
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/threads/qzmodule.h"
 #include "qzdefaultfield.h"
 #include "qzdefaultwindmill.h"
 

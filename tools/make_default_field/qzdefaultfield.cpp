@@ -6,7 +6,7 @@
 #include "qzchunktext_block.h"
 #include "qzdefaultwindmill.h"
 #include "textool/qztextool_recipe.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,9 +34,12 @@ struct flat
 };
 
 // The ground spans the 2 km field at height 0; the runway, 300 x 20 m from 30 m behind the airplane start, lies
-// 3 cm above it so the two never fight for the same depth.
+// 3 cm above it so the two never fight for the same depth. The air race starts on a strip of its own, 16 x 130 m
+// along its line of gates (along -210 to -80, across -260): on the grass a trainer's small wheels drag it round
+// before it flies.
 constexpr flat kSurfaces[] = {
     {"runway_strip", "runway_asphalt", 120.0, -120.0, 0.03, 300.0, 20.0, 30, 2, 20.0},
+    {"runway_airrace", "runway_asphalt", -25.0, -380.0, 0.03, 130.0, 16.0, 13, 2, 20.0},
 };
 
 // The sand field: the same 2 km ground, its "_dirt" making it a dirt surface, and a gravel runway of 20 x 300 m
@@ -216,6 +219,23 @@ void AddCoastStart(qzchunktext_block& root)
     floatplane.Add("string8", "typeflag", "floatplane");
 }
 
+// A helicopter start: the model at aircraft heading angle (degrees clockwise from +x), the pilot at viewer; sphere
+// names the photo sphere it belongs to, or -1 in a 3D scenery.
+void AddHeliStart(qzchunktext_block& root, const std::string& aircraft, const std::string& viewer, double angle,
+                  int32_t sphere)
+{
+    using block = qzchunktext_block;
+    block& heli = root.Add("string8", "startposition", "helicopter");
+    heli.Add("qzvector3d", "aircraft", aircraft);
+    heli.Add("qzvector3d", "viewer", viewer);
+    heli.Add("float64", "angle", block::Number(angle));
+    if (sphere >= 0)
+    {
+        heli.Add("int32", "sphere", std::to_string(sphere));
+    }
+    heli.Add("string8", "typeflag", "heli");
+}
+
 // Every key of a landing pad: the records carry them all, so that reading them counts no error.
 void AddPad(qzchunktext_block& pad, const char* geometry, double along, double across, double z, bool spot)
 {
@@ -309,8 +329,9 @@ void AddContests(qzchunktext_block& root)
     const race_gate pylons[] = {{"turn_right", -40, -100, 309, 1, 90},
                                 {"turn_right", 160, -100, 90, 1, 90},
                                 {"turn_right", 60, -180, 231, 1, 90}};
+    // The pilot stands where the model at the start is seen against the first and the last pylon beyond it.
     AddRace(root.Add("string8", "pylon_race", "Pylon triangle"), "pylon", Place(-90, 0, 0.2), Place(60, -130, 120), 20,
-            2, Place(60, -20, 1.7), pylons, std::size(pylons));
+            2, Place(-110, 40, 1.7), pylons, std::size(pylons));
 
     // A line of gates flown along the runway's direction, ending in a chicane of four pylons.
     const race_gate line[] = {{"standard", -150, -260, 90, 2, 90},
@@ -477,6 +498,7 @@ std::string qzdefaultfield::GetDefinition()
     // The ground is a general object: its name's "_gras" makes it a grass surface for the wheels.
     AddPond(root, folder);
     root.Add("string8", "object_static", "static3d").Add("string8", "geometry", folder + "runway_strip");
+    root.Add("string8", "object_static", "static3d").Add("string8", "geometry", folder + "runway_airrace");
 
     // The runway runs along x, the airplane start's heading; the pilot stands 20 m to its side.
     block& airplane = root.Add("string8", "startposition", "airplane");
@@ -493,6 +515,8 @@ std::string qzdefaultfield::GetDefinition()
     glider.Add("string8", "typeflag", "glider");
     glider.Add("string8", "winch", "winch").Add("qzvector3d", "position", block::Vector(60, 250, 0));
     AddPondStart(root);
+    // Helicopters lift off from the grass on the pilots' side, 15 m before their pilot, nose towards the runway.
+    AddHeliStart(root, Place(80, 25, 0.2), Place(80, 40, 1.7), 90, -1);
 
     // The aerobatic practice grid: the pilot's place at eye height beside the airplane start, facing across the
     // runway (180 degrees turns the grid's +y to -y), so that the box it shows hangs beyond the runway.
@@ -547,6 +571,15 @@ std::string qzdefaultfield::GetSandDefinition()
     soaring.Add("string8", "typeflag", "glider");
     soaring.Add("string8", "dynamic_soaring_wind", "strong sea wind");
     AddCoastStart(root);
+
+    // A glider thrown from the plain beside the runway's near end, its pilot behind it; a helicopter on the pilots'
+    // side further down, nose towards the runway (+x).
+    block& glider = root.Add("string8", "startposition", "glider");
+    glider.Add("qzvector3d", "aircraft", block::Vector(30, 60, 0.2));
+    glider.Add("qzvector3d", "viewer", block::Vector(20, 75, 1.7));
+    glider.Add("float64", "angle", block::Number(90));
+    glider.Add("string8", "typeflag", "glider");
+    AddHeliStart(root, block::Vector(-25, -80, 0.2), block::Vector(-40, -80, 1.7), 0, -1);
 
     root.Add("float64", "default_time", block::Number(0.5));
     block& wind = root.Add("string8", "wind_preset", "calm");
@@ -655,6 +688,16 @@ std::string qzdefaultfield::GetPhotoDefinition()
     airplane.Add("string8", "typeflag", "airplane");
     airplane.Add("string8", "runway", "main");
 
+    // Seen from the first panorama as the airplane: a helicopter on the grass before it, nose towards the runway,
+    // and a glider thrown from beyond the runway along it.
+    AddHeliStart(root, block::Vector(-125, 10, 0.2), block::Vector(-135, 20, 1.7), 90, 0);
+    block& glider = root.Add("string8", "startposition", "glider");
+    glider.Add("qzvector3d", "aircraft", block::Vector(-110, -15, 0.2));
+    glider.Add("qzvector3d", "viewer", block::Vector(-135, 20, 1.7));
+    glider.Add("float64", "angle", block::Number(0));
+    glider.Add("int32", "sphere", "0");
+    glider.Add("string8", "typeflag", "glider");
+
     block& photos = root.Add("int32", "photoscene", "0");
     for (int32_t i = 0; i < kPhotoPanoramas; ++i)
     {
@@ -702,11 +745,20 @@ std::string qzdefaultfield::GetPhotoTilePicture(int32_t panorama, int32_t column
     {
         return "photo_ground_low";
     }
-    // Column i looks along azimuth 247.5 - 45 i degrees; the runway lies 20 m off towards -y, from 15 m behind the
-    // first place to 285 m beyond it, and mirrored from the second.
-    const bool runway =
-        panorama == 0 ? (column == 0 || column == 6 || column == 7) : (column == 0 || column == 1 || column == 7);
-    return runway ? "photo_runway" : "photo_ground";
+    // Column i looks along azimuth 247.5 - 45 i degrees, the columns left to right; the runway lies 20 m off towards
+    // -y, from 15 m behind the first place to 285 m beyond it, and mirrored from the second. Its ends fall near the
+    // outer edges of its outer columns, where the tiles draw them: the far end thin by the horizon, the near one wide.
+    const int32_t left = panorama == 0 ? 6 : 7;
+    const int32_t right = panorama == 0 ? 0 : 1;
+    if (column == left)
+    {
+        return panorama == 0 ? "photo_runway_far_left" : "photo_runway_near_left";
+    }
+    if (column == right)
+    {
+        return panorama == 0 ? "photo_runway_near_right" : "photo_runway_far_right";
+    }
+    return column == (left + 1) % kPhotoTileX ? "photo_runway" : "photo_ground";
 }
 
 bool qzdefaultfield::WritePhotoField(const std::string& recipeFolder, const std::string& folder, std::string& error)
@@ -743,7 +795,9 @@ bool qzdefaultfield::WritePhotoField(const std::string& recipeFolder, const std:
             }
         }
     }
-    for (const char* picture : {"photo_sky_high", "photo_sky_low", "photo_ground", "photo_runway", "photo_ground_low"})
+    for (const char* picture :
+         {"photo_sky_high", "photo_sky_low", "photo_ground", "photo_runway", "photo_runway_far_left",
+          "photo_runway_near_right", "photo_runway_near_left", "photo_runway_far_right", "photo_ground_low"})
     {
         for (const char* extension : {".bmp", ".ttx"})
         {

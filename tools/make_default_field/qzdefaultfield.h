@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <string>
 
-// The sample sceneries: "default-field", a 2 km grass field with one runway, two start positions (an airplane on
-// the runway, a glider on a winch beside it) and a light breeze; and "sand-field", a 2 km sand plain with a gravel
-// runway across the default field's direction, an airplane start and a glider's dynamic-soaring start with its wind.
+// The sample sceneries: "default-field", a 2 km grass field with one runway, start positions for an airplane on the
+// runway, a glider on a winch beside it, a floatplane on the pond and a helicopter on the grass, and a light breeze;
+// and "sand-field", a 2 km sand plain with a gravel runway across the default field's direction, starts for an
+// airplane, a hand-launched glider, a helicopter and a floatplane off the coast, and a glider's dynamic-soaring
+// start with its wind.
 // Writes their definitions, ground and runway meshes, textures and previews; the content is fixed, so every run writes
 // the same bytes. One thread.
 class qzdefaultfield
@@ -15,7 +17,7 @@ public:
     static constexpr const char* kName = qzdefaultcontent::kScenery;
     static constexpr const char* kSandName = "sand-field";
     // "photo-field", a photo scenery: two panoramas of 8 × 4 tiles beside one runway, with hidden ground and runway
-    // meshes for the wheels and the shadows.
+    // meshes for the wheels and the shadows; an airplane, a helicopter and a glider start seen from the first.
     static constexpr const char* kPhotoName = "photo-field";
     static constexpr int32_t kPhotoPanoramas = 2;
     static constexpr int32_t kPhotoTileX = 8;

@@ -7,7 +7,7 @@
 //     draws the ten GUI atlases, the ten device pictures of the controller set-up, the pickers' preview
 //     placeholders, the settings window's wind rose and arrow, the transmitter window's background and the
 //     multiplayer window's talk icon into the
-//     menu folder (data/menu), writes the atlases' region table (src/gui/qzgui_regiontable.cpp) and draws the 2D
+//     menu folder (data/menu), writes the atlases' region table (src/gui/base/qzgui_regiontable.cpp) and draws the 2D
 //     painter's default texture and the main menu's logos and icons into the texture folder (data/texture)
 int main(int argc, char** argv)
 {

@@ -1,14 +1,14 @@
-#include "core/qzmodule.h"
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
-#include "core/qzsysdebug.h"
-#include "core/qztyped_pointer.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/threads/qzmodule.h"
+#include "core/types/qztyped_pointer.h"
 #include "meshtool/qzmeshtool_primitive.h"
 #include "meshtool/qzmeshtool_recipe.h"
 #include "modelbuilder/qzmodelbuilder.h"
 #include "physics/model/modelinformation.h"
 #include "physics/model/qzmodel.h"
-#include "xgl/qz_qztexture_index_pair.h"
+#include "xgl/textures/qz_qztexture_index_pair.h"
 
 #include <cmath>
 #include <cstdio>

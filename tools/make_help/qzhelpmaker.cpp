@@ -1,9 +1,9 @@
 #include "qzhelpmaker.h"
 
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
 #include "file/qz2file.h"
-#include "gui/qztips.h"
+#include "gui/dialogs/qztips.h"
 
 #include <cstring>
 #include <iterator>

@@ -1,8 +1,8 @@
-#include "core/qzmodule.h"
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
-#include "core/qzstring_u8.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/threads/qzmodule.h"
 #include "meshtool/qzmeshtool_primitive.h"
 #include "meshtool/qzmeshtool_recipe.h"
 #include "modelbuilder/qzairplaneblocks.h"
@@ -45,7 +45,9 @@ constexpr double kYawGyration = 0.52;   // m
 // Wing: low wing, tapered from a 0.36 m root chord to a 0.22 m tip chord over 1.6 m of span (taper ratio
 // λ = 0.61): S = 0.464 m², AR = 5.5. The leading edge sweeps back 0.06 m to the tip. Mean aerodynamic chord
 // c̄ = 2/3·c_r·(1 + λ + λ²)/(1 + λ) = 0.296 m at 0.368 m out, its quarter chord at x = 0.029, ahead of the centre of
-// gravity by 10 % of c̄. 3° dihedral per side, 1.5° incidence, section SD7037; ailerons on the outer panels.
+// gravity by 10 % of c̄. 3° dihedral per side, section SD7037; ailerons on the outer panels. The incidence of 0.5°
+// (against the tail's 0°) trims the model with the elevator neutral at about 50 m/s, its cruise with the throttle
+// stick three eighths up: at 1.5° it trimmed at 34 m/s and climbed steeply at any power above a quarter.
 constexpr double kWingSpan = 1.6;                                        // m
 constexpr double kRootChord = 0.36;                                      // m
 constexpr double kTipChord = 0.22;                                       // m
@@ -54,7 +56,7 @@ constexpr double kRootLeadingEdgeX = 0.13;                               // m
 constexpr double kTipLeadingEdgeX = 0.07;                                // m
 constexpr double kWingZ = -0.06;                                         // m, root
 constexpr double kDihedral = 3.0 * kPi / 180.0;                          // rad per side
-constexpr double kWingIncidence = 1.5 * kPi / 180.0;                     // rad
+constexpr double kWingIncidence = 0.5 * kPi / 180.0;                     // rad
 constexpr double kAileronSpanStart = 0.40;                               // m from the centreline
 constexpr double kControlChordFraction = 0.25;                           // ailerons, elevator, rudder
 
@@ -98,13 +100,28 @@ constexpr double kMaximumThrust = 17500.0 * kPublishedStaticThrust / kCycleStati
 constexpr double kNozzleX = -0.90; // m
 
 // The exhaust's puffs leave just behind the jet pipe's end along −x. Their exhaust speed, opacity and lifetime follow
-// the throttle channel: at idle a thin haze (ThrottleMin), at full throttle a dense trail.
+// the throttle channel: a kerosene turbine's exhaust is all but clear, a faint haze at idle (ThrottleMin) and a
+// thin one at full throttle. The smoke (an oil smoke system) adds a dense white trail while the pilot switches
+// the "Smoke" function on.
 constexpr double kExhaustX = kNozzleX - 0.02; // m
 constexpr double kExhaustSpeed = 40.0;        // m/s
 constexpr double kExhaustIdleShare = 0.15;    // throttle factor at idle
 constexpr double kExhaustInterval = 0.05;     // s between trail puffs
 constexpr double kExhaustRadius = 0.05;       // m, about the pipe's
+constexpr double kExhaustDensity = 0.06;      // opacity share of the exhaust alone
+constexpr double kSmokeDensity = 0.35;        // opacity share of the smoke, switched on
 constexpr const char* kSmokeTextures[3] = {"texture/smoke_puff", "texture/smoke_puff2", "texture/smoke_puff3"};
+
+// The turbine's sound: three layers made by tools/make_sounds at speeds of the high-pressure spool (rpm), blended by
+// loudness curves of (rpm, loudness) points over the spool's speed; the top layer holds its loudness past the last
+// speed any throttle reaches. The throttle lever's position (0..1) raises the whole from a fifth at idle.
+constexpr double kTurbineLayerRpm[3] = {12000.0, 21000.0, 30000.0};
+constexpr double kTurbineCurves[3][10] = {
+    {0, 0, 4000, 0, 12000, 1, 21000, 0.5, 30000, 0},
+    {0, 0, 12000, 0, 21000, 1, 30000, 0.5, 60000, 0},
+    {0, 0, 21000, 0, 30000, 1, 60000, 1, 90000, 1},
+};
+constexpr double kTurbineLoudness = 1.0;
 
 // The throttle servo maps the stick's −1..1 onto the engine's 0..1 (idle at the bottom).
 constexpr double kThrottleOffset = 0.5;
@@ -143,7 +160,7 @@ std::string List(const double* values, size_t count)
 void BuildAirframe(qzmodelbuilder& b, const airfoil_library& library)
 {
     qzairplaneblocks::AddAirframe(b, library, kMass, kRollGyration, kPitchGyration, kYawGyration,
-                                  "Aileron Elevator Throttle Rudder");
+                                  "Aileron Elevator Throttle Rudder Smoke");
     qzairplaneblocks::AddCockpit(b, kPilotEye[0], kPilotEye[1], kPilotEye[2]);
 }
 
@@ -251,8 +268,8 @@ void BuildExhaust(qzmodelbuilder& b)
     b.Set("ProductionPoint", B::Vector(kExhaustX, 0.0, 0.0));
     b.Set("ProductionVelocity", B::Vector(-kExhaustSpeed, 0.0, 0.0));
     b.Set("ProductionTemperature", 150.0);
-    b.Set("ExhaustDensity", 0.25);
-    b.Set("SmokeDensity", 0.35);
+    b.Set("ExhaustDensity", kExhaustDensity);
+    b.Set("SmokeDensity", kSmokeDensity);
     b.Set("ProductionInterval", kExhaustInterval);
     b.Set("ProductionRadius", kExhaustRadius);
     b.Set("ProductionRange", 0.5);
@@ -260,7 +277,46 @@ void BuildExhaust(qzmodelbuilder& b)
     b.Set("Diffusion", 0.6);
     b.Set("Throttle", "Receiver.Channel3");
     b.Set("ThrottleMin", kExhaustIdleShare);
+    b.Set("Input", "Receiver.Channel5");
     b.End();
+}
+
+// The engine sound reads the spool's speed (rad/s) and the throttle lever through two output blocks, which publish
+// them as messages; it sounds from the fuselage, moving with it.
+void BuildSoundSources(qzmodelbuilder& b)
+{
+    b.Begin("output", "SpoolSpeed");
+    b.Set("Input", "Turbine.HighPressureRotationSpeed");
+    b.End();
+    b.Begin("output", "ThrottleLever");
+    b.Set("Input", "ThrottleServo.Output");
+    b.End();
+}
+
+bool AddEngineSound(qzmodelbuilder& b)
+{
+    std::string curves[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        curves[k] = List(kTurbineCurves[k], std::size(kTurbineCurves[k]));
+    }
+    return b.AddSound("soundengine", {{"Name", "EngineSound"},
+                                      {"PositionID", "Fuselage.R"},
+                                      {"VelocityID", "Fuselage.V"},
+                                      {"RPMID", "SpoolSpeed.Output"},
+                                      {"VolumeID", "ThrottleLever.Output"},
+                                      {"Sound0", "turbine-low.wav"},
+                                      {"Sound1", "turbine-mid.wav"},
+                                      {"Sound2", "turbine-high.wav"},
+                                      {"SoundVolumeFactor0", B::Number(kTurbineLoudness)},
+                                      {"SoundVolumeFactor1", B::Number(kTurbineLoudness)},
+                                      {"SoundVolumeFactor2", B::Number(kTurbineLoudness)},
+                                      {"Sound0RPM", B::Number(kTurbineLayerRpm[0])},
+                                      {"Sound1RPM", B::Number(kTurbineLayerRpm[1])},
+                                      {"Sound2RPM", B::Number(kTurbineLayerRpm[2])},
+                                      {"Volume0", curves[0]},
+                                      {"Volume1", curves[1]},
+                                      {"Volume2", curves[2]}});
 }
 
 // The exhaust's trail as particles of the three puff textures, in the six messages of the emitter.
@@ -442,6 +498,7 @@ int Run(const std::string& folder, const std::string& airfoilFolder)
     BuildDrag(b);
     BuildEngine(b);
     BuildExhaust(b);
+    BuildSoundSources(b);
     BuildGear(b);
     if (b.Failed())
     {
@@ -456,6 +513,10 @@ int Run(const std::string& folder, const std::string& airfoilFolder)
         !AddExhaustNode(b))
     {
         return Fail("the visual nodes could not be built");
+    }
+    if (!AddEngineSound(b))
+    {
+        return Fail("the engine sound could not be built");
     }
     qzmeshtool_recipe recipe;
     BuildMesh(recipe);

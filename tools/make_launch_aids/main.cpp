@@ -1,10 +1,10 @@
-#include "core/qzmemberbase.h"
-#include "core/qzmodule.h"
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
-#include "core/qzstring_u8.h"
-#include "core/qzsysdebug.h"
-#include "core/qztype.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/threads/qzmodule.h"
+#include "core/types/qzmemberbase.h"
+#include "core/types/qztype.h"
 #include "file/qzimage.h"
 #include "meshtool/qzmeshtool_recipe.h"
 #include "meshtool/qzmeshtool_writescene.h"
@@ -13,8 +13,8 @@
 #include "physics/model/qzmodel_link.h"
 #include "physics/model/qzuniverse.h"
 #include "physics/visual/qzgraphics.h"
-#include "xgl/qz_qztexture_index_pair.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxglscene.h"
+#include "xgl/textures/qz_qztexture_index_pair.h"
 
 #include <cstdio>
 #include <cstring>

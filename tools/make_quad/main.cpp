@@ -1,8 +1,8 @@
-#include "core/qzmodule.h"
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
-#include "core/qzstring_u8.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/threads/qzmodule.h"
 #include "meshtool/qzmeshtool_primitive.h"
 #include "meshtool/qzmeshtool_recipe.h"
 #include "meshtool/qzmeshtool_writescene.h"
@@ -11,8 +11,8 @@
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_link.h"
 #include "physics/model/qzuniverse.h"
-#include "xgl/qz_qztexture_index_pair.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxglscene.h"
+#include "xgl/textures/qz_qztexture_index_pair.h"
 
 #include <cmath>
 #include <cstdio>

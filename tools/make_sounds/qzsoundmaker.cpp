@@ -1,7 +1,7 @@
 #include "qzsoundmaker.h"
 
-#include "core/qzrandomgenerator.h"
-#include "core/qzstring_path.h"
+#include "core/numerics/qzrandomgenerator.h"
+#include "core/strings/qzstring_path.h"
 #include "file/qz2file.h"
 #include "system/qzsoundeffect_data.h"
 
@@ -469,12 +469,28 @@ bool qzsoundmaker::WriteEngineSounds(const std::string& folder)
         glow.noise_level = 0.45;
         glow.roughness = 0.3;
         glow.peak = 0.8;
+        // A model turbine: the compressor's blade-pass whine and its double over the spool's own hum, under the
+        // broad roar of the exhaust, which grows with the speed.
+        engine turbine;
+        turbine.seed = 0x74757200 + uint32_t(k);
+        turbine.rpm = kTurbineLayerRpm[k];
+        turbine.harmonics = 3;
+        const uint32_t turbineOrders[] = {kTurbineWhineOrder, 2 * kTurbineWhineOrder, 1};
+        const double turbineLevels[] = {1.0, 0.3, 0.2};
+        std::copy(std::begin(turbineOrders), std::end(turbineOrders), turbine.order);
+        std::copy(std::begin(turbineLevels), std::end(turbineLevels), turbine.level);
+        turbine.noise_cutoff = 2500.0 + 1500.0 * k;
+        turbine.noise_level = 0.5 + 0.15 * k;
+        turbine.peak = 0.8;
         qzsoundeffect_data motorRecord;
         qzsoundeffect_data glowRecord;
+        qzsoundeffect_data turbineRecord;
         SynthesizeEngine(motor, motorRecord);
         SynthesizeEngine(glow, glowRecord);
+        SynthesizeEngine(turbine, turbineRecord);
         if (!SaveFile(folder + "/motor-" + layers[k] + ".tsb", motorRecord) ||
-            !SaveFile(folder + "/glow-" + layers[k] + ".tsb", glowRecord))
+            !SaveFile(folder + "/glow-" + layers[k] + ".tsb", glowRecord) ||
+            !SaveFile(folder + "/turbine-" + layers[k] + ".tsb", turbineRecord))
         {
             return false;
         }

@@ -115,8 +115,9 @@ public:
     static bool WriteGliderSounds(const std::string& folder);
     // The crash sounds the simulator plays, crash-ground.tsb and crash-water.tsb, into folder.
     static bool WriteCrashSounds(const std::string& folder);
-    // The engine layers the sample trainers' engine sounds blend, into folder: motor-low, motor-mid and motor-high
-    // (an electric motor and its propeller) and glow-low, glow-mid and glow-high (a small two-stroke), each .tsb.
+    // The engine layers the sample aircraft's engine sounds blend, into folder: motor-low, motor-mid and motor-high
+    // (an electric motor and its propeller), glow-low, glow-mid and glow-high (a small two-stroke) and turbine-low,
+    // turbine-mid and turbine-high (the jet's model turbine), each .tsb.
     static bool WriteEngineSounds(const std::string& folder);
     // The contests' signal sounds, kContestSounds each with ".tsb", into folder.
     static bool WriteContestSounds(const std::string& folder);
@@ -143,4 +144,7 @@ public:
     // The speeds (rpm) the three layers of each engine are made at, low to high.
     static constexpr double kMotorLayerRpm[3] = {2500.0, 5500.0, 8500.0};
     static constexpr double kGlowLayerRpm[3] = {3000.0, 8000.0, 13000.0};
+    // The turbine's layers are made at speeds of its high-pressure spool, as the jet's engine sound reads it.
+    static constexpr double kTurbineLayerRpm[3] = {12000.0, 21000.0, 30000.0};
+    static constexpr uint32_t kTurbineWhineOrder = 6; // compressor blade passes a turn, the loudest line
 };

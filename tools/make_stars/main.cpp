@@ -154,7 +154,7 @@ int main(int argc, char** argv)
                  "(usr/share/xplanet/stars/BSC).\n// Three fixed rows, then the %d brightest other stars up to "
                  "magnitude %.1f in catalogue order,\n// then the terminating record.\n",
                  kCatalogueStars, kMaxMagnitude);
-    std::fprintf(out, "#include \"scene/qzscene_startable.h\"\n\n// clang-format off\nconst qzscene_star "
+    std::fprintf(out, "#include \"scene/sky/qzscene_startable.h\"\n\n// clang-format off\nconst qzscene_star "
                       "qzscene_startable[qzscene_kStarTableRows] = {\n");
     for (const star& row : kFixedRows)
     {

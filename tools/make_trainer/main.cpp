@@ -1,8 +1,8 @@
-#include "core/qzmodule.h"
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
-#include "core/qzstring_u8.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/threads/qzmodule.h"
 #include "meshtool/qzmeshtool_primitive.h"
 #include "meshtool/qzmeshtool_recipe.h"
 #include "modelbuilder/qzairplaneblocks.h"
@@ -12,7 +12,7 @@
 #include "physics/model/modelinformation.h"
 #include "physics/model/qzmodel.h"
 #include "world/qzdefaultcontent.h"
-#include "xgl/qz_qztexture_index_pair.h"
+#include "xgl/textures/qz_qztexture_index_pair.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "meshtool/qzmeshtool_primitive.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 #include "meshtool/qzmeshtool_trimesh.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzmatrix4d.h"
-#include "core/qzstring_u8.h"
-#include "core/qztype.h"
-#include "core/qzvector3d.h"
-#include "xgl/qz_qztexture_index_pair.h"
-#include "xgl/qz_shader_fixed_uniform.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/types/qztype.h"
+#include "xgl/shaders/qz_shader_fixed_uniform.h"
+#include "xgl/textures/qz_qztexture_index_pair.h"
 
 #include <cstdint>
 #include <string>

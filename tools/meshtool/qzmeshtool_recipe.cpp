@@ -1,18 +1,18 @@
 #include "meshtool/qzmeshtool_recipe.h"
 
-#include "core/qzmember_declare.h"
-#include "core/qzmemory.h"
-#include "core/qzstring_path.h"
-#include "core/qzsysdebug.h"
-#include "core/qztyped_pointer.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstring_path.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/types/qzmember_declare.h"
+#include "core/types/qztyped_pointer.h"
 #include "file/qz2file.h"
 #include "meshtool/qzmeshtool_objreader.h"
 #include "meshtool/qzmeshtool_trimesh.h"
 #include "physics/visual/qzxglmesh.h"
-#include "xgl/qzxglgeometry.h"
-#include "xgl/qzxglmaterial.h"
-#include "xgl/qzxglpatch.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxglgeometry.h"
+#include "xgl/geometry/qzxglmaterial.h"
+#include "xgl/geometry/qzxglpatch.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <algorithm>
 #include <mutex>

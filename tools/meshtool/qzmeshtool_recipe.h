@@ -1,9 +1,9 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qztype.h"
+#include "core/memory/qzlist.h"
+#include "core/types/qztype.h"
 #include "meshtool/qzmeshtool_primitive.h"
-#include "xgl/qzxglgeometry_reference.h"
-#include "xgl/qzxglgeometry_virtual.h"
+#include "xgl/geometry/qzxglgeometry_reference.h"
+#include "xgl/geometry/qzxglgeometry_virtual.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "meshtool/qzmeshtool_trimesh.h"
 
-#include "xgl/qzxglpatch.h"
+#include "xgl/geometry/qzxglpatch.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzvector2d.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector2d.h"
+#include "core/numerics/qzvector3d.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,11 +1,11 @@
 #include "meshtool/qzmeshtool_writescene.h"
 
-#include "core/qzlist.h"
-#include "core/qzstring_path.h"
-#include "core/qzsysfile.h"
-#include "core/qztyped_pointer.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring_path.h"
+#include "core/sys/qzsysfile.h"
+#include "core/types/qztyped_pointer.h"
 #include "file/qz2file.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxglscene.h"
 
 bool qzmeshtool_WriteScene(qzxglscene& scene, const std::string& path, bool binary, std::string& error)
 {

@@ -1,9 +1,9 @@
-#include "core/qzmodule.h"
-#include "core/qzstring.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/threads/qzmodule.h"
 #include "meshtool/qzmeshtool_recipe.h"
 #include "meshtool/qzmeshtool_writescene.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <cstdio>
 #include <string>

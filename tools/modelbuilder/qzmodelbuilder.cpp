@@ -1,9 +1,9 @@
 #include "modelbuilder/qzmodelbuilder.h"
 
-#include "core/qzmemberbase.h"
-#include "core/qzstring_path.h"
-#include "core/qzstring_u8.h"
-#include "core/qztype.h"
+#include "core/strings/qzstring_path.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/types/qzmemberbase.h"
+#include "core/types/qztype.h"
 #include "file/qzimage.h"
 #include "meshtool/qzmeshtool_primitive.h"
 #include "meshtool/qzmeshtool_recipe.h"
@@ -15,7 +15,7 @@
 #include "physics/model/qzuniverse.h"
 #include "physics/visual/qzgraphics.h"
 #include "physics/visual/qzxglgeometry_base.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qztyped_pointer.h"
+#include "core/strings/qzstring.h"
+#include "core/types/qztyped_pointer.h"
 
 #include <initializer_list>
 #include <string>

@@ -5,15 +5,15 @@
 //   rcsim_spvbuild --source DIR --out DIR [--glslang PROGRAM] [--extra FILE NAME]...
 //
 // Exits with 1 when any listed source fails to complete or compile; the modules already written stay.
-#include "core/qzlist.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring_u8.h"
 #include "renderer/vulkan/qzrenderer_vulkan_shadersource.h"
-#include "xgl/qzxglshader.h"
-#include "xgl/qzxglshader_catalogue.h"
-#include "xgl/qzxglshader_commonblock.h"
-#include "xgl/qzxglshader_description.h"
-#include "xgl/qzxglshader_folder.h"
-#include "xgl/qzxglshader_source.h"
+#include "xgl/shaders/qzxglshader.h"
+#include "xgl/shaders/qzxglshader_catalogue.h"
+#include "xgl/shaders/qzxglshader_commonblock.h"
+#include "xgl/shaders/qzxglshader_description.h"
+#include "xgl/shaders/qzxglshader_folder.h"
+#include "xgl/shaders/qzxglshader_source.h"
 
 #include <cstdio>
 #include <cstring>

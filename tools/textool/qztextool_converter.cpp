@@ -1,16 +1,16 @@
 #include "textool/qztextool_converter.h"
 
-#include "core/qzlist.h"
-#include "core/qzstring_path.h"
-#include "core/qzsysfile.h"
-#include "core/qztyped_pointer.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring_path.h"
+#include "core/sys/qzsysfile.h"
+#include "core/types/qztyped_pointer.h"
 #include "file/qz2file.h"
 #include "file/qzimage.h"
 #include "textool/qztextool_mipchain.h"
 #include "textool/qztextool_recipeimage.h"
-#include "xgl/qztexture.h"
-#include "xgl/qztexture_file.h"
-#include "xgl/qztexturevalue.h"
+#include "xgl/textures/qztexture.h"
+#include "xgl/textures/qztexture_file.h"
+#include "xgl/textures/qztexturevalue.h"
 
 #include <cstring>
 #include <utility>

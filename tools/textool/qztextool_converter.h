@@ -1,5 +1,5 @@
 #pragma once
-#include "xgl/qztexture_blockencoder.h"
+#include "xgl/textures/qztexture_blockencoder.h"
 
 #include <cstdint>
 #include <string>

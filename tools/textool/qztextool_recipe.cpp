@@ -1,9 +1,9 @@
 #include "textool/qztextool_recipe.h"
 
-#include "core/qzmember_declare.h"
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
-#include "core/qztyped_pointer.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
+#include "core/types/qzmember_declare.h"
+#include "core/types/qztyped_pointer.h"
 #include "file/qz2file.h"
 #include "file/qzimage.h"
 #include "textool/qztextool_converter.h"

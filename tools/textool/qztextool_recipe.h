@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qztype.h"
+#include "core/memory/qzlist.h"
+#include "core/types/qztype.h"
 #include "textool/qztextool_recipeimage.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "textool/qztextool_recipeimage.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 #include "file/qzimage.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "textool/qztextool_shape.h"
 
-#include "core/qzmember_declare.h"
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring_path.h"
+#include "core/types/qzmember_declare.h"
 #include "file/qzimage.h"
-#include "xgl/qzrenderer_font.h"
-#include "xgl/qzxfont_glyph.h"
+#include "xgl/textures/qzrenderer_font.h"
+#include "xgl/textures/qzxfont_glyph.h"
 
 #include <algorithm>
 #include <cmath>

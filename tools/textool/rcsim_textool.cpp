@@ -1,6 +1,6 @@
-#include "core/qzmodule.h"
-#include "core/qzstring.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/threads/qzmodule.h"
 #include "textool/qztextool_converter.h"
 #include "textool/qztextool_recipe.h"
 

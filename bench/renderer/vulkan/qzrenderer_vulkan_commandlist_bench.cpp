@@ -1,5 +1,5 @@
-#include "core/qzmemory.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstring_u8.h"
 #include "renderer/vulkan/qzrenderer_vulkan_commandlist.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "renderer/vulkan/qzvk_api_commands.h"

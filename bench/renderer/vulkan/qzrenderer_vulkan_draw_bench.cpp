@@ -1,5 +1,5 @@
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
 #include "platform/qzsyswin_handover.h"
 #include "renderer/qzxglvertexformat.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
@@ -11,9 +11,9 @@
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
 #include "renderer/vulkan/qzvk_api_pipelines.h"
 #include "support/qztest_vulkanmodulesrenderer.h"
-#include "xgl/qzxglshader.h"
-#include "xgl/qzxglshader_description.h"
-#include "xgl/qzxglshader_programref.h"
+#include "xgl/shaders/qzxglshader.h"
+#include "xgl/shaders/qzxglshader_description.h"
+#include "xgl/shaders/qzxglshader_programref.h"
 
 #include <benchmark/benchmark.h>
 

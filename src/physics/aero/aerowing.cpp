@@ -1,6 +1,6 @@
 #include "physics/aero/aerowing.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/aero/aeropropeller.h"
 #include "physics/aero/aircraft.h"
 #include "physics/aero/qzatmosphere.h"

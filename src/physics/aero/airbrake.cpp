@@ -1,6 +1,6 @@
 #include "physics/aero/airbrake.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/aero/qzaeroflow.h"
 #include "physics/aero/qzatmosphere.h"
 #include "physics/bodies/rigidbody.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzrandomgenerator.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzrandomgenerator.h"
+#include "core/numerics/qzvector3d.h"
 #include "physics/model/qzuniverse.h"
 
 class qzairdata_body;

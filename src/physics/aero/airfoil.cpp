@@ -1,6 +1,6 @@
 #include "physics/aero/airfoil.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/bodies/qzbodymath_pair.h"
 
 #include <emmintrin.h>

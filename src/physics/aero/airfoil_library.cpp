@@ -1,8 +1,8 @@
 #include "physics/aero/airfoil_library.h"
 
-#include "core/qzmemory.h"
-#include "core/qzstring_path.h"
-#include "core/qztype.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstring_path.h"
+#include "core/types/qztype.h"
 #include "physics/aero/airfoil.h"
 #include "physics/model/qzmodel.h"
 

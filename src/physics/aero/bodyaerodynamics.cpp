@@ -1,7 +1,7 @@
 #include "physics/aero/bodyaerodynamics.h"
 
-#include "core/qzmember_declare.h"
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/aero/qzaeroflow.h"
 #include "physics/bodies/qzbodymath.h"
 #include "physics/bodies/rigidbody.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
 #include "physics/aero/aircraft.h"
 #include "physics/aero/qzwindinterface.h"
 #include "physics/model/qzuniverse.h"

@@ -1,7 +1,7 @@
 #include "physics/aero/qzaerotypes.h"
 
-#include "core/qzstring_u8.h"
-#include "core/qztype.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/types/qztype.h"
 #include "physics/model/qzuniverse.h"
 
 #include <cstring>

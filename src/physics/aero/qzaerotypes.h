@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring_view.h"
-#include "core/qztyped_pointer.h"
+#include "core/strings/qzstring_view.h"
+#include "core/types/qztyped_pointer.h"
 
 #include <cstdint>
 

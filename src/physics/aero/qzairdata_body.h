@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
 
 // What the air data reads of the body it follows: the body that the model's telemetry component refers to.
 // Implemented by whoever holds that body and handed to the model's aircraft component.

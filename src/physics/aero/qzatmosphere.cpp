@@ -1,6 +1,6 @@
 #include "physics/aero/qzatmosphere.h"
 
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
 
 #include <cmath>
 #include <limits>

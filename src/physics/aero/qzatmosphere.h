@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzmodule.h"
+#include "core/threads/qzmodule.h"
 
 #include <array>
 #include <cstdint>

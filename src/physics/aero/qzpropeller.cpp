@@ -1,7 +1,7 @@
 #include "physics/aero/qzpropeller.h"
 
-#include "core/qzmember_declare.h"
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/aero/aircraft.h"
 #include "physics/aero/airfoil.h"
 #include "physics/aero/qzatmosphere.h"

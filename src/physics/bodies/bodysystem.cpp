@@ -1,6 +1,6 @@
 #include "physics/bodies/bodysystem.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "physics/aero/aircraft.h"
 #include "physics/bodies/qzbodymath.h"
 #include "physics/bodies/rigidbody.h"

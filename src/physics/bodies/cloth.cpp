@@ -1,8 +1,8 @@
 #include "physics/bodies/cloth.h"
 
-#include "core/qzmember_declare.h"
-#include "core/qzmemory.h"
-#include "core/qzsysdebug.h"
+#include "core/memory/qzmemory.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/aero/aircraft.h"
 #include "physics/aero/qzwindinterface.h"
 #include "physics/bodies/qzbodymath.h"

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzgetinput.h"
-#include "core/qzmatrix3d.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/types/qzgetinput.h"
 #include "physics/model/qzuniverse.h"
 
 class rigidbody;

@@ -1,8 +1,8 @@
 #include "physics/bodies/jointmulti.h"
 
-#include "core/qzmatrix3d.h"
-#include "core/qzmember_declare.h"
-#include "core/qzsysdebug.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/bodies/qzbodymath.h"
 #include "physics/bodies/qzmultibody.h"
 #include "physics/bodies/rigidbody.h"

@@ -1,8 +1,8 @@
 #include "physics/bodies/pointmass.h"
 
-#include "core/qzmember_declare.h"
-#include "core/qzstring.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/aero/aircraft.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/model/qzmessage_names.h"

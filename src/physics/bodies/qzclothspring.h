@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
 #include "physics/bodies/qzbodymath.h"
 
 // The spring-damper between two points of a ribbon or a cloth. Its constants already hold the rest length's

@@ -1,7 +1,7 @@
 #include "physics/bodies/qzmultibody.h"
 
-#include "core/qzmatrixnd.h"
-#include "core/qzsysdebug.h"
+#include "core/numerics/qzmatrixnd.h"
+#include "core/sys/qzsysdebug.h"
 #include "physics/aero/aircraft.h"
 #include "physics/bodies/jointmulti.h"
 #include "physics/bodies/qzbodymath.h"

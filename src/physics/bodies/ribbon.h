@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzvector3d.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzvector3d.h"
 #include "physics/bodies/qzclothspring.h"
 #include "physics/model/qzuniverse.h"
 

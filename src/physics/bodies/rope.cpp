@@ -1,9 +1,9 @@
 #include "physics/bodies/rope.h"
 
-#include "core/qzmatrix3d.h"
-#include "core/qzmember_declare.h"
-#include "core/qzmemory.h"
-#include "core/qzsysdebug.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/types/qzmember_declare.h"
+#include "core/memory/qzmemory.h"
+#include "core/sys/qzsysdebug.h"
 #include "physics/aero/qzwindinterface.h"
 #include "physics/bodies/hook.h"
 #include "physics/bodies/qzbodymath.h"

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzrandomgenerator.h"
-#include "core/qzvector3d.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzrandomgenerator.h"
+#include "core/numerics/qzvector3d.h"
 #include "physics/model/qzuniverse.h"
 
 #include <cstdint>

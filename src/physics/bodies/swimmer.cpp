@@ -1,8 +1,8 @@
 #include "physics/bodies/swimmer.h"
 
-#include "core/qzmatrix4d.h"
-#include "core/qzmember_declare.h"
-#include "core/qzsysdebug.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/bodies/qzbodymath.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/collision/qzcontact.h"

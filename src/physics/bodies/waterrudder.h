@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
 #include "physics/model/qzuniverse.h"
 
 // A flat plate that gives a water force at one point of a rigid body while that point is below height 0: the

@@ -1,6 +1,6 @@
 #include "physics/bodies/windmill.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/aero/qzwindinterface.h"
 #include "physics/bodies/qzbodymath.h"
 

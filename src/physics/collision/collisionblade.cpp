@@ -1,8 +1,8 @@
 #include "physics/collision/collisionblade.h"
 
-#include "core/qzmember_declare.h"
-#include "core/qzmemory.h"
-#include "core/qzsysdebug.h"
+#include "core/memory/qzmemory.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/collision/collisionhull.h"
 #include "physics/collision/qzcontactlist.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzsetoutput.h"
+#include "core/types/qzsetoutput.h"
 #include "physics/collision/qzcollision_bladebox.h"
 #include "physics/model/qzuniverse.h"
 

@@ -1,7 +1,7 @@
 #include "physics/collision/collisionhull.h"
 
-#include "core/qzmember_declare.h"
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/bodies/qzbodymath.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/collision/qzcontact.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzvector3d.h"
-#include "core/qzvector3f.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/numerics/qzvector3f.h"
 
 // The point of triangle (a, b, c) nearest to p, by the Voronoi regions of the vertices, then the edges, then the
 // face, without tolerance. A degenerate triangle gives the nearest point of its edges. Pure; any thread.

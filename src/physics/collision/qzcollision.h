@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
 #include "physics/collision/qzcollision_object.h"
 #include "physics/collision/qzcollision_quadtree.h"
 #include "physics/collision/qzcollision_sceneentry.h"

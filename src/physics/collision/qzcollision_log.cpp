@@ -1,6 +1,6 @@
 #include "physics/collision/qzcollision_log.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 
 void qzcollision_WriteLog(const qzstring_view& format, qzsysdebug_parameters&& parameters)
 {

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring_view.h"
-#include "core/qzsysdebug_parameters.h"
+#include "core/strings/qzstring_view.h"
+#include "core/sys/qzsysdebug_parameters.h"
 
 // Writes one line of the static collision world to the program log under the module "qzcollision".
 void qzcollision_WriteLog(const qzstring_view& format, qzsysdebug_parameters&& parameters);

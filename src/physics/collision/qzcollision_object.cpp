@@ -1,6 +1,6 @@
 #include "physics/collision/qzcollision_object.h"
 
-#include "core/qzmatrixnd.h"
+#include "core/numerics/qzmatrixnd.h"
 #include "physics/collision/qzcollision_log.h"
 
 #include <cmath>

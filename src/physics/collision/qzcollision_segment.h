@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
 
 // A query segment of the static collision world, float64 throughout. Plain value; any thread.
 struct qzcollision_segment

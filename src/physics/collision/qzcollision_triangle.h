@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzvector3d.h"
-#include "core/qzvector3f.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/numerics/qzvector3f.h"
 
 #include <cstdint>
 

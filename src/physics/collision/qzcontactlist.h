@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzlist.h"
+#include "core/memory/qzlist.h"
 #include "physics/collision/qzcontact.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "physics/collision/qzcontactrecord_builder.h"
 
-#include "core/qzmatrix3d.h"
-#include "core/qzmatrixnd.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzmatrixnd.h"
+#include "core/numerics/qzvector3d.h"
 
 bool qzcontactrecord_builder::GetInversePlacement(const qzvector3d& position, const qzmatrix3d& axes,
                                                   double inverse[16])

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzmatrix3d.h"
-#include "core/qzvector3d.h"
-#include "core/qzvector3f.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/numerics/qzvector3f.h"
 #include "physics/collision/qzcollision.h"
 #include "physics/collision/qzcontact.h"
 #include "physics/collision/qzcontactlist.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzmatrix3d.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzvector3d.h"
 #include "physics/collision/qzcontactsolver.h"
 
 // Capsule contact record: a segment from end A to end B in the body frame swept by a radius. Used by the

@@ -1,7 +1,7 @@
 #include "physics/collision/qzcontactsolver_mesh.h"
 
-#include "core/qzminiball.h"
-#include "core/qzsysdebug.h"
+#include "core/numerics/qzminiball.h"
+#include "core/sys/qzsysdebug.h"
 #include "physics/collision/qzcollision_object.h"
 #include "physics/collision/qzcollision_triangle.h"
 #include "physics/collision/qzcontactsolver_math.h"

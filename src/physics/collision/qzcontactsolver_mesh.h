@@ -1,9 +1,9 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzmatrix3d.h"
-#include "core/qzmatrix4d.h"
-#include "core/qzvector3d.h"
-#include "core/qzvector3f.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/numerics/qzvector3f.h"
 #include "physics/collision/qzcontactsolver.h"
 
 #include <cstdint>

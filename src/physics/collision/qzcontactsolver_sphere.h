@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzmatrix3d.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzvector3d.h"
 #include "physics/collision/qzcontactsolver.h"
 
 // Sphere contact record: a centre in the body frame and a radius. Used by the collision sphere, the wheel hull,

@@ -1,6 +1,6 @@
 #include "physics/collision/qzground.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 
 #include <cmath>
 #include <cstring>

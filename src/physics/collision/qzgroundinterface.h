@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
 
 // The scenery's ground service as physics components and effects ask it: the terrain height and normal under a
 // position, smoothed to the size of the asker. The scenery loader makes the real one and installs it as the

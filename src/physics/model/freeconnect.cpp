@@ -1,6 +1,6 @@
 #include "physics/model/freeconnect.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void freeconnect::DeclareMembers(qztype& type)
 {

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzgetinput.h"
-#include "core/qzsetoutput.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/types/qzgetinput.h"
+#include "core/types/qzsetoutput.h"
 #include "physics/model/qzuniverse.h"
 
 // A throw-away carrier of two link members through which code outside a model reads a vector output, or

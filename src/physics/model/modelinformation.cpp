@@ -1,8 +1,8 @@
 #include "physics/model/modelinformation.h"
 
-#include "core/qzmember_declare.h"
-#include "core/qzmemory.h"
-#include "core/qzstring_path.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstring_path.h"
+#include "core/types/qzmember_declare.h"
 #include "file/qz2file.h"
 #include "physics/model/qzmember_grouped_list.h"
 

@@ -1,9 +1,9 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qztype.h"
-#include "core/qzvector3d.h"
-#include "core/qzvector4d.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/numerics/qzvector4d.h"
+#include "core/strings/qzstring.h"
+#include "core/types/qztype.h"
 #include "physics/model/string_ml.h"
 
 #include <cstdint>

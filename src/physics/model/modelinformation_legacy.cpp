@@ -1,7 +1,7 @@
 #include "physics/model/modelinformation_legacy.h"
 
-#include "core/qzmember_declare.h"
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/model/qzmember_grouped_array.h"
 
 modelinformation_legacy::modelinformation_legacy()

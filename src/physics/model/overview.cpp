@@ -1,6 +1,6 @@
 #include "physics/model/overview.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void overview::DeclareMembers(qztype& type)
 {

@@ -1,6 +1,6 @@
 #include "physics/model/overview_helicopter.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 template <> qztype& qztype::Get<overview_helicopter>()
 {

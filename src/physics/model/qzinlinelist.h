@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
 
 #include <cassert>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzmember_list_storage.h"
-#include "core/qzmemory.h"
-#include "core/qzstring_u8.h"
-#include "core/qztype.h"
+#include "core/memory/qzlist.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/types/qzmember_list_storage.h"
+#include "core/types/qztype.h"
 #include "physics/visual/qzxglgeometry_base.h"
 
 // A list of geometries of the model's mesh scene, named in the definition and resolved by the loader after the

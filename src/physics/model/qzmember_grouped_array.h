@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzmember_array.h"
+#include "core/types/qzmember_array.h"
 
 #include <cstddef>
 

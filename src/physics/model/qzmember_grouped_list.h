@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzmember_list.h"
+#include "core/memory/qzlist.h"
+#include "core/types/qzmember_list.h"
 
 // A growable list of vectors whose text writes each element in parentheses, "(x y z r) ", the form of a
 // model's contact points; read back one element per parenthesised group, incomplete groups dropped.

@@ -1,10 +1,10 @@
 #pragma once
-#include "core/qzlink_context.h"
-#include "core/qzmember.h"
-#include "core/qzmemory.h"
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
-#include "core/qztype.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/types/qzlink_context.h"
+#include "core/types/qzmember.h"
+#include "core/types/qztype.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "physics/model/qzmessagepump.h"
 
-#include "core/qzquaterniond.h"
-#include "core/qzsysdebug.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzquaterniond.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/sys/qzsysdebug.h"
 
 #include <cstring>
 

@@ -1,14 +1,15 @@
 #pragma once
-#include "core/qzlink_context.h"
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qzvector3d.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstring.h"
+#include "core/types/qzlink_context.h"
 #include "file/qzpropertyhandler_owner.h"
 #include "physics/model/modelinformation.h"
 #include "physics/model/qzmessage_names.h"
 #include "physics/model/qzmodel_drawentry.h"
 #include "physics/model/qzmodel_inputgraph.h"
 #include "physics/model/qzmodel_link.h"
+#include "physics/model/qzmodel_membervalues.h"
 #include "physics/visual/qzxglscene_base.h"
 
 #include <cstdint>
@@ -264,9 +265,13 @@ public:
     // Moves the edited mass and centre of gravity into the "Fuselage" rigid body, removes the overview,
     // rebuilds every component and makes the result the new initial state.
     void EndEdit();
-    // Drops the open edit: the overview leaves the list and is destroyed, and both lists get back the states they
-    // had when the edit began. Nothing while no edit is open.
+    // Drops the open edit: the overview leaves the list and is destroyed, and both lists get back the states and
+    // values they had when the edit began. Nothing while no edit is open.
     void CancelEdit();
+    // Within an open edit: every component's values as the model was loaded (before its first edit), the
+    // overview's mass and centre of gravity summed from them. Ending the edit keeps them, cancelling it returns
+    // to the values from its beginning. False while no edit is open.
+    bool RevertEditToLoaded();
     // One view per camera name the components report, appended in their order.
     void CollectCameraViews(qzlist<qzmodel_view, 4>& views);
     // Unloads the model: cross-model links, components, visual nodes, sounds, air data, information, lists and
@@ -285,6 +290,10 @@ public:
     overview* GetEditOverview() const;
 
 private:
+    // The overview shows the model information's mass and centre of gravity (behind the foremost leading edge for
+    // an airplane).
+    void SetOverviewTotals(overview& edit) const;
+
     // The message-identifier rule and the deferral shared by visual nodes, sounds and controls.
     void SetNodeProperty(void* object, const qzmemberbase& member, const qzstring& value, qzmodel_linklist& links);
     // Steps of the resolvers; each answers whether the reference was resolved.
@@ -308,6 +317,8 @@ private:
     qzuniverse_state* m_InitialMergedState = nullptr;  // owned; the merged bodies at time 0
     qzuniverse_state* m_EditState = nullptr;           // owned; taken when a model edit begins
     qzuniverse_state* m_EditMergedState = nullptr;     // owned
+    qzmodel_membervalues m_LoadedValues;               // both lists' values as loaded, taken when the first edit begins
+    qzmodel_membervalues m_EditValues;                 // their values when the open edit began, once it reverted
     qzuniverse* m_CurrentComponent = nullptr;          // being read; null outside loading
     qzgraphics* m_CurrentGraphics = nullptr;           // being read
     qzsound* m_CurrentSound = nullptr;                 // being read; null after an unknown sound class

@@ -1,9 +1,9 @@
 #include "physics/model/qzmodel_assigncontroller.h"
 
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
-#include "core/qzsysdebug.h"
-#include "core/qztype.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/types/qztype.h"
 #include "physics/model/qzmodel.h"
 #include "physics/signal/receiver.h"
 

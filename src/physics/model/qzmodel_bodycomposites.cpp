@@ -1,8 +1,8 @@
 #include "physics/model/qzmodel_bodycomposites.h"
 
-#include "core/qzmember_list.h"
-#include "core/qzmember_value.h"
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/types/qzmember_list.h"
+#include "core/types/qzmember_value.h"
 #include "physics/aero/aerofuselage.h"
 #include "physics/aero/aerowing.h"
 #include "physics/bodies/bodysystem.h"

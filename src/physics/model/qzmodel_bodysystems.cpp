@@ -1,5 +1,5 @@
-#include "core/qzmatrix3d.h"
-#include "core/qzsysdebug.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/sys/qzsysdebug.h"
 #include "physics/bodies/pointmass.h"
 #include "physics/bodies/qzbodymath.h"
 #include "physics/bodies/rigidbody.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring_view.h"
-#include "core/qztype.h"
+#include "core/strings/qzstring_view.h"
+#include "core/types/qztype.h"
 #include "physics/model/qztype_isa.h"
 #include "physics/model/qzuniverse.h"
 

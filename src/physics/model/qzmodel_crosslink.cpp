@@ -1,6 +1,6 @@
 #include "physics/model/qzmodel_crosslink.h"
 
-#include "core/qzmemberbase.h"
+#include "core/types/qzmemberbase.h"
 
 qzmodel_crosslink* qzmodel_crosslink::Append(qzmodel* owner, qzmodel* target, void* object, const qzmemberbase* member)
 {

@@ -1,7 +1,7 @@
-#include "core/qzmemory.h"
-#include "core/qzstringhash.h"
-#include "core/qzsysdebug.h"
-#include "core/qztype.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstringhash.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/types/qztype.h"
 #include "physics/aero/aircraft.h"
 #include "physics/bodies/qzbodymath.h"
 #include "physics/bodies/rigidbody.h"
@@ -180,38 +180,71 @@ void qzmodel::BeginEdit()
     {
         m_InitialMergedState->Restore(m_MergedBodies);
     }
+    // No edit has changed the model before its first one.
+    if (m_LoadedValues.IsEmpty())
+    {
+        m_LoadedValues.Capture(m_Components);
+        m_LoadedValues.Capture(m_MergedBodies);
+    }
+    m_EditValues.Clear();
     ComputeTotals();
 
-    const qzvector3d& centre = m_Information.m_CentreOfGravity;
     overview* edit = nullptr;
     if ((m_Information.m_Flags & modelinformation::kHelicopter) != 0)
     {
         m_EditOverviewHelicopter = qzmemory_Create<overview_helicopter>();
         m_EditOverviewAirplane = nullptr;
         edit = m_EditOverviewHelicopter;
-        if (edit != nullptr)
-        {
-            edit->SetCG(centre.x, centre.y, centre.z);
-        }
     }
     else
     {
         m_EditOverviewAirplane = qzmemory_Create<overview>();
         m_EditOverviewHelicopter = nullptr;
         edit = m_EditOverviewAirplane;
-        if (edit != nullptr)
-        {
-            // How far the centre of gravity lies behind the foremost leading edge.
-            edit->SetCG(m_Information.m_ForemostWingStation - centre.x, centre.y, centre.z);
-        }
     }
     if (edit == nullptr)
     {
         return;
     }
-    edit->SetTotalMass(m_Information.m_Mass);
+    SetOverviewTotals(*edit);
     // First in the list, so that the editor shows it first.
     InsertAtFront(m_Components, edit);
+}
+
+void qzmodel::SetOverviewTotals(overview& edit) const
+{
+    const qzvector3d& centre = m_Information.m_CentreOfGravity;
+    if (&edit == m_EditOverviewHelicopter)
+    {
+        edit.SetCG(centre.x, centre.y, centre.z);
+    }
+    else
+    {
+        // How far the centre of gravity lies behind the foremost leading edge.
+        edit.SetCG(m_Information.m_ForemostWingStation - centre.x, centre.y, centre.z);
+    }
+    edit.SetTotalMass(m_Information.m_Mass);
+}
+
+bool qzmodel::RevertEditToLoaded()
+{
+    overview* edit = GetEditOverview();
+    if (edit == nullptr)
+    {
+        return false;
+    }
+    // The overview is no part of the model: it sums the rest.
+    RemoveFromList(m_Components, edit);
+    if (m_EditValues.IsEmpty())
+    {
+        m_EditValues.Capture(m_Components);
+        m_EditValues.Capture(m_MergedBodies);
+    }
+    m_LoadedValues.Restore();
+    ComputeTotals();
+    SetOverviewTotals(*edit);
+    InsertAtFront(m_Components, edit);
+    return true;
 }
 
 void qzmodel::CancelEdit()
@@ -233,10 +266,18 @@ void qzmodel::CancelEdit()
     {
         m_EditMergedState->Restore(m_MergedBodies);
     }
+    // A revert within the edit goes too.
+    if (!m_EditValues.IsEmpty())
+    {
+        m_EditValues.Restore();
+        m_EditValues.Clear();
+        ComputeTotals();
+    }
 }
 
 void qzmodel::EndEdit()
 {
+    m_EditValues.Clear();
     overview* edit = GetEditOverview();
     if (edit != nullptr)
     {
@@ -336,6 +377,8 @@ void qzmodel::Clear()
     m_LinkContext.ClearErrorText();
     m_LinkContext.ClearResolvers();
 
+    m_LoadedValues.Clear();
+    m_EditValues.Clear();
     qzuniverse_state::Delete(m_EditState);
     qzuniverse_state::Delete(m_EditMergedState);
     qzuniverse_state::Delete(m_InitialMergedState);

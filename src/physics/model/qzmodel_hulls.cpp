@@ -1,4 +1,4 @@
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_classtest.h"
 #include "physics/model/qzmodel_composites.h"

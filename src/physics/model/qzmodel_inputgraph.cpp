@@ -1,6 +1,6 @@
 #include "physics/model/qzmodel_inputgraph.h"
 
-#include "core/qzmemberbase.h"
+#include "core/types/qzmemberbase.h"
 
 #include <functional>
 #include <unordered_set>

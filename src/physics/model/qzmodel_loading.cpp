@@ -1,4 +1,4 @@
-#include "core/qzmatrix4d.h"
+#include "core/numerics/qzmatrix4d.h"
 #include "physics/aero/aircraft.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_services.h"

@@ -1,7 +1,7 @@
 #include "physics/model/qzmodel_utilities.h"
 
-#include "core/qzmemory.h"
-#include "core/qztokens.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qztokens.h"
 #include "physics/model/qzuniverse.h"
 
 void qzmodel_ClearTokens(qztokens& tokens)

@@ -1,8 +1,8 @@
 #include "physics/model/qzmodelmanager_log.h"
 
-#include "core/qzstring.h"
-#include "core/qzstring_view.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_view.h"
+#include "core/sys/qzsysdebug.h"
 
 namespace
 {

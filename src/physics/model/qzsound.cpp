@@ -1,8 +1,8 @@
 #include "physics/model/qzsound.h"
 
-#include "core/qzmember_declare.h"
-#include "core/qzstring_u8.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/model/qzmodel_services.h"
 #include "physics/model/qzsound_voices.h"
 

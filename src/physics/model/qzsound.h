@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qztype.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstring.h"
+#include "core/types/qztype.h"
 
 #include <cstdint>
 

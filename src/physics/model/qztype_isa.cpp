@@ -1,6 +1,6 @@
 #include "physics/model/qztype_isa.h"
 
-#include "core/qztype.h"
+#include "core/types/qztype.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "physics/model/qzuniverse.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/model/qzidpool.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzproperty_qualified.h"
+#include "core/memory/qzlist.h"
+#include "core/types/qzproperty_qualified.h"
 
 #include <cstdint>
 

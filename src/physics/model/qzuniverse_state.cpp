@@ -1,6 +1,6 @@
 #include "physics/model/qzuniverse_state.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "physics/model/qzuniverse.h"
 
 #include <algorithm>

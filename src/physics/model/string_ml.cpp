@@ -1,6 +1,6 @@
 #include "physics/model/string_ml.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void string_ml::DeclareMembers(qztype& type)
 {

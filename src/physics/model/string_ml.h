@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qztype.h"
+#include "core/strings/qzstring.h"
+#include "core/types/qztype.h"
 
 // One text in one language ("en", "de", ...): an entry of a model's descriptions. A plain record owned by
 // its modelinformation.

@@ -1,6 +1,6 @@
 #include "physics/power/battery.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 #include <algorithm>
 

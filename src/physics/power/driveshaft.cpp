@@ -1,6 +1,6 @@
 #include "physics/power/driveshaft.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/bodies/qzbodymath.h"
 #include "physics/model/qzmessage_names.h"
 #include "physics/model/qzmessagepump.h"

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzgetinput.h"
-#include "core/qzsetoutput.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/types/qzgetinput.h"
+#include "core/types/qzsetoutput.h"
 #include "physics/model/qzuniverse.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "physics/power/enginebasic.h"
 
-#include "core/qzmember_declare.h"
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/model/qzmessage_names.h"
 #include "physics/model/qzmessagepump.h"
 #include "physics/model/qzmodel.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzgetinput.h"
-#include "core/qzsetoutput.h"
+#include "core/types/qzgetinput.h"
+#include "core/types/qzsetoutput.h"
 #include "physics/model/qzuniverse.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "physics/power/engineturbine.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/model/qzmessage_names.h"
 #include "physics/model/qzmessagepump.h"
 #include "physics/model/qzmodel.h"

@@ -1,7 +1,7 @@
 #include "physics/power/fueltank.h"
 
-#include "core/qzmember_declare.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/types/qzmember_declare.h"
 
 #include <algorithm>
 #include <cmath>

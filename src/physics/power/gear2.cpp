@@ -1,6 +1,6 @@
 #include "physics/power/gear2.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "physics/power/governor.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void governor::DeclareMembers(qztype& type)
 {

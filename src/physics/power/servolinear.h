@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzgetinput.h"
-#include "core/qzlist.h"
+#include "core/memory/qzlist.h"
+#include "core/types/qzgetinput.h"
 #include "physics/model/qzuniverse.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "physics/power/smoke.h"
 
-#include "core/qzmath.h"
-#include "core/qzmember_declare.h"
-#include "core/qzrandom.h"
-#include "core/qzsysdebug.h"
+#include "core/numerics/qzmath.h"
+#include "core/numerics/qzrandom.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/aero/qzwindinterface.h"
 #include "physics/bodies/qzbodymath.h"
 #include "physics/bodies/rigidbody.h"

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzgetinput.h"
-#include "core/qzlist.h"
-#include "core/qzvector3d.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/types/qzgetinput.h"
 #include "physics/model/qzuniverse.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "physics/power/turbofan.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/bodies/qzbodymath.h"
 #include "physics/power/qzgasturbinecycle.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzgetinput.h"
+#include "core/types/qzgetinput.h"
 #include "physics/power/qzgasturbine.h"
 
 // A two-spool turbofan: the fan on the low-pressure spool feeds a bypass nozzle and the high-pressure compressor;

@@ -1,6 +1,6 @@
 #include "physics/power/turboshaft.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/power/qzgasturbinecycle.h"
 #include "physics/signal/telemetry.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzgetinput.h"
-#include "core/qzsetoutput.h"
+#include "core/types/qzgetinput.h"
+#include "core/types/qzsetoutput.h"
 #include "physics/power/qzgasturbine.h"
 
 // A turboshaft: a gas generator (compressor, combustor, high-pressure turbine) and a free power turbine that drives

@@ -1,6 +1,6 @@
 #include "physics/signal/airspeed_indicator.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 #include <cmath>
 

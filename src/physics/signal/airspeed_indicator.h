@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzgetinput.h"
+#include "core/types/qzgetinput.h"
 #include "physics/model/qzuniverse.h"
 
 // Airspeed indicator: the speed that gives the pitot's dynamic pressure TotalPressure − StaticPressure in air of

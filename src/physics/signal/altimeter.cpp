@@ -1,6 +1,6 @@
 #include "physics/signal/altimeter.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 #include <algorithm>
 #include <cmath>

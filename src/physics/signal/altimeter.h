@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzgetinput.h"
+#include "core/types/qzgetinput.h"
 #include "physics/model/qzuniverse.h"
 
 // Pressure altimeter: the height of the standard atmosphere at StaticPressure, shifted by the pilot's setting

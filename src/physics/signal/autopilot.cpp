@@ -1,7 +1,7 @@
 #include "physics/signal/autopilot.h"
 
-#include "core/qzmember_declare.h"
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/bodies/qzbodymath.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/model/qzmember_reference.h"

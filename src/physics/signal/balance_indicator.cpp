@@ -1,7 +1,7 @@
 #include "physics/signal/balance_indicator.h"
 
-#include "core/qzmember_declare.h"
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/bodies/pointmass.h"
 #include "physics/bodies/qzbodymath.h"
 #include "physics/bodies/rigidbody.h"

@@ -1,6 +1,6 @@
 #include "physics/signal/clamp.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void clamp::DeclareMembers(qztype& type)
 {

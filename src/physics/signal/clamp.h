@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzgetinput.h"
+#include "core/types/qzgetinput.h"
 #include "physics/model/qzuniverse.h"
 
 // Signal block: Input held between Minimum and Maximum; a limit is read again when it applies, and an unbound one

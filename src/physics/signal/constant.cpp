@@ -1,6 +1,6 @@
 #include "physics/signal/constant.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void constant::DeclareMembers(qztype& type)
 {

@@ -1,6 +1,6 @@
 #include "physics/signal/control_input.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/aero/aircraft.h"
 #include "physics/signal/qzcontrollerinterface.h"
 

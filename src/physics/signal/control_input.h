@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzstringhash.h"
+#include "core/strings/qzstringhash.h"
 #include "physics/model/qzuniverse.h"
 
 // Signal block that reads one control function of the pilot's controller, named in the definition by a model

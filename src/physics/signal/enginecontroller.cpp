@@ -1,6 +1,6 @@
 #include "physics/signal/enginecontroller.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/bodies/qzbodymath.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzgetinput.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/types/qzgetinput.h"
 #include "physics/model/qzuniverse.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "physics/signal/flybarless.h"
 
-#include "core/qzmember_declare.h"
-#include "core/qzstring.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/bodies/qzbodymath.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/model/qzmember_reference.h"

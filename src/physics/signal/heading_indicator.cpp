@@ -1,7 +1,7 @@
 #include "physics/signal/heading_indicator.h"
 
-#include "core/qzmath.h"
-#include "core/qzmember_declare.h"
+#include "core/numerics/qzmath.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/bodies/qzbodymath.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/model/qzmember_reference.h"

@@ -1,6 +1,6 @@
 #include "physics/signal/integrator.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void integrator::DeclareMembers(qztype& type)
 {

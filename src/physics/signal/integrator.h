@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzgetinput.h"
+#include "core/types/qzgetinput.h"
 #include "physics/model/qzuniverse.h"
 
 // Signal block whose one continuous state integrates Input from InitialValue; the state travels with the model's

@@ -1,9 +1,9 @@
 #include "physics/signal/magnetic_compass.h"
 
-#include "core/qzmatrix3d.h"
-#include "core/qzmember_declare.h"
-#include "core/qzmemory.h"
-#include "core/qzquaterniond.h"
+#include "core/memory/qzmemory.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzquaterniond.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/aero/aircraft.h"
 #include "physics/bodies/qzbodymath.h"
 #include "physics/bodies/rigidbody.h"

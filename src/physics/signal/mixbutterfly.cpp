@@ -1,6 +1,6 @@
 #include "physics/signal/mixbutterfly.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void mixbutterfly::DeclareMembers(qztype& type)
 {

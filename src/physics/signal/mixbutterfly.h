@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzgetinput.h"
+#include "core/types/qzgetinput.h"
 #include "physics/model/qzuniverse.h"
 
 // Butterfly (crow) mixer of a glider: the brake command raises both ailerons' split and lowers both flaps on top

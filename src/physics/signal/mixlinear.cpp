@@ -1,6 +1,6 @@
 #include "physics/signal/mixlinear.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void mixlinear::DeclareMembers(qztype& type)
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzgetinput.h"
+#include "core/types/qzgetinput.h"
 #include "physics/model/qzuniverse.h"
 
 // A stateless weighted sum of two inputs plus an offset, computed on every read of its output. Owned by

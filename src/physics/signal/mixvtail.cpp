@@ -1,6 +1,6 @@
 #include "physics/signal/mixvtail.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void mixvtail::DeclareMembers(qztype& type)
 {

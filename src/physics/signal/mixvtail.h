@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzgetinput.h"
+#include "core/types/qzgetinput.h"
 #include "physics/model/qzuniverse.h"
 
 // V-tail mixer: elevator and rudder onto the two ruddervators, computed on every read, unclamped. Owned by its

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzgetinput.h"
-#include "core/qzstringhash.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstringhash.h"
+#include "core/types/qzgetinput.h"
 #include "physics/model/qzuniverse.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzgetinput.h"
+#include "core/types/qzgetinput.h"
 #include "physics/model/qzuniverse.h"
 
 // Signal block that publishes Input as the model message "<Name>.Output" once a frame. Owned by its model;

@@ -1,6 +1,6 @@
 #include "physics/signal/output_vec3.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/model/qzmessage_names.h"
 #include "physics/model/qzmessagepump.h"
 #include "physics/model/qzmodel.h"

@@ -1,8 +1,8 @@
 #include "physics/signal/pitot_tube.h"
 
-#include "core/qzmath.h"
-#include "core/qzmember_declare.h"
-#include "core/qzsysdebug.h"
+#include "core/numerics/qzmath.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/aero/qzatmosphere.h"
 #include "physics/bodies/qzbodymath.h"
 #include "physics/bodies/rigidbody.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
 #include "physics/model/qzuniverse.h"
 
 // Air-data sensor: samples the air at its probe point, the origin of the model's definition frame carried rigidly

@@ -1,6 +1,6 @@
 #include "physics/signal/probe.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/visual/qzdebugdraw.h"
 
 void probe::DeclareMembers(qztype& type)

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzgetinput.h"
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
+#include "core/types/qzgetinput.h"
 #include "physics/model/qzuniverse.h"
 
 // Signal block that shows Input × Scaling as a debug label "Description value Unit" in every evaluation. Owned

@@ -1,6 +1,6 @@
 #include "physics/signal/product.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void product::DeclareMembers(qztype& type)
 {

@@ -1,6 +1,6 @@
 #include "physics/signal/qzinstrument.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "physics/aero/aircraft.h"
 #include "physics/aero/qzwindinterface.h"
 #include "physics/bodies/qzbodymath.h"

@@ -1,9 +1,9 @@
 #include "physics/signal/qzmember_plugable.h"
 
-#include "core/qzgetinput.h"
-#include "core/qzmember_connect.h"
-#include "core/qzstring_u8.h"
-#include "core/qztype.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/types/qzgetinput.h"
+#include "core/types/qzmember_connect.h"
+#include "core/types/qztype.h"
 #include "physics/signal/plugable.h"
 
 namespace

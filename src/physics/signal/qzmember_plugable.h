@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzmember.h"
+#include "core/types/qzmember.h"
 
 // A channel output of kind "plugable" (its type name; its value type is float64): a float64 field at an offset
 // that a bound input reads directly, with the owning component recorded as the input's source. Inputs asking

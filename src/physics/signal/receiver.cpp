@@ -1,8 +1,8 @@
 #include "physics/signal/receiver.h"
 
-#include "core/qzmember_declare.h"
-#include "core/qzmemory.h"
-#include "core/qzstringhash.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstringhash.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/signal/qzcontrollerinterface.h"
 #include "physics/signal/qzmember_plugable.h"
 #include "physics/signal/telemetry.h"

@@ -1,6 +1,6 @@
 #include "physics/signal/sum.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void sum::DeclareMembers(qztype& type)
 {

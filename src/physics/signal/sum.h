@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzgetinput.h"
+#include "core/types/qzgetinput.h"
 #include "physics/model/qzuniverse.h"
 
 // Signal block: Input0 + Input1, pulled from the bound sources on every read (an unbound input reads 0). Owned

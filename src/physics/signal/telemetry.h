@@ -1,9 +1,9 @@
 #pragma once
-#include "core/qzgetinput.h"
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qzvector2d.h"
-#include "core/qzvector3d.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzvector2d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstring.h"
+#include "core/types/qzgetinput.h"
 #include "physics/model/qzuniverse.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "physics/signal/temperature_sensor.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/aero/qzatmosphere.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/model/qzmember_reference.h"

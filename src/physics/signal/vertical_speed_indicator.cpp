@@ -1,6 +1,6 @@
 #include "physics/signal/vertical_speed_indicator.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void vertical_speed_indicator::DeclareMembers(qztype& type)
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzgetinput.h"
+#include "core/types/qzgetinput.h"
 #include "physics/model/qzuniverse.h"
 
 // Pressure variometer: a capsule whose inner pressure s lags StaticPressure through a leak (one second at sea-level

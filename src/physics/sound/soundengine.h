@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzmessagepumpid.h"
-#include "core/qzstring_u8.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/threads/qzmessagepumpid.h"
 #include "physics/model/qzsound.h"
 
 // An engine heard as three looping recordings (low, middle, high speed) blended by engine speed: each layer's

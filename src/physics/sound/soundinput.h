@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzmessagepumpid.h"
+#include "core/threads/qzmessagepumpid.h"
 #include "physics/model/qzsound.h"
 
 // A sound signal block that holds the last value of one model message for the sound inputs linked to its Output.

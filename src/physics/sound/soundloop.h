@@ -1,8 +1,8 @@
 #pragma once
-#include "core/qzgetinput.h"
-#include "core/qzmessagepumpid.h"
-#include "core/qzstring_u8.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/threads/qzmessagepumpid.h"
+#include "core/types/qzgetinput.h"
 #include "physics/model/qzsound.h"
 
 // A looping sound whose loudness and pitch come from sound inputs: unpositioned in the internal view, positioned

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzgetinput.h"
-#include "core/qzlist.h"
-#include "core/qzvector2d.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzvector2d.h"
+#include "core/types/qzgetinput.h"
 #include "physics/model/qzsound.h"
 
 // A sound signal block that maps its input through a piecewise-linear curve of (x, y) points in rising x, read

@@ -1,6 +1,6 @@
 #include "physics/sound/soundmultiply.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void soundmultiply::DeclareMembers(qztype& type)
 {

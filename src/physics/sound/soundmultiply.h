@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzgetinput.h"
+#include "core/types/qzgetinput.h"
 #include "physics/model/qzsound.h"
 
 // A sound signal block: Input0 × Input1, read on demand (an unbound input reads 0). Owned by its model; render

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzmessagepumpid.h"
-#include "core/qzstring_u8.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/threads/qzmessagepumpid.h"
 #include "physics/model/qzsound.h"
 
 // A one-shot positioned sound played whenever a trigger message arrives; a trigger while it still plays is

@@ -1,6 +1,6 @@
 #include "physics/sound/soundsingle.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/model/qzsound_voices.h"
 
 void soundsingle::DeclareMembers(qztype& type)

@@ -1,7 +1,7 @@
 #include "physics/sound/soundvario.h"
 
-#include "core/qzmember_declare.h"
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/model/qzsound_voices.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzmessagepumpid.h"
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/threads/qzmessagepumpid.h"
 #include "physics/model/qzsound.h"
 
 // The variometer: four looping unpositioned tones (climb, sink, neutral, strong-sink warning), one chosen and

@@ -1,9 +1,9 @@
 #pragma once
-#include "core/qzmember_pointer.h"
-#include "core/qzmemberbase.h"
-#include "core/qzmemory.h"
-#include "core/qzstring_view.h"
-#include "core/qztype.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstring_view.h"
+#include "core/types/qzmember_pointer.h"
+#include "core/types/qzmemberbase.h"
+#include "core/types/qztype.h"
 #include "physics/visual/qzgraphics.h"
 
 // The type record of node pointers: a property holding another visual node of the same model, written in the

@@ -1,6 +1,6 @@
 #include "physics/visual/qzdebugdraw.h"
 
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,8 +1,8 @@
 #include "physics/visual/qzgraphics.h"
 
 #include "core/qzcamera_insideview.h"
-#include "core/qzmember_declare.h"
-#include "core/qzstringhash.h"
+#include "core/strings/qzstringhash.h"
+#include "core/types/qzmember_declare.h"
 #include "physics/model/qzmember_geometry_list.h"
 #include "physics/model/qzmodel.h"
 #include "physics/visual/qzxglgeometry_base.h"

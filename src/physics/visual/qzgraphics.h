@@ -1,8 +1,8 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzmatrix4d.h"
-#include "core/qzstring.h"
-#include "core/qztype.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/strings/qzstring.h"
+#include "core/types/qztype.h"
 
 #include <cstdint>
 

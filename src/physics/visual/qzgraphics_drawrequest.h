@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzvector4d.h"
+#include "core/numerics/qzvector4d.h"
 
 // What the scene hands a visual node just before drawing it: the values of the node's scene model, written by
 // the scene and read by the node types. Drawing thread.

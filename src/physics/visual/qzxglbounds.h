@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
 
 // Cached bounding volumes of a mesh, patch or geometry, each with its own not-computed state: a sphere radius of 0
 // or less, a box whose maximum is below its minimum on some axis. Owned by what it bounds; its owner's thread.

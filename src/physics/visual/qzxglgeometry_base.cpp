@@ -1,6 +1,6 @@
 #include "physics/visual/qzxglgeometry_base.h"
 
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
 
 void qzxglgeometry_base::DeclareMembers(qztype&)
 {

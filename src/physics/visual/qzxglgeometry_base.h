@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzmatrix4d.h"
-#include "core/qzstring_u8.h"
-#include "core/qztype.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/types/qztype.h"
 #include "physics/visual/qzxglmesh.h"
 
 struct qzvector3d;

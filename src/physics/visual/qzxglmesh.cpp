@@ -1,8 +1,8 @@
 #include "physics/visual/qzxglmesh.h"
 
-#include "core/qzmatrix4d.h"
-#include "core/qzmember_declare.h"
-#include "core/qzminiball.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/numerics/qzminiball.h"
+#include "core/types/qzmember_declare.h"
 
 #include <algorithm>
 #include <utility>

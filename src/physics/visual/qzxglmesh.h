@@ -1,8 +1,8 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qztype.h"
-#include "core/qzvector3d.h"
-#include "core/qzvector3f.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/numerics/qzvector3f.h"
+#include "core/types/qztype.h"
 #include "physics/visual/qzxglbounds.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "physics/visual/qzxglmesh_d.h"
 
-#include "core/qzmatrix4d.h"
+#include "core/numerics/qzmatrix4d.h"
 #include "physics/visual/qzxglmesh.h"
 
 qzxglmesh_d::qzxglmesh_d(qzxglmesh& source)

@@ -1,6 +1,6 @@
 #include "physics/visual/qzxglscene_base.h"
 
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
 #include "physics/visual/qzxglgeometry_base.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "renderer/opengl/qzrenderer_opengl.h"
 
-#include "core/qzstring.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysdebug.h"
 #include "platform/qzsyswin_handover.h"
 #include "renderer/opengl/qzrenderer_opengl_debugoutput.h"
 #include "renderer/opengl/qzrenderer_opengl_programbuilder.h"
@@ -12,9 +12,9 @@
 #include "renderer/opengl/qzwinogl.h"
 #include "renderer/opengl/qzwinogl_functions.h"
 #include "renderer/qzrenderer_state.h"
-#include "xgl/qzxglshader_commonblock.h"
-#include "xgl/qzxglshader_definelist.h"
-#include "xgl/qzxglshader_folder.h"
+#include "xgl/shaders/qzxglshader_commonblock.h"
+#include "xgl/shaders/qzxglshader_definelist.h"
+#include "xgl/shaders/qzxglshader_folder.h"
 
 #include <atomic>
 #include <thread>
@@ -82,10 +82,9 @@ bool qzrenderer_opengl::Init(bool verticalSync, const std::atomic<bool>* stop)
     // The old context goes before the new one is asked for: one window, one context.
     m_Holder.reset();
     m_Holder = std::make_unique<qzwinogl>();
-    qzstring failure;
-    if (!m_Holder->Init(*this, failure, verticalSync, stop))
+    m_InitFailure.Clear();
+    if (!m_Holder->Init(*this, m_InitFailure, verticalSync, stop))
     {
-        qzsyswin_handover::SetFailed(failure);
         return false;
     }
     qzsyswin_handover::SetReady();
@@ -153,31 +152,29 @@ void qzrenderer_opengl::CreateStreamingBuffers()
 {
     qzrenderer_opengl_statecache& cache = *qzrenderer_opengl_statecache::Get();
     SetFrameCount(kFramesInFlight);
-    if (m_Capabilities.buffer_storage)
-    {
-        for (uint32_t i = 0; i < kStreamBuffers; ++i)
-        {
-            auto buffer = std::make_unique<qzrenderer_opengl_streambuffer>();
-            if (!buffer->Create())
-            {
-                cache.stream_buffers.clear();
-                break;
-            }
-            cache.stream_buffers.push_back(std::move(buffer));
-        }
-        cache.stream_current = 0;
-        if (!cache.stream_buffers.empty())
-        {
-            return;
-        }
-    }
-    // TODO: the ring buffers themselves come with the streaming draws; the classes are set up here already.
+    // The ring classes are the streaming draws' fall-back whenever the persistent buffers are missing; their
+    // buffers are made on first use.
     for (uint32_t i = 0; i < qzrenderer_opengl_statecache::kRingClasses; ++i)
     {
         cache.ring_sizes[i] = kCacheRingSizes[i];
         cache.ring_counts[i] = kCacheRingCounts[i];
         cache.ring_current[i] = 0;
     }
+    if (!m_Capabilities.buffer_storage)
+    {
+        return;
+    }
+    for (uint32_t i = 0; i < kStreamBuffers; ++i)
+    {
+        auto buffer = std::make_unique<qzrenderer_opengl_streambuffer>();
+        if (!buffer->Create())
+        {
+            cache.stream_buffers.clear();
+            break;
+        }
+        cache.stream_buffers.push_back(std::move(buffer));
+    }
+    cache.stream_current = 0;
 }
 
 void qzrenderer_opengl::CreateDummyVertexArray()

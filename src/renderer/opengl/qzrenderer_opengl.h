@@ -1,4 +1,5 @@
 #pragma once
+#include "core/strings/qzstring.h"
 #include "renderer/opengl/qzrenderer_opengl_capabilities.h"
 #include "renderer/qzrenderer.h"
 
@@ -21,11 +22,14 @@ public:
     qzrenderer_opengl();
     ~qzrenderer_opengl() override;
 
-    // Makes a new state cache and context (through the window hand-over) and tells the window thread the outcome:
-    // ready (3), or failed (4) with the driver message; then sets the fixed GL state, the depth direction, the
-    // streaming buffers and the dummy vertex array. stop lets a render thread that is being joined leave the
-    // wait for the window.
+    // Makes a new state cache and context (through the window hand-over, on a window made for OpenGL) and tells
+    // the window thread when it is ready (3); a failure keeps its driver message in GetInitFailure for the caller,
+    // which may still start another API. Then sets the fixed GL state, the depth direction, the streaming buffers
+    // and the dummy vertex array. stop lets a render thread that is being joined leave the wait for the window.
     bool Init(bool verticalSync, const std::atomic<bool>* stop = nullptr);
+
+    // The message of the last failed Init; empty after a successful one.
+    const qzstring& GetInitFailure() const { return m_InitFailure; }
 
     // The OpenGL renderer whose flags the back end's routines consult: set by a successful Init, cleared by the
     // destructor.
@@ -263,6 +267,7 @@ private:
     void SetDepth(bool testDisabled, bool writeDisabled, uint8_t function);
 
     std::unique_ptr<qzwinogl> m_Holder; // the rendering context; made anew by every Init
+    qzstring m_InitFailure;
     qzrenderer_opengl_capabilities m_Capabilities;
     std::unique_ptr<qzrenderer_state> m_GlobalState;
     std::thread::id m_ContextThread;

@@ -1,6 +1,6 @@
 #include "renderer/opengl/qzrenderer_opengl_debugoutput.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // The OpenGL renderer's draws of meshes held in GPU buffers, and the two steps before every draw: the shader object
 // (program, textures, custom uniforms, storage buffers) and the render state's common uniforms.
-#include "core/qzmatrix4d.h"
+#include "core/numerics/qzmatrix4d.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/opengl/qzrenderer_opengl_buffer.h"
 #include "renderer/opengl/qzrenderer_opengl_program.h"
@@ -12,10 +12,10 @@
 #include "renderer/qzrenderer_mesh.h"
 #include "renderer/qzrenderer_state.h"
 #include "renderer/qzrenderer_storagebufferset.h"
-#include "xgl/qzxglmeshdata.h"
-#include "xgl/qzxglshader.h"
-#include "xgl/qzxglshader_commonblock.h"
-#include "xgl/qzxglshader_description.h"
+#include "xgl/geometry/qzxglmeshdata.h"
+#include "xgl/shaders/qzxglshader.h"
+#include "xgl/shaders/qzxglshader_commonblock.h"
+#include "xgl/shaders/qzxglshader_description.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,12 +1,12 @@
 #include "renderer/opengl/qzrenderer_opengl_fbo.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/opengl/qzrenderer_opengl_statecache.h"
 #include "renderer/opengl/qzrenderer_opengl_texture.h"
 #include "renderer/opengl/qzwinogl_functions.h"
 #include "renderer/qzrenderer_memory.h"
-#include "xgl/qztexture.h"
+#include "xgl/textures/qztexture.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "renderer/qzrenderer_fbo.h"
-#include "xgl/qztexture_ref.h"
+#include "xgl/textures/qztexture_ref.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 // The OpenGL renderer's mesh objects, storage and indirect buffers, compute dispatch, occlusion queries and the
 // placeholder command-buffer handle.
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/opengl/qzrenderer_opengl_buffer.h"
 #include "renderer/opengl/qzrenderer_opengl_query.h"
@@ -8,8 +8,8 @@
 #include "renderer/opengl/qzrenderer_opengl_vertexarray.h"
 #include "renderer/opengl/qzwinogl_functions.h"
 #include "renderer/qzrenderer_mesh.h"
-#include "xgl/qzxglmeshdata.h"
-#include "xgl/qzxglshader.h"
+#include "xgl/geometry/qzxglmeshdata.h"
+#include "xgl/shaders/qzxglshader.h"
 
 #include <cstring>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "renderer/opengl/qzrenderer_opengl_program.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "renderer/opengl/qzrenderer_opengl_shadersource.h"
 #include "renderer/opengl/qzwinogl_functions.h"
 

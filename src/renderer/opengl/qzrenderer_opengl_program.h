@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring_u8.h"
-#include "core/qzstringhash.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/strings/qzstringhash.h"
 #include "renderer/opengl/qzrenderer_opengl_programbuilder.h"
 #include "renderer/opengl/qzrenderer_opengl_uniform.h"
 #include "renderer/qzrenderer_resource.h"

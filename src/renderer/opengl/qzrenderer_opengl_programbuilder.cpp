@@ -1,6 +1,6 @@
 #include "renderer/opengl/qzrenderer_opengl_programbuilder.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "platform/qzplatform_glcontext.h"
 #include "renderer/opengl/qzrenderer_opengl_program.h"
 #include "renderer/opengl/qzrenderer_opengl_statecache.h"
@@ -8,12 +8,12 @@
 #include "renderer/opengl/qzrenderer_opengl_texturebuilder.h"
 #include "renderer/opengl/qzrenderer_opengl_uniformbuffer.h"
 #include "renderer/opengl/qzwinogl_functions.h"
-#include "xgl/qztexture.h"
-#include "xgl/qzxglshader.h"
-#include "xgl/qzxglshader_commonblock.h"
-#include "xgl/qzxglshader_definelist.h"
-#include "xgl/qzxglshader_programlist.h"
-#include "xgl/qzxgltexture_set.h"
+#include "xgl/shaders/qzxglshader.h"
+#include "xgl/shaders/qzxglshader_commonblock.h"
+#include "xgl/shaders/qzxglshader_definelist.h"
+#include "xgl/shaders/qzxglshader_programlist.h"
+#include "xgl/textures/qztexture.h"
+#include "xgl/textures/qzxgltexture_set.h"
 
 #include <cctype>
 #include <cstdio>

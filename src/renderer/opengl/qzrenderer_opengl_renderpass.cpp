@@ -1,7 +1,7 @@
 // The OpenGL meaning of command buffers, render passes and framebuffer records: one immediate context, so a
 // command buffer is the render state "global" and a pass is a framebuffer binding with its clears and, at the
 // end, the multisample resolve.
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/opengl/qzrenderer_opengl_fbo.h"
 #include "renderer/opengl/qzrenderer_opengl_shadersource.h"
@@ -9,7 +9,7 @@
 #include "renderer/opengl/qzwinogl_functions.h"
 #include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/qzrenderer_state.h"
-#include "xgl/qztexturecache.h"
+#include "xgl/textures/qztexturecache.h"
 
 #include <algorithm>
 #include <cmath>

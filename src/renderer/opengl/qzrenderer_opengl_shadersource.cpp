@@ -1,11 +1,11 @@
 #include "renderer/opengl/qzrenderer_opengl_shadersource.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "renderer/qztexture_index_table.h"
-#include "xgl/qzxglshader_commonblock.h"
-#include "xgl/qzxglshader_description.h"
-#include "xgl/qzxglshader_folder.h"
-#include "xgl/qzxglshader_source.h"
+#include "xgl/shaders/qzxglshader_commonblock.h"
+#include "xgl/shaders/qzxglshader_description.h"
+#include "xgl/shaders/qzxglshader_folder.h"
+#include "xgl/shaders/qzxglshader_source.h"
 
 #include <cstdio>
 #include <memory>

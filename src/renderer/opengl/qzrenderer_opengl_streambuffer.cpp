@@ -1,6 +1,6 @@
 #include "renderer/opengl/qzrenderer_opengl_streambuffer.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "renderer/opengl/qzrenderer_opengl_statecache.h"
 #include "renderer/opengl/qzrenderer_opengl_vertexarray.h"
 #include "renderer/opengl/qzwinogl_functions.h"

@@ -1,7 +1,7 @@
 // The OpenGL renderer's draw requests with geometry in memory: copied into three persistently mapped streaming
 // buffers taken in turn under fences, or, without buffer storage, into small buffers of four size classes taken
 // round-robin.
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/opengl/qzrenderer_opengl_statecache.h"
 #include "renderer/opengl/qzrenderer_opengl_streambuffer.h"
@@ -17,8 +17,6 @@ namespace
 {
 constexpr char kStreamingModule[] = "qzrenderer_opengl";
 constexpr uint32_t kIndexStep = 256; // bytes every request advances the index offset at least
-constexpr uint32_t kStreamingRingSizes[qzrenderer_opengl_statecache::kRingClasses] = {8192, 32768, 262144, 2097152};
-constexpr uint32_t kStreamingRingCounts[qzrenderer_opengl_statecache::kRingClasses] = {256, 32, 16, 4};
 
 GLenum StreamingPrimitiveMode(uint8_t primitive)
 {
@@ -59,35 +57,36 @@ const qzxglvertexformat& Layout(uint32_t number)
 // The ring buffer of class c at slot, made on first use: vertex buffer of the class size, index buffer of half.
 qzrenderer_opengl_vertexarray* RingBuffer(qzrenderer_opengl_statecache& cache, uint32_t c, uint32_t slot)
 {
+    const uint32_t size = cache.ring_sizes[c];
     std::vector<std::unique_ptr<qzrenderer_mesh>>& meshes = cache.ring_meshes[c];
-    if (meshes.size() < kStreamingRingCounts[c])
+    if (meshes.size() < cache.ring_counts[c])
     {
-        meshes.resize(kStreamingRingCounts[c]);
+        meshes.resize(cache.ring_counts[c]);
     }
     std::unique_ptr<qzrenderer_mesh>& mesh = meshes[slot];
     if (mesh == nullptr)
     {
         mesh = std::make_unique<qzrenderer_mesh>();
         auto object = std::make_unique<qzrenderer_opengl_vertexarray>(true);
-        const std::vector<uint8_t> zeros(kStreamingRingSizes[c], 0);
+        const std::vector<uint8_t> zeros(size, 0);
         qzgl().glGenBuffers(1, &object->vertex_buffer);
         qzgl().glBindBuffer(GL_ARRAY_BUFFER, object->vertex_buffer);
         cache.array_buffer = object->vertex_buffer;
-        qzgl().glBufferData(GL_ARRAY_BUFFER, kStreamingRingSizes[c], zeros.data(), GL_DYNAMIC_DRAW);
+        qzgl().glBufferData(GL_ARRAY_BUFFER, size, zeros.data(), GL_DYNAMIC_DRAW);
         qzgl().glGenBuffers(1, &object->index_buffer);
         qzgl().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, object->index_buffer);
         cache.element_buffer = object->index_buffer;
         object->element_binding = object->index_buffer;
-        qzgl().glBufferData(GL_ELEMENT_ARRAY_BUFFER, kStreamingRingSizes[c] / 2, zeros.data(), GL_DYNAMIC_DRAW);
-        object->vertex_buffer_size = kStreamingRingSizes[c];
-        object->index_buffer_size = kStreamingRingSizes[c] / 2;
+        qzgl().glBufferData(GL_ELEMENT_ARRAY_BUFFER, size / 2, zeros.data(), GL_DYNAMIC_DRAW);
+        object->vertex_buffer_size = size;
+        object->index_buffer_size = size / 2;
         object->CountBuffers();
         qzxglvertexformat format;
         format.AddAttribute(0, qzxglvertexformat::kTypeFloat, 1);
         format.Finish();
         mesh->vertex_format = format;
-        mesh->vertex_count = kStreamingRingSizes[c] / 4;
-        mesh->index_count = kStreamingRingSizes[c] / 8;
+        mesh->vertex_count = size / 4;
+        mesh->index_count = size / 8;
         mesh->index_size = 2;
         mesh->primitive = 1;
         mesh->name = qzstring_u8("ringbuffer_vb");
@@ -101,9 +100,9 @@ int32_t TakeRingClass(qzrenderer_opengl_statecache& cache, uint64_t bytes, uint3
 {
     for (uint32_t c = 0; c < qzrenderer_opengl_statecache::kRingClasses; ++c)
     {
-        if (kStreamingRingSizes[c] >= bytes)
+        if (cache.ring_counts[c] != 0 && cache.ring_sizes[c] >= bytes)
         {
-            cache.ring_current[c] = (cache.ring_current[c] + 1) % kStreamingRingCounts[c];
+            cache.ring_current[c] = (cache.ring_current[c] + 1) % cache.ring_counts[c];
             slot = cache.ring_current[c];
             return int32_t(c);
         }
@@ -201,7 +200,7 @@ void qzrenderer_opengl::DrawStreamed(qzrenderer_state* ctx, qzxglshader& shader,
     uint32_t slot = 0;
     const int32_t c = TakeRingClass(*cache, vertexBytes, slot);
     // Indices that do not fit the class's index buffer (half its size) are refused as vertices that do not fit are.
-    if (c < 0 || indexBytes > kStreamingRingSizes[c] / 2)
+    if (c < 0 || indexBytes > cache->ring_sizes[c] / 2)
     {
         qzsysdebug::Debug(true, kStreamingModule, "(unable to find buffer for draw request:  abs=%u  eabs=%u)\n",
                           vertexBytes, indexBytes);

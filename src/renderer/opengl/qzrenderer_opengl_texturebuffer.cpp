@@ -3,8 +3,8 @@
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/opengl/qzrenderer_opengl_statecache.h"
 #include "renderer/opengl/qzwinogl_functions.h"
-#include "xgl/qztexture.h"
-#include "xgl/qztexturecache.h"
+#include "xgl/textures/qztexture.h"
+#include "xgl/textures/qztexturecache.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
 #include "renderer/opengl/qzrenderer_opengl_texturebuilder.h"
 
-#include "core/qzmemory.h"
-#include "core/qzsysdebug.h"
+#include "core/memory/qzmemory.h"
+#include "core/sys/qzsysdebug.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/opengl/qzrenderer_opengl_statecache.h"
 #include "renderer/opengl/qzwinogl_functions.h"
-#include "xgl/qztexture.h"
+#include "xgl/textures/qztexture.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring_u8.h"
-#include "xgl/qzxglshader_commonblock.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring_u8.h"
+#include "xgl/shaders/qzxglshader_commonblock.h"
 
 #include <cstdint>
 

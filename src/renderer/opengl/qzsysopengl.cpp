@@ -1,6 +1,7 @@
 #include "renderer/opengl/qzsysopengl.h"
 
-#include "core/qzlocalizedtext.h"
+#include "core/qzversion.h"
+#include "core/strings/qzlocalizedtext.h"
 
 namespace
 {
@@ -23,9 +24,9 @@ qzlocalizedtext s_DriverFatalShader(
     kSource, kContext, "TextOpenGLDriverFatalShader",
     u"Your 3D graphics card driver failed to compile an OpenGL shader. The cause of this problem is that your 3D "
     "graphics card either misses certain hardware features or your graphics card driver is too "
-    "old.\n\n" QZ_DRIVER_VENDORS
-    "If an updated driver doesn't fix this problem, visit https://rcsim.example.org/graphics-cards for a list of "
-    "supported 3D graphics cards.\n\nClick Ok to exit now.");
+    "old.\n\n" QZ_DRIVER_VENDORS "If an updated driver doesn't fix this problem, start " QZ_PRODUCT_NAME
+    " with the option -vulkan to draw "
+    "through Vulkan instead.\n\nClick Ok to exit now.");
 
 #undef QZ_DRIVER_TOO_OLD
 #undef QZ_DRIVER_VENDORS

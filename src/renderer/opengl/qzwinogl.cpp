@@ -1,10 +1,10 @@
 #include "renderer/opengl/qzwinogl.h"
 
-#include "core/qzlocalizedtext.h"
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
-#include "core/qzstring_view.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzlocalizedtext.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/strings/qzstring_view.h"
+#include "core/sys/qzsysdebug.h"
 #include "platform/qzplatform_video.h"
 #include "platform/qzplatform_window.h"
 #include "platform/qzsyswin_handover.h"
@@ -629,6 +629,8 @@ bool qzwinogl::CreateContext(qzrenderer_opengl& renderer, qzstring& failure, con
     m_Context.Release();
     // The framebuffer format is fixed when a window is made, so it is set before the window thread makes one.
     qzplatform_glcontext::SetFramebufferAttributes();
+    // A window made for Vulkan takes no OpenGL context: after a Vulkan run the next window is of the OpenGL kind.
+    qzplatform_window::SetVulkanKind(false);
     if (!qzsyswin_handover::RequestNewWindow(stop))
     {
         qzsysdebug::Debug(true, kWinOglModule, "(no window for the opengl context)\n");

@@ -1,6 +1,6 @@
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "platform/qzplatform_vulkan.h"
 #include "platform/qzplatform_window.h"
 #include "platform/qzsyswin_handover.h"
@@ -9,9 +9,9 @@
 #include "renderer/vulkan/qzrenderer_vulkan_program.h"
 #include "renderer/vulkan/qzrenderer_vulkan_texture.h"
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
-#include "xgl/qzxglshader.h"
-#include "xgl/qzxglshader_commonblock.h"
-#include "xgl/qzxglshader_folder.h"
+#include "xgl/shaders/qzxglshader.h"
+#include "xgl/shaders/qzxglshader_commonblock.h"
+#include "xgl/shaders/qzxglshader_folder.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_state.h"
 #include "renderer/vulkan/qzrenderer_vulkan_allocator.h"

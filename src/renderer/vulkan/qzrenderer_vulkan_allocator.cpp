@@ -1,6 +1,6 @@
 #include "renderer/vulkan/qzrenderer_vulkan_allocator.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 
@@ -238,13 +238,22 @@ qzrenderer_vulkan_memorychunk qzrenderer_vulkan_allocator::Allocate(const char* 
     {
         qzsysdebug::Debug(false, kAllocatorModule, "fallback to non device local memory for %u bytes\n",
                           requirements.size);
-        propertyFlags = (propertyFlags & ~kDeviceLocal) | kHostFallback;
+        const uint32_t hostFlags = (propertyFlags & ~kDeviceLocal) | kHostFallback;
         int32_t found = 0;
-        allocateInfo.memoryTypeIndex =
-            m_Renderer.FindMemoryType("buffer_hv", requirements.memoryTypeBits, propertyFlags, &found);
+        const uint32_t hostType =
+            m_Renderer.FindMemoryType("buffer_hv", requirements.memoryTypeBits, hostFlags, &found);
         if (found != 0)
         {
+            propertyFlags = hostFlags;
+            allocateInfo.memoryTypeIndex = hostType;
             chunk = Search(objectKind, requirements, propertyFlags, allocateInfo.memoryTypeIndex, chunkSize, alignment);
+        }
+        else
+        {
+            // The budget is a soft limit: without a host-visible type the buffer stays in device-local memory,
+            // whose type the caller chose; taking the host flags with that type would map memory that cannot be.
+            qzsysdebug::Debug(false, kAllocatorModule,
+                              "no host visible memory type for '%s': it stays in device local memory\n", name);
         }
     }
     if (chunk.memory == nullptr)

@@ -1,5 +1,5 @@
 #pragma once
-#include "xgl/qzxglshader_description.h"
+#include "xgl/shaders/qzxglshader_description.h"
 
 #include <cstdint>
 

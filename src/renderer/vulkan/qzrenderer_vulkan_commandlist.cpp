@@ -1,6 +1,6 @@
 #include "renderer/vulkan/qzrenderer_vulkan_commandlist.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 
 #include <cstring>

@@ -1,13 +1,13 @@
 #include "renderer/vulkan/qzrenderer_vulkan_descriptors.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_buffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "renderer/vulkan/qzrenderer_vulkan_texture.h"
-#include "xgl/qztexture.h"
-#include "xgl/qzxglshader_description.h"
-#include "xgl/qzxgltexture_set.h"
+#include "xgl/shaders/qzxglshader_description.h"
+#include "xgl/textures/qztexture.h"
+#include "xgl/textures/qzxgltexture_set.h"
 
 #include <mutex>
 

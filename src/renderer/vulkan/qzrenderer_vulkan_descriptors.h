@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzlist.h"
+#include "core/memory/qzlist.h"
 #include "renderer/qztexture_index_table.h"
 #include "renderer/vulkan/qzvk_api_pipelines.h"
 

@@ -1,4 +1,5 @@
-#include "core/qzsysdebug.h"
+#include "core/qzversion.h"
+#include "core/sys/qzsysdebug.h"
 #include "platform/qzplatform_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
@@ -10,7 +11,9 @@ namespace
 constexpr qzstring_view kVkDeviceModule = "qzrenderer_vulkan";
 constexpr uint32_t kMaxScoredMemoryMb = 524288;
 constexpr uint64_t kDiscreteBonus = 10000000;
-constexpr uint32_t kProgramVersion = 0x2400001; // 9.0.1 in Vulkan's packing
+// The program's version in Vulkan's packing (variant 0, 7 bits major, 10 bits minor, 12 bits patch).
+constexpr uint32_t kProgramVersion = (uint32_t(qzversion::kNumbers[0]) << 22) |
+                                     (uint32_t(qzversion::kNumbers[1]) << 12) | uint32_t(qzversion::kNumbers[2]);
 
 qzrenderer_vulkan_vrextensions vrSource;
 
@@ -178,9 +181,9 @@ bool qzrenderer_vulkan::CreateInstance(bool vr, uint32_t& apiVersion)
     const vk_name_buffers names(enabled);
     VkApplicationInfo application = {};
     application.sType = VK_STRUCTURE_TYPE_APPLICATION_INFO;
-    application.pApplicationName = "Orvinel RC 9";
+    application.pApplicationName = QZ_PRODUCT_NAME;
     application.applicationVersion = kProgramVersion;
-    application.pEngineName = "Orvinel";
+    application.pEngineName = QZ_PRODUCT_NAME;
     application.engineVersion = kProgramVersion;
     application.apiVersion = apiVersion;
     VkInstanceCreateInfo create = {};

@@ -7,9 +7,9 @@
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "renderer/vulkan/qzrenderer_vulkan_mesh.h"
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
-#include "xgl/qzxglshader.h"
-#include "xgl/qzxglshader_commonblock.h"
-#include "xgl/qzxglshader_programref.h"
+#include "xgl/shaders/qzxglshader.h"
+#include "xgl/shaders/qzxglshader_commonblock.h"
+#include "xgl/shaders/qzxglshader_programref.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzlist.h"
+#include "core/memory/qzlist.h"
 #include "renderer/qzrenderer_state.h"
 #include "renderer/vulkan/qzrenderer_vulkan_framecb.h"
 #include "renderer/vulkan/qzrenderer_vulkan_pipelinekey.h"

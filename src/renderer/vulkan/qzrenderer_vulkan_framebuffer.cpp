@@ -1,6 +1,6 @@
 #include "renderer/vulkan/qzrenderer_vulkan_framebuffer.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_buffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan_commandlist.h"
@@ -13,8 +13,8 @@
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
 #include "renderer/vulkan/qzvk_api_commands.h"
 #include "renderer/vulkan/qzvk_api_pipelines.h"
-#include "xgl/qztexture.h"
-#include "xgl/qztexturecache.h"
+#include "xgl/textures/qztexture.h"
+#include "xgl/textures/qztexturecache.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,10 +1,10 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring_u8.h"
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/vulkan/qzrenderer_vulkan_image.h"
 #include "renderer/vulkan/qzvk_api.h"
-#include "xgl/qztexture_ref.h"
+#include "xgl/textures/qztexture_ref.h"
 
 #include <cstdint>
 

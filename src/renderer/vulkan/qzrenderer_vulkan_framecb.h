@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring_u8.h"
 #include "renderer/vulkan/qzvk_api.h"
 
 class qzrenderer_vulkan;

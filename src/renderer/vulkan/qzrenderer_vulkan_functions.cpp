@@ -1,6 +1,6 @@
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "platform/qzplatform_library.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 

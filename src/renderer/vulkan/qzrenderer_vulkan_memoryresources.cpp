@@ -1,4 +1,4 @@
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_allocator.h"
 #include "renderer/vulkan/qzrenderer_vulkan_buffer.h"

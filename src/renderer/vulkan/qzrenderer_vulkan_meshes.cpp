@@ -1,6 +1,6 @@
-#include "core/qzlist.h"
-#include "core/qzstring_u8.h"
-#include "core/qzsysdebug.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/sys/qzsysdebug.h"
 #include "renderer/qzrenderer_mesh.h"
 #include "renderer/qzrenderer_records.h"
 #include "renderer/qzxglvertexformat.h"
@@ -12,7 +12,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_stagingbuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
 #include "renderer/vulkan/qzvk_api_commands.h"
-#include "xgl/qzxglmeshdata.h"
+#include "xgl/geometry/qzxglmeshdata.h"
 
 #include <cstdint>
 #include <memory>

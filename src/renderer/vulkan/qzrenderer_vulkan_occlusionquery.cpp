@@ -1,6 +1,6 @@
 #include "renderer/vulkan/qzrenderer_vulkan_occlusionquery.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_commandlist.h"
 #include "renderer/vulkan/qzrenderer_vulkan_drawcontext.h"

@@ -1,4 +1,4 @@
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_resource.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"

@@ -1,13 +1,13 @@
 #include "renderer/vulkan/qzrenderer_vulkan_pipeline.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "renderer/vulkan/qzrenderer_vulkan_program.h"
 #include "renderer/vulkan/qzrenderer_vulkan_result.h"
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
-#include "xgl/qzxglshader_description.h"
-#include "xgl/qzxglshader_programref.h"
+#include "xgl/shaders/qzxglshader_description.h"
+#include "xgl/shaders/qzxglshader_programref.h"
 
 #include <cstring>
 #include <mutex>

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring_view.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring_view.h"
 #include "renderer/vulkan/qzrenderer_vulkan_pipelinekey.h"
 #include "renderer/vulkan/qzvk_api_pipelines.h"
 

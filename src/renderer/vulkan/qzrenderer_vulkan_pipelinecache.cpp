@@ -1,5 +1,5 @@
-#include "core/qzsysdebug.h"
-#include "core/qzsysfile.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysfile.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "renderer/vulkan/qzvk_api_commands.h"

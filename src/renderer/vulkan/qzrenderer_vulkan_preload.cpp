@@ -1,6 +1,6 @@
 #include "renderer/vulkan/qzrenderer_vulkan.h"
-#include "xgl/qzxglshader.h"
-#include "xgl/qzxglshader_catalogue.h"
+#include "xgl/shaders/qzxglshader.h"
+#include "xgl/shaders/qzxglshader_catalogue.h"
 
 void qzrenderer_vulkan::PreloadNamedShaders()
 {

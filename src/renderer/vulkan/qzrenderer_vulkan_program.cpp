@@ -1,13 +1,13 @@
 #include "renderer/vulkan/qzrenderer_vulkan_program.h"
 
-#include "core/qzstring.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsysfile.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysfile.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
-#include "xgl/qzxglshader.h"
-#include "xgl/qzxglshader_folder.h"
-#include "xgl/qzxglshader_programlist.h"
+#include "xgl/shaders/qzxglshader.h"
+#include "xgl/shaders/qzxglshader_folder.h"
+#include "xgl/shaders/qzxglshader_programlist.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_result.h"
 
-#include "core/qzstring_u8.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/sys/qzsysdebug.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_records.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qzstring_view.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_view.h"
 #include "renderer/vulkan/qzvk_api.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "renderer/vulkan/qzrenderer_vulkan_sbch.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "renderer/vulkan/qzrenderer_vulkan_stagingbuffer.h"

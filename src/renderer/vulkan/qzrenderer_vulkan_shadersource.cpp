@@ -2,9 +2,9 @@
 
 #include "renderer/qztexture_index_table.h"
 #include "renderer/vulkan/qzrenderer_vulkan_bindings.h"
-#include "xgl/qzxglshader_commonblock.h"
-#include "xgl/qzxglshader_description.h"
-#include "xgl/qzxglshader_source.h"
+#include "xgl/shaders/qzxglshader_commonblock.h"
+#include "xgl/shaders/qzxglshader_description.h"
+#include "xgl/shaders/qzxglshader_source.h"
 
 #include <algorithm>
 #include <cstdio>

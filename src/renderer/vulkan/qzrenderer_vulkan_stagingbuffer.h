@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring_u8.h"
 #include "renderer/vulkan/qzrenderer_vulkan_buffer.h"
 #include "renderer/vulkan/qzvk_api.h"
 #include "renderer/vulkan/qzvk_api_commands.h"

@@ -6,7 +6,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "renderer/vulkan/qzrenderer_vulkan_mesh.h"
 #include "renderer/vulkan/qzvk_api_commands.h"
-#include "xgl/qzxglmeshdata.h"
+#include "xgl/geometry/qzxglmeshdata.h"
 
 #include <cstring>
 

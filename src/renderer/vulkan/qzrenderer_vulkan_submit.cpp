@@ -1,5 +1,5 @@
-#include "core/qzstring.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysdebug.h"
 #include "platform/qzplatform_vulkan.h"
 #include "platform/qzplatform_window.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"

@@ -1,4 +1,4 @@
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "platform/qzplatform_vulkan.h"
 #include "platform/qzplatform_window.h"
 #include "renderer/qzrenderer_fbo.h"

@@ -1,10 +1,10 @@
 #include "renderer/vulkan/qzrenderer_vulkan_texture.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "renderer/vulkan/qzrenderer_vulkan_result.h"
-#include "xgl/qztexture.h"
+#include "xgl/textures/qztexture.h"
 
 #include <algorithm>
 #include <mutex>

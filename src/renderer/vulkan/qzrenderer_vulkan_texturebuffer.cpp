@@ -1,15 +1,15 @@
 #include "renderer/vulkan/qzrenderer_vulkan_texturebuffer.h"
 
-#include "core/qzstring_path.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzstring_path.h"
+#include "core/sys/qzsysdebug.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_drawcontext.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "renderer/vulkan/qzrenderer_vulkan_stagingbuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan_texture.h"
 #include "renderer/vulkan/qzvk_api_pipelines.h"
-#include "xgl/qztexture.h"
-#include "xgl/qztexturecache.h"
+#include "xgl/textures/qztexture.h"
+#include "xgl/textures/qztexturecache.h"
 
 #include <cstring>
 #include <memory>

@@ -1,9 +1,9 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring_u8.h"
 #include "renderer/qzrenderer_texturebuffer.h"
 #include "renderer/vulkan/qzvk_api.h"
-#include "xgl/qztexture_ref.h"
+#include "xgl/textures/qztexture_ref.h"
 
 #include <cstdint>
 

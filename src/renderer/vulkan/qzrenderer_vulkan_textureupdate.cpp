@@ -1,5 +1,5 @@
-#include "core/qzlist.h"
-#include "core/qzsysdebug.h"
+#include "core/memory/qzlist.h"
+#include "core/sys/qzsysdebug.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_commandlist.h"
 #include "renderer/vulkan/qzrenderer_vulkan_drawcontext.h"
@@ -8,7 +8,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_texture.h"
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
 #include "renderer/vulkan/qzvk_api_commands.h"
-#include "xgl/qztexture.h"
+#include "xgl/textures/qztexture.h"
 
 #include <algorithm>
 #include <cstring>

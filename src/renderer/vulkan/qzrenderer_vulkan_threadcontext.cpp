@@ -1,12 +1,12 @@
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
 
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
 #include "renderer/vulkan/qzrenderer_vulkan_sbch.h"
 #include "renderer/vulkan/qzrenderer_vulkan_stagingbuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan_streambuffers.h"
-#include "xgl/qzxglshader_commonblock.h"
+#include "xgl/shaders/qzxglshader_commonblock.h"
 
 #include <algorithm>
 #include <cstdio>

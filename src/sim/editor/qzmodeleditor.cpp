@@ -1,8 +1,8 @@
 #include "sim/editor/qzmodeleditor.h"
 
-#include "core/qzstring_u8.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsysfile.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysfile.h"
 #include "physics/aero/airfoil_library.h"
 #include "shell/module_config.h"
 #include "sim/editor/qzmodeleditor_airfoil.h"

@@ -1,15 +1,18 @@
 #include "sim/editor/qzmodeleditor_partframe.h"
 
-#include "core/qzmemberbase.h"
-#include "core/qzstring_u8.h"
-#include "core/qztype.h"
-#include "gui/qzguibutton.h"
-#include "gui/qzguiobject.h"
-#include "gui/qzguitext.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/types/qzmemberbase.h"
+#include "core/types/qztype.h"
+#include "gui/base/qzguiobject.h"
+#include "gui/base/qzguitext.h"
+#include "gui/widgets/qzguibutton.h"
+#include "physics/model/qzmodel_membervalues.h"
 #include "physics/model/qzuniverse.h"
 #include "sim/editor/qzmodeleditor_propertyframe.h"
 #include "sim/editor/qzmodeleditor_texts.h"
 #include "sim/editor/qzmodeleditor_translations.h"
+
+#include <vector>
 
 namespace
 {
@@ -43,35 +46,6 @@ bool PartNameBeginsWith(const qzstring_view& name, const char* word, uint32_t le
         }
     }
     return true;
-}
-
-// The member list of the component's class, then its bases' depth first, each name once (a class's own member
-// hides a base's of the same name), as the registry finds properties.
-void CollectPartMembers(const qztype& type, qzlist<const qzmemberbase*>& members)
-{
-    for (const qzmemberbase* member : type.GetMembers())
-    {
-        if (member == nullptr)
-        {
-            continue;
-        }
-        bool hidden = false;
-        for (const qzmemberbase* earlier : members)
-        {
-            hidden = hidden || earlier->GetNameHash() == member->GetNameHash();
-        }
-        if (!hidden)
-        {
-            members.PushBack(member);
-        }
-    }
-    for (const qztype* base : type.GetBases())
-    {
-        if (base != nullptr)
-        {
-            CollectPartMembers(*base, members);
-        }
-    }
 }
 } // namespace
 
@@ -178,8 +152,9 @@ void qzmodeleditor_partframe::BindPart(qzuniverse* component, qzguiselectorframe
 
 void qzmodeleditor_partframe::AddMemberFrames(qzuniverse& source)
 {
-    qzlist<const qzmemberbase*> members;
-    CollectPartMembers(source.GetObjectType(), members);
+    // As the registry finds properties: each name once, a class's own member hiding a base's of the same name.
+    std::vector<const qzmemberbase*> members;
+    qzmodel_membervalues::CollectMembers(source.GetObjectType(), members);
     for (const qzmemberbase* member : members)
     {
         if (qzmodeleditor_propertyframe* frame = CreatePropertyFrame(*member, source))

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "gui/qzguiframebox.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
+#include "gui/widgets/qzguiframebox.h"
 #include "sim/editor/qzmodeleditor.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzlocalizedtext.h"
+#include "core/strings/qzlocalizedtext.h"
 
 // The model editor's texts (context "qzmodeleditor"). Entries of one group are picked by position, so each
 // array keeps its order: category i, level i, column i, curve i.

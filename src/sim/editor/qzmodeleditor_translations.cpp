@@ -1,7 +1,7 @@
 #include "sim/editor/qzmodeleditor_translations.h"
 
-#include "core/qzmember_declare.h"
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring_path.h"
+#include "core/types/qzmember_declare.h"
 #include "file/qz2file.h"
 
 #include <utility>

@@ -1,20 +1,21 @@
 #include "sim/editor/qzmodeleditor_window.h"
 
-#include "core/qzstring_path.h"
-#include "gui/qzgui_state.h"
-#include "gui/qzguibutton.h"
-#include "gui/qzguidownframe.h"
-#include "gui/qzguilistbox.h"
-#include "gui/qzguinode.h"
-#include "gui/qzguiobject.h"
-#include "gui/qzguiokcancelframe.h"
-#include "gui/qzguiselectablegroup.h"
-#include "gui/qzguiselectorframe.h"
-#include "gui/qzguiselectorlist.h"
-#include "gui/qzguitable.h"
-#include "gui/qzguitext.h"
-#include "gui/qzguitree.h"
-#include "gui/qzguiwhitebox.h"
+#include "core/strings/qzstring_path.h"
+#include "gui/base/qzgui_root.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/base/qzguiobject.h"
+#include "gui/base/qzguitext.h"
+#include "gui/dialogs/qzguiokcancelframe.h"
+#include "gui/widgets/qzguibutton.h"
+#include "gui/widgets/qzguidownframe.h"
+#include "gui/widgets/qzguilistbox.h"
+#include "gui/widgets/qzguinode.h"
+#include "gui/widgets/qzguiselectablegroup.h"
+#include "gui/widgets/qzguiselectorframe.h"
+#include "gui/widgets/qzguiselectorlist.h"
+#include "gui/widgets/qzguitable.h"
+#include "gui/widgets/qzguitree.h"
+#include "gui/widgets/qzguiwhitebox.h"
 #include "physics/model/modelinformation.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzuniverse.h"
@@ -23,6 +24,7 @@
 #include "sim/editor/qzmodeleditor_save.h"
 #include "sim/editor/qzmodeleditor_texts.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +32,10 @@
 namespace
 {
 constexpr int32_t kEditorMaxSize = 10000000;
+constexpr int32_t kEditorWidth = 1020; // px, wanted
+constexpr int32_t kEditorHeight = 720;
+constexpr int32_t kEditorMinWidth = 640;
+constexpr int32_t kEditorMinHeight = 400;
 
 qzguitext* EditorWindowText(const qzstring& text)
 {
@@ -92,8 +98,8 @@ qzmodeleditor_window::qzmodeleditor_window()
 {
     SetResizeBorder(qzguimargin(4));
     SetSizing(3, 3);
-    SetSize(1020, 720);
-    SetMinSize(640, 400);
+    SetSize(kEditorWidth, kEditorHeight);
+    SetMinSize(kEditorMinWidth, kEditorMinHeight);
     SetMaxSize(kEditorMaxSize, kEditorMaxSize);
     AddCloseButton();
     AddMaximizeButton();
@@ -200,6 +206,10 @@ void qzmodeleditor_window::Open()
     }
     ApplyEditLevel();
     SetTitle(qzmodeleditor_EditText.GetText().Concat(qzstring(" ")).Concat(m_Name));
+    if (!IsMaximized())
+    {
+        FitToScreen();
+    }
     qzguiwindow::Open();
     if (m_Selected == nullptr && m_CategoryNodes[0] != nullptr)
     {
@@ -209,6 +219,25 @@ void qzmodeleditor_window::Open()
         {
             group->Select(group->GetMembers()[0]);
         }
+    }
+}
+
+void qzmodeleditor_window::FitToScreen()
+{
+    const auto* root = dynamic_cast<const qzguiframe*>(qzgui_Root);
+    if (root == nullptr)
+    {
+        return;
+    }
+    // 720 pixels are the whole height of the smallest screen: below the menu bar's strip the button row would hang
+    // off it. Centred, the editor keeps the strip free above it, as the pickers do; a screen with room keeps the
+    // size the pilot gave it.
+    const int32_t width = std::min(kEditorWidth, root->GetWidth());
+    const int32_t height = std::min(kEditorHeight, root->GetHeight() - 2 * qzgui_MenuStripHeight());
+    SetMinSize(std::min(kEditorMinWidth, width), std::min(kEditorMinHeight, height));
+    if (GetWidth() > width || GetHeight() > height)
+    {
+        SetSize(std::min(GetWidth(), width), std::min(GetHeight(), height));
     }
 }
 
@@ -324,6 +353,12 @@ void qzmodeleditor_window::OnChange(qzguiobject* sender)
     }
     if (sender == m_RevertAllButton)
     {
+        // Back to the aircraft as it was loaded, also after an earlier Test wrote into it; Cancel still returns to
+        // the values this editing began with.
+        if (model != nullptr)
+        {
+            model->RevertEditToLoaded();
+        }
         for (qzmodeleditor_partframe* part : m_PartFrames)
         {
             part->ReadValues();

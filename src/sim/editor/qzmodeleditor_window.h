@@ -1,8 +1,8 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qzstring_view.h"
-#include "gui/qzguiwindow.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_view.h"
+#include "gui/base/qzguiwindow.h"
 #include "sim/editor/qzmodeleditor.h"
 
 #include <cstdint>
@@ -37,6 +37,7 @@ public:
     // The current edit level applied, the title "Edit" + " " + the name, shown, and "General Parameters" chosen
     // when nothing in the tree is.
     void Open() override;
+
     // The toolkit's change event 36 from a child.
     void OnChildEvent(qzguiobject* sender) override { OnChange(sender); }
 
@@ -85,13 +86,15 @@ public:
 private:
     friend class qzmodeleditor; // BuildPartTree fills the tree and the part list
 
+    // No larger than the screen leaves below the menu bar's strip (and as much above the window, centred).
+    void FitToScreen();
     // Closes every part frame, then opens those chosen; the part container scrolls to its new content.
     void ShowParts(qzguiobject* within, const qzguiobject* entry);
 
     qzstring m_Name;
-    qzguitree* m_Tree = nullptr;                // in the white panel
-    qzguiwhitebox* m_TreePanel = nullptr;       // in the left column
-    qzguidownframe* m_PartContainer = nullptr;  // holds the part frames
+    qzguitree* m_Tree = nullptr;                   // in the white panel
+    qzguiwhitebox* m_TreePanel = nullptr;          // in the left column
+    qzguidownframe* m_PartContainer = nullptr;     // holds the part frames
     qzlist<qzmodeleditor_partframe*> m_PartFrames; // in tree order; the container's children
     qzmodeleditor_partframe* m_CurrentPart = nullptr;
     qzguinode* m_CategoryNodes[kCategoryCount] = {};

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzcommand.h"
+#include "core/threads/qzcommand.h"
 
 // A deferred GUI action: function(). Built in the simulator's command queue by qzsimgui::PostCall; render thread.
 class qzcommand_call final : public qzcommand

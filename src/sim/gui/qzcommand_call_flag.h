@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzcommand.h"
+#include "core/threads/qzcommand.h"
 
 // A deferred GUI action with a flag: function(flag). Built in the simulator's command queue by qzsimgui::PostCallFlag;
 // render thread.

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzcommand.h"
+#include "core/threads/qzcommand.h"
 
 // A deferred GUI action that gets the address of its own copy of a pointer: function(&copy), so the function may
 // change or clear the copy without touching the poster's. Built in the simulator's command queue by

@@ -1,6 +1,6 @@
 #include "sim/gui/qzeasyarrow.h"
 
-#include "gui/qzguiskin.h"
+#include "gui/base/qzguiskin.h"
 
 qzeasyarrow::qzeasyarrow()
     : qzguiarrow(0)

@@ -1,5 +1,5 @@
 #pragma once
-#include "gui/qzguiarrow.h"
+#include "gui/widgets/qzguiarrow.h"
 
 // The large arrow of the wizard's stick step, drawn from the set-up atlas: skin element 0 left, 1 right, 2 up,
 // 3 down, 4 middle, 5 circle, chosen by its users with SetSkinElement. Starts pointing up. Owned by its frame;

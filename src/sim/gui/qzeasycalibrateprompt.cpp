@@ -1,7 +1,7 @@
 #include "sim/gui/qzeasycalibrateprompt.h"
 
-#include "gui/qzguibutton.h"
-#include "gui/qzguiokframe.h"
+#include "gui/dialogs/qzguiokframe.h"
+#include "gui/widgets/qzguibutton.h"
 #include "input/qzcontroller_rc.h"
 #include "sim/gui/qzeasycalibration.h"
 #include "sim/gui/qzeasysetup_texts.h"

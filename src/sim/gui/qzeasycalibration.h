@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzlist.h"
-#include "gui/qzguiwindow.h"
+#include "core/memory/qzlist.h"
+#include "gui/base/qzguiwindow.h"
 #include "sim/gui/qzeasysetup.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 #pragma once
-#include "gui/qzguiframe.h"
+#include "gui/base/qzguiframe.h"
 #include "sim/gui/qzeasysetup.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "sim/gui/qzeasydeviceselection.h"
 
-#include "gui/qzguiselectablegroup.h"
-#include "gui/qzguiselectorframe.h"
-#include "gui/qzguitable.h"
-#include "gui/qzguitext.h"
+#include "gui/base/qzguitext.h"
+#include "gui/widgets/qzguiselectablegroup.h"
+#include "gui/widgets/qzguiselectorframe.h"
+#include "gui/widgets/qzguitable.h"
 #include "input/qzcontroller_rc.h"
 #include "sim/gui/qzeasysetup_texts.h"
 #include "sim/qzcontrollers.h"

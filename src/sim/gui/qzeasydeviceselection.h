@@ -1,5 +1,5 @@
 #pragma once
-#include "gui/qzguidetailedlist.h"
+#include "gui/widgets/qzguidetailedlist.h"
 #include "sim/gui/qzeasysetup.h"
 #include "system/qzsysinputdevice_info.h"
 

@@ -1,9 +1,9 @@
 #include "sim/gui/qzeasynameenterframe.h"
 
-#include "gui/qzguieditbox.h"
-#include "gui/qzguiradiobutton.h"
-#include "gui/qzguiradiogroup.h"
-#include "gui/qzguitext.h"
+#include "gui/base/qzguitext.h"
+#include "gui/widgets/qzguieditbox.h"
+#include "gui/widgets/qzguiradiobutton.h"
+#include "gui/widgets/qzguiradiogroup.h"
 #include "input/qzcontroller_rc.h"
 #include "sim/gui/qzeasysetup_texts.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "gui/qzguiframebox.h"
+#include "gui/widgets/qzguiframebox.h"
 
 class qzcontroller_rc;
 class qzguieditbox;

@@ -1,6 +1,6 @@
 #include "sim/gui/qzeasyrcoffinfo.h"
 
-#include "gui/qzguicheckbox.h"
+#include "gui/widgets/qzguicheckbox.h"
 #include "sim/gui/qzeasyrcoffwarning.h"
 #include "sim/gui/qzeasysetup_texts.h"
 

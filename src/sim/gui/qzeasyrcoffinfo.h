@@ -1,5 +1,5 @@
 #pragma once
-#include "gui/qzguimessagebox.h"
+#include "gui/dialogs/qzguimessagebox.h"
 
 #include <cstdint>
 

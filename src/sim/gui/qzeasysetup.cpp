@@ -1,14 +1,14 @@
 #include "sim/gui/qzeasysetup.h"
 
-#include "gui/qzgui_buttonframe.h"
-#include "gui/qzgui_state.h"
-#include "gui/qzgui_texturecache.h"
-#include "gui/qzguiaction.h"
-#include "gui/qzguibutton.h"
-#include "gui/qzguicheckbox.h"
-#include "gui/qzguiframe.h"
-#include "gui/qzguiokframe.h"
-#include "gui/qzguitext.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/base/qzgui_texturecache.h"
+#include "gui/base/qzguiaction.h"
+#include "gui/base/qzguiframe.h"
+#include "gui/base/qzguitext.h"
+#include "gui/dialogs/qzgui_buttonframe.h"
+#include "gui/dialogs/qzguiokframe.h"
+#include "gui/widgets/qzguibutton.h"
+#include "gui/widgets/qzguicheckbox.h"
 #include "input/qzcontroller_rc.h"
 #include "sim/gui/qzadvancedsetup.h"
 #include "sim/gui/qzeasyarrow.h"
@@ -25,7 +25,7 @@
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
 #include "system/qzsysinputdevice_info.h"
-#include "xgl/qztexture_ref.h"
+#include "xgl/textures/qztexture_ref.h"
 
 qzguiobject* qzeasysetup_notifier = nullptr;
 qzcontroller_rc* qzeasysetup_placeholder = nullptr;

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzlocalizedtext.h"
+#include "core/strings/qzlocalizedtext.h"
 
 // The controller set-up's localised texts: context "qzeasysetup" for its windows, "qzeasycalibration" for the
 // wizard and the assignment prompt. Array entries (key "none") are in index order; the device type names are

@@ -1,10 +1,10 @@
 #include "sim/gui/qzeasystep1.h"
 
-#include "gui/qzguipicture.h"
-#include "gui/qzguiwindow.h"
+#include "gui/base/qzguiwindow.h"
+#include "gui/widgets/qzguipicture.h"
 #include "input/qzcontroller_rc.h"
 #include "sim/gui/qzeasycalibration.h"
-#include "xgl/qztexture_ref.h"
+#include "xgl/textures/qztexture_ref.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 #include "sim/gui/qzeasystep2.h"
 
-#include "gui/qzguipicture.h"
+#include "gui/widgets/qzguipicture.h"
 #include "input/qzcontroller_rc.h"
 #include "sim/gui/qzeasycalibration.h"
-#include "xgl/qztexture_ref.h"
+#include "xgl/textures/qztexture_ref.h"
 
 #include <cstdlib>
 

@@ -1,9 +1,9 @@
 #include "sim/gui/qzeasystep3.h"
 
-#include "gui/qzguibutton.h"
-#include "gui/qzguiframebox.h"
-#include "gui/qzguiprevnextcancelframe.h"
-#include "gui/qzguitext.h"
+#include "gui/base/qzguitext.h"
+#include "gui/dialogs/qzguiprevnextcancelframe.h"
+#include "gui/widgets/qzguibutton.h"
+#include "gui/widgets/qzguiframebox.h"
 #include "input/qzchanneldetector.h"
 #include "input/qzconfiginfo_rc.h"
 #include "input/qzcontroller_rc.h"

@@ -1,17 +1,17 @@
 #include "sim/gui/qzeasystep_typeselect.h"
 
-#include "gui/qzguibutton.h"
-#include "gui/qzguiframebox.h"
-#include "gui/qzguipicture.h"
-#include "gui/qzguiprevnextcancelframe.h"
-#include "gui/qzguitab.h"
-#include "gui/qzguitext.h"
-#include "gui/qzguivaluebar.h"
+#include "gui/base/qzguitext.h"
+#include "gui/dialogs/qzguiprevnextcancelframe.h"
+#include "gui/widgets/qzguibutton.h"
+#include "gui/widgets/qzguiframebox.h"
+#include "gui/widgets/qzguipicture.h"
+#include "gui/widgets/qzguitab.h"
+#include "gui/widgets/qzguivaluebar.h"
 #include "input/qzcontroller_rc.h"
 #include "input/qzcontroller_rc_texts.h"
 #include "sim/gui/qzeasycalibration.h"
 #include "sim/gui/qzeasysetup_texts.h"
-#include "xgl/qztexture_ref.h"
+#include "xgl/textures/qztexture_ref.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring.h"
-#include "gui/qzguiframe.h"
+#include "core/strings/qzstring.h"
+#include "gui/base/qzguiframe.h"
 #include "sim/gui/qzeasysetup.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 #pragma once
-#include "gui/qzguiwhitebox.h"
+#include "gui/widgets/qzguiwhitebox.h"
 
 // The white box around the pickers' folder lists and thumbnails; it takes the keyboard focus for the list inside.
 // Owned by its parent; render thread.

@@ -1,7 +1,7 @@
 #include "sim/gui/qzguiselectableicon.h"
 
-#include "gui/qzguiiconframe.h"
-#include "gui/qzguipicture.h"
+#include "gui/widgets/qzguiiconframe.h"
+#include "gui/widgets/qzguipicture.h"
 
 qzguiselectableicon::qzguiselectableicon(qzguipicture* picture, const qzstring& text)
     : qzguiselectorframe(0)

@@ -1,5 +1,5 @@
 #pragma once
-#include "gui/qzguiselectorframe.h"
+#include "gui/widgets/qzguiselectorframe.h"
 
 class qzguiiconframe;
 class qzguipicture;

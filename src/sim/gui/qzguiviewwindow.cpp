@@ -1,16 +1,16 @@
 #include "sim/gui/qzguiviewwindow.h"
 
-#include "core/qzstring_u8.h"
-#include "gui/qzgui_root.h"
-#include "gui/qzgui_state.h"
-#include "gui/qzguiframe.h"
+#include "core/strings/qzstring_u8.h"
+#include "gui/base/qzgui_root.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/base/qzguiframe.h"
 #include "renderer/qzcamera.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/qzrenderer_records.h"
 #include "renderer/qzrenderer_state.h"
-#include "xgl/qzxglshader.h"
-#include "xgl/qzxgltexture_set.h"
+#include "xgl/shaders/qzxglshader.h"
+#include "xgl/textures/qzxgltexture_set.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzlist.h"
-#include "gui/qzguirange.h"
-#include "gui/qzguiwindow.h"
+#include "core/memory/qzlist.h"
+#include "gui/base/qzguirange.h"
+#include "gui/base/qzguiwindow.h"
 #include "renderer/qzrenderer_records.h"
 
 #include <cstdint>

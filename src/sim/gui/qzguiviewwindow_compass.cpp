@@ -1,8 +1,8 @@
 #include "sim/gui/qzguiviewwindow_compass.h"
 
-#include "core/qzvector3d.h"
-#include "gui/qzguiframe.h"
-#include "scene/qzscenemodel.h"
+#include "core/numerics/qzvector3d.h"
+#include "gui/base/qzguiframe.h"
+#include "scene/models/qzscenemodel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,15 +1,15 @@
 #include "sim/gui/qzguiviewwindow_console.h"
 
-#include "core/qzstring_u8.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsystimer.h"
-#include "gui/qzgui_state.h"
-#include "gui/qzgui_vertexbatch.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/threads/qzsystimer.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/base/qzgui_vertexbatch.h"
 #include "renderer/qzrenderer.h"
 #include "sim/gui/qzsimview.h"
 #include "sim/qzsim_main.h"
 #include "sim/qzsim_testswitch.h"
-#include "xgl/qzrenderer_font.h"
+#include "xgl/textures/qzrenderer_font.h"
 
 #include <cmath>
 #include <string>

@@ -1,10 +1,11 @@
 #include "sim/gui/qzguiviewwindow_flightinfo.h"
 
-#include "core/qzlocalizedtext.h"
-#include "core/qzstring.h"
-#include "gui/qzgui_state.h"
-#include "gui/qzgui_vertexbatch.h"
-#include "gui/qzguiframe.h"
+#include "core/strings/qzlocalizedtext.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/base/qzgui_vertexbatch.h"
+#include "gui/base/qzguiframe.h"
 #include "renderer/qzrenderer.h"
 #include "sim/gui/qzguiviewwindow_console.h"
 #include "sim/gui/qzsimview.h"
@@ -15,10 +16,11 @@
 #include "sim/qzsimplayer.h"
 #include "world/qzscenery.h"
 #include "world/qzsim_scenery.h"
-#include "xgl/qzrenderer_font.h"
+#include "xgl/textures/qzrenderer_font.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -93,6 +95,16 @@ int32_t qzguiviewwindow_flightinfo::ContentHeightFor(int32_t lines) const
     return std::max(lines, kMinimumLines) * GetLineHeight() + kLinePadding;
 }
 
+int32_t qzguiviewwindow_flightinfo::ContentWidthFor() const
+{
+    return std::max(kContentWidth, kTextInset + m_ValueColumn + m_WidestValue + kTextInset);
+}
+
+qzguiarea qzguiviewwindow_flightinfo::GetDrawnTextArea() const
+{
+    return GetContentArea()->GetAbsoluteRect();
+}
+
 void qzguiviewwindow_flightinfo::Update()
 {
     qzguiframe* content = GetContentArea();
@@ -102,9 +114,12 @@ void qzguiviewwindow_flightinfo::Update()
         const int32_t top = GetRect().y + GetHeight();
         const int32_t frame = GetHeight() - content->GetHeight(); // title strip and borders
         const int32_t wanted = std::min(ContentHeightFor(CountLines()), GetRoomBelowMenuBar() - frame);
-        if (wanted > 0 && wanted != content->GetHeight())
+        // A longer value (a faster model, other units, another language's labels) widens it; the base keeps it on
+        // the screen, so its right edge never cuts a value.
+        const int32_t width = ContentWidthFor();
+        if ((wanted > 0 && wanted != content->GetHeight()) || width > content->GetWidth())
         {
-            content->SetNaturalSize(content->GetWidth(), wanted);
+            content->SetNaturalSize(std::max(width, content->GetWidth()), wanted > 0 ? wanted : content->GetHeight());
             InvalidateLayout();
             qzguiviewwindow::Update();
             SetPosition(GetRect().x, top - GetHeight());
@@ -147,13 +162,26 @@ void qzguiviewwindow_flightinfo::DrawContents()
     const int32_t highest = area.y + area.height - font->height;
     // The first line sits lowest, each further one a line above it.
     int32_t y = area.y + kTextInset - lineHeight;
+    m_DrawnTexts.clear();
+    const auto draw = [&](int32_t x, const qzstring& text)
+    {
+        qzsimview::DrawOutlinedText(x, y, text, *font);
+        const qzstring_u8 bytes = qzstring_u8::ConstructFromString(text);
+        m_DrawnTexts.push_back(
+            {std::string(bytes.GetData(), bytes.GetLength()), {x, y, MeasureText(text, *font), font->height}});
+    };
     const auto line = [&](const qzlocalizedtext& label, const qzguirange<double>& value)
     {
         y += lineHeight;
+        const qzstring labelText = ColonLabel(label);
+        const qzstring valueText = value.FormatValue();
+        // Measured also when left out, so that the window widens before the line shows.
+        m_ValueColumn = std::max(m_ValueColumn, MeasureText(labelText, *font) + kTextInset);
+        m_WidestValue = std::max(m_WidestValue, MeasureText(valueText, *font));
         if (y <= highest)
         {
-            qzsimview::DrawShadowedText(x0, y, ColonLabel(label), *font);
-            qzsimview::DrawShadowedText(x0 + kValueColumn, y, value.FormatValue(), *font);
+            draw(x0, labelText);
+            draw(x0 + m_ValueColumn, valueText);
         }
     };
 
@@ -176,7 +204,7 @@ void qzguiviewwindow_flightinfo::DrawContents()
         const qzstring name = aircraft->GetDisplayName();
         if (y <= highest)
         {
-            qzsimview::DrawShadowedText(area.x + area.width / 2 - MeasureText(name, *font) / 2, y, name, *font);
+            draw(area.x + area.width / 2 - MeasureText(name, *font) / 2, name);
         }
         line(s_TextVelocity, GetValueModel(kAirspeed));
         line(s_TextHeight, GetValueModel(kHeight));

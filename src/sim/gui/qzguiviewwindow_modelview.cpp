@@ -1,17 +1,17 @@
 #include "sim/gui/qzguiviewwindow_modelview.h"
 
-#include "core/qzlist.h"
-#include "core/qzmatrix3d.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/strings/qzstring_u8.h"
 #include "physics/model/qzmodel.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_records.h"
 #include "renderer/qzrenderer_state.h"
+#include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
-#include "scene/qzscenemodel.h"
 #include "sim/qzsim_main.h"
 #include "sim/qzsimplayer.h"
-#include "xgl/qzxgltexture_set.h"
+#include "xgl/textures/qzxgltexture_set.h"
 
 #include <cmath>
 

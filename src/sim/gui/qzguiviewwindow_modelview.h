@@ -3,7 +3,7 @@
 #include "renderer/qzrenderer_commandbuffer.h"
 #include "renderer/qzrenderer_framebuffer.h"
 #include "sim/gui/qzguiviewwindow.h"
-#include "xgl/qzxglshader_simple_tex0.h"
+#include "xgl/shaders/helpers/qzxglshader_simple_tex0.h"
 
 #include <cstdint>
 

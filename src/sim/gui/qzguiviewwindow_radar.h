@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzquaterniond.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzquaterniond.h"
+#include "core/numerics/qzvector3d.h"
 #include "shell/qzshell_painter.h"
 #include "sim/gui/qzguiviewwindow_dial.h"
 #include "sim/qzsim_runways.h"

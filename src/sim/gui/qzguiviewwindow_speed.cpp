@@ -1,7 +1,7 @@
 #include "sim/gui/qzguiviewwindow_speed.h"
 
-#include "core/qzvector3d.h"
-#include "scene/qzscenemodel.h"
+#include "core/numerics/qzvector3d.h"
+#include "scene/models/qzscenemodel.h"
 #include "sim/gui/qzsimgui.h"
 
 #include <cmath>

@@ -1,15 +1,15 @@
 #pragma once
-#include "core/qzlist.h"
+#include "core/memory/qzlist.h"
 #include "renderer/qzcamera.h"
 #include "renderer/qzrenderer_commandbuffer.h"
 #include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/qzrenderer_records.h"
 #include "sim/gui/qzguiviewwindow.h"
 #include "sim/gui/qztransmittersticks.h"
-#include "xgl/qztexture_ref.h"
-#include "xgl/qzxglscene.h"
-#include "xgl/qzxglshader_radio_stick.h"
-#include "xgl/qzxglshader_simple_tex0.h"
+#include "xgl/geometry/qzxglscene.h"
+#include "xgl/shaders/helpers/qzxglshader_radio_stick.h"
+#include "xgl/shaders/helpers/qzxglshader_simple_tex0.h"
+#include "xgl/textures/qztexture_ref.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,5 +1,5 @@
 #pragma once
-#include "gui/qzguiframe.h"
+#include "gui/base/qzguiframe.h"
 #include "shell/qzshell_painter.h"
 #include "sim/gui/qzguiviewwindow_dial.h"
 

@@ -1,19 +1,19 @@
 #include "sim/gui/qzmodelentry.h"
 
-#include "core/qzlocalizedtext.h"
-#include "core/qzstring_path.h"
-#include "core/qzstring_u8.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsysfile.h"
+#include "core/strings/qzlocalizedtext.h"
+#include "core/strings/qzstring_path.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysfile.h"
 #include "file/qz2file.h"
-#include "gui/qzguipicture.h"
+#include "gui/widgets/qzguipicture.h"
 #include "renderer/qzrenderer.h"
 #include "sim/qzsim_modifiedmodel.h"
 #include "sim/settings/qzflighttimes.h"
 #include "sim/settings/qzmodel_paintscheme.h"
 #include "sim/settings/qzsettings_model.h"
-#include "xgl/qztexture_file.h"
-#include "xgl/qztexturecache.h"
+#include "xgl/textures/qztexture_file.h"
+#include "xgl/textures/qztexturecache.h"
 
 #include <initializer_list>
 

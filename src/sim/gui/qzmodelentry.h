@@ -1,8 +1,8 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
 #include "physics/model/modelinformation.h"
-#include "xgl/qztexture_ref.h"
+#include "xgl/textures/qztexture_ref.h"
 
 #include <cstdint>
 #include <memory>
@@ -53,6 +53,14 @@ public:
     qzsettings_model FillModelSettings() const;
 
     const modelinformation* GetPrimaryInfo() const { return m_PrimaryInfo; }
+
+    // The selected configuration's info (its own size and mass); the primary info when the index is out of range.
+    const modelinformation* GetSelectedInfo() const
+    {
+        return selected_configuration < configuration_infos.GetCount()
+                   ? configuration_infos[selected_configuration].get()
+                   : m_PrimaryInfo;
+    }
 
     qzstring base_folder; // "/" at its end
     qzstring name;        // the aircraft folder's name

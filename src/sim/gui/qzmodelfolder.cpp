@@ -1,7 +1,7 @@
 #include "sim/gui/qzmodelfolder.h"
 
-#include "core/qzstring_path.h"
-#include "core/qzsysfile.h"
+#include "core/strings/qzstring_path.h"
+#include "core/sys/qzsysfile.h"
 #include "file/qz2file.h"
 #include "sim/gui/qzmodelentry.h"
 #include "sim/gui/qzmodellookup.h"

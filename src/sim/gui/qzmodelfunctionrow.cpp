@@ -1,10 +1,10 @@
 #include "sim/gui/qzmodelfunctionrow.h"
 
-#include "core/qzstringhash.h"
-#include "gui/qzguiframe.h"
-#include "gui/qzguitext.h"
-#include "gui/qzguivaluebar.h"
-#include "gui/qzguiwhitebox.h"
+#include "core/strings/qzstringhash.h"
+#include "gui/base/qzguiframe.h"
+#include "gui/base/qzguitext.h"
+#include "gui/widgets/qzguivaluebar.h"
+#include "gui/widgets/qzguiwhitebox.h"
 #include "input/qzconfiginfo_rc.h"
 #include "input/qzfunctioninfo.h"
 

@@ -1,9 +1,9 @@
 #include "sim/gui/qzmodelloader.h"
 
-#include "core/qzlocalizedtext.h"
-#include "core/qzstring_path.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsysfile.h"
+#include "core/strings/qzlocalizedtext.h"
+#include "core/strings/qzstring_path.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysfile.h"
 #include "file/qz2file.h"
 #include "sim/gui/qzmodelentry.h"
 #include "sim/gui/qzmodelfolder.h"

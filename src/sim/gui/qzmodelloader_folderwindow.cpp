@@ -1,8 +1,8 @@
 #include "sim/gui/qzmodelloader_folderwindow.h"
 
-#include "gui/qzguiiconframe.h"
-#include "gui/qzguipicture.h"
-#include "gui/qzguiselectorlist.h"
+#include "gui/widgets/qzguiiconframe.h"
+#include "gui/widgets/qzguipicture.h"
+#include "gui/widgets/qzguiselectorlist.h"
 #include "sim/gui/qzeasymodelfolder.h"
 #include "sim/gui/qzmodelfolder.h"
 #include "sim/gui/qzmodelloader.h"

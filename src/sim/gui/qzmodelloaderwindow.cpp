@@ -1,31 +1,31 @@
 #include "sim/gui/qzmodelloaderwindow.h"
 
-#include "core/qzsysdebug.h"
-#include "gui/qzgui_state.h"
-#include "gui/qzguiaction.h"
-#include "gui/qzguibutton.h"
-#include "gui/qzguidetailedlist.h"
-#include "gui/qzguidownframe.h"
-#include "gui/qzguieditbox.h"
-#include "gui/qzguiframebox.h"
-#include "gui/qzguiiconframe.h"
-#include "gui/qzguilistbox.h"
-#include "gui/qzguiokcancelframe.h"
-#include "gui/qzguipicture.h"
-#include "gui/qzguipopup.h"
-#include "gui/qzguipulldownselector.h"
-#include "gui/qzguiradiobutton.h"
-#include "gui/qzguiradiogroup.h"
-#include "gui/qzguiselectablegroup.h"
-#include "gui/qzguiselectorframe.h"
-#include "gui/qzguiselectorlist.h"
-#include "gui/qzguislider.h"
-#include "gui/qzguisliderbuttonx.h"
-#include "gui/qzguitable.h"
-#include "gui/qzguitext.h"
-#include "gui/qzguitimer.h"
-#include "gui/qzguivalue.h"
-#include "gui/qzguiwindowbutton.h"
+#include "core/sys/qzsysdebug.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/base/qzguiaction.h"
+#include "gui/base/qzguitext.h"
+#include "gui/base/qzguitimer.h"
+#include "gui/base/qzguiwindowbutton.h"
+#include "gui/dialogs/qzguiokcancelframe.h"
+#include "gui/dialogs/qzguipopup.h"
+#include "gui/dialogs/qzguipulldownselector.h"
+#include "gui/widgets/qzguibutton.h"
+#include "gui/widgets/qzguidetailedlist.h"
+#include "gui/widgets/qzguidownframe.h"
+#include "gui/widgets/qzguieditbox.h"
+#include "gui/widgets/qzguiframebox.h"
+#include "gui/widgets/qzguiiconframe.h"
+#include "gui/widgets/qzguilistbox.h"
+#include "gui/widgets/qzguipicture.h"
+#include "gui/widgets/qzguiradiobutton.h"
+#include "gui/widgets/qzguiradiogroup.h"
+#include "gui/widgets/qzguiselectablegroup.h"
+#include "gui/widgets/qzguiselectorframe.h"
+#include "gui/widgets/qzguiselectorlist.h"
+#include "gui/widgets/qzguislider.h"
+#include "gui/widgets/qzguisliderbuttonx.h"
+#include "gui/widgets/qzguitable.h"
+#include "gui/widgets/qzguivalue.h"
 #include "physics/model/modelinformation.h"
 #include "shell/module_config.h"
 #include "shell/qzsettings_sim.h"
@@ -49,7 +49,7 @@
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_aircraftscaling.h"
 #include "sim/settings/qzsim_settings.h"
-#include "xgl/qztexture.h"
+#include "xgl/textures/qztexture.h"
 
 #include <algorithm>
 #include <string>
@@ -62,6 +62,8 @@ constexpr qzvector4f kLoaderTextColour{0.0f, 0.0f, 0.0f, 1.0f};
 constexpr qzvector4f kPreviewShadowColour{0.0f, 0.0f, 0.0f, 0.4f};
 constexpr int32_t kExtendedStall = 0x20000;
 constexpr int32_t kColumnWidths[qzmodelloaderwindow::kColumnCount] = {190, 122, 60, 60, 60, 48};
+constexpr int kSpanColumn = 2; // the rows' columns: name, type, span, mass, scale, flight time
+constexpr int kMassColumn = 3;
 constexpr int32_t kThumbnailSize = 128;
 constexpr int32_t kColumnWidth = 280;                       // the preview column, at least
 constexpr int32_t kListWidth = 256;                         // the paint and configuration boxes, at least
@@ -128,6 +130,23 @@ qzguiselectorframe* ThumbnailOf(const qzguiselectorlist& list, int64_t index)
 {
     const auto& members = list.GetGroup()->GetMembers();
     return index >= 0 && uint64_t(index) < members.count ? members[uint64_t(index)] : nullptr;
+}
+
+// The icon frame a thumbnail's entry holds: the list wraps each one in an entry of its own.
+qzguiiconframe* IconOf(qzguiselectorframe* entry)
+{
+    if (entry == nullptr)
+    {
+        return nullptr;
+    }
+    for (qzguiitem* child : entry->GetAllChildren())
+    {
+        if (auto* icon = dynamic_cast<qzguiiconframe*>(child))
+        {
+            return icon;
+        }
+    }
+    return dynamic_cast<qzguiiconframe*>(static_cast<qzguiitem*>(entry));
 }
 
 int32_t SelectedIndex(const qzguiselectorlist& list)
@@ -622,6 +641,7 @@ void qzmodelloaderwindow::OnChildEvent(qzguiobject* sender)
             m_Selected->selected_configuration = uint32_t(index);
             SyncConfiguration();
             UpdateScaling();
+            ShowSelectedFigures();
         }
         return;
     }
@@ -725,14 +745,70 @@ void qzmodelloaderwindow::RebuildViews()
     Relayout();
 }
 
+qzstring qzmodelloaderwindow::ThumbnailCaption(const qzstring& displayName, const qzstring& scale, const qzstring& span,
+                                               const qzstring& mass)
+{
+    qzstring caption = displayName;
+    caption =
+        scale.IsEmpty() ? caption.Concat(Ascii("\n ")) : caption.Concat(Ascii("\n(")).Concat(scale).Concat(Ascii(") "));
+    return caption.Concat(span).ConcatChar(u' ').Concat(mass);
+}
+
+void qzmodelloaderwindow::ShowSelectedFigures()
+{
+    int64_t index = -1;
+    for (uint64_t i = 0; i < m_Visible.count && m_Selected != nullptr; ++i)
+    {
+        index = m_Visible[i] == m_Selected ? int64_t(i) : index;
+    }
+    if (index < 0)
+    {
+        return;
+    }
+    const modelinformation* info = m_Selected->GetPrimaryInfo();
+    const modelinformation* figures = m_Selected->GetSelectedInfo();
+    const qzstring span = FormatSpan(figures != nullptr ? figures->m_WingSpan : 0.0);
+    const qzstring mass = FormatMass(figures != nullptr ? figures->m_Mass : 0.0);
+    qzguitable* table = m_Details->GetTable();
+    const qzguiselectablegroup* rows = table != nullptr ? table->GetGroup() : nullptr;
+    if (rows != nullptr && uint64_t(index) < rows->GetMembers().count)
+    {
+        const qzguiframe* row = rows->GetMembers()[uint64_t(index)];
+        const qzlist<qzguiframe*>& tableRows = table->GetRows();
+        for (uint64_t r = 0; r < tableRows.count; ++r)
+        {
+            if (tableRows[r] != row)
+            {
+                continue;
+            }
+            for (const auto& [cellColumn, text] :
+                 {std::pair<int, const qzstring*>{kSpanColumn, &span}, {kMassColumn, &mass}})
+            {
+                if (qzguiitem* cell = table->GetCellItem(cellColumn, int(r)))
+                {
+                    cell->SetText(*text);
+                }
+            }
+        }
+    }
+    if (qzguiiconframe* thumbnail = IconOf(ThumbnailOf(*m_Thumbnails, index)))
+    {
+        const qzstring displayName = info != nullptr ? info->m_DisplayName : m_Selected->name;
+        thumbnail->SetText(
+            ThumbnailCaption(displayName, FormatScale(info != nullptr ? info->m_Scale : 1.0), span, mass));
+    }
+}
+
 void qzmodelloaderwindow::AddListEntry(qzmodelentry* entry)
 {
     m_Visible.PushBack(entry);
     const modelinformation* info = entry->GetPrimaryInfo();
     const int32_t bits = entry->GetCategoryBits();
     const qzstring displayName = info != nullptr ? info->m_DisplayName : entry->name;
-    const qzstring span = FormatSpan(info != nullptr ? info->m_WingSpan : 0.0);
-    const qzstring mass = FormatMass(info != nullptr ? info->m_Mass : 0.0);
+    // Size and mass are the selected configuration's: a saved heavy one weighs what it was saved with.
+    const modelinformation* figures = entry->GetSelectedInfo();
+    const qzstring span = FormatSpan(figures != nullptr ? figures->m_WingSpan : 0.0);
+    const qzstring mass = FormatMass(figures != nullptr ? figures->m_Mass : 0.0);
     const qzstring scale = FormatScale(info != nullptr ? info->m_Scale : 1.0);
     const qzstring texts[kColumnCount] = {FormatName(displayName, bits),
                                           FormatType(bits),
@@ -777,11 +853,7 @@ void qzmodelloaderwindow::AddListEntry(qzmodelentry* entry)
         scheme->shadow_colour = kPreviewShadowColour;
         picture->AddChild(scheme, 19, {0, 0, 0, -4}, 1);
     }
-    qzstring caption = displayName;
-    caption =
-        scale.IsEmpty() ? caption.Concat(Ascii("\n ")) : caption.Concat(Ascii("\n(")).Concat(scale).Concat(Ascii(") "));
-    caption = caption.Concat(span).ConcatChar(u' ').Concat(mass);
-    auto* thumbnail = new qzguiiconframe(picture, caption, 4);
+    auto* thumbnail = new qzguiiconframe(picture, ThumbnailCaption(displayName, scale, span, mass), 4);
     m_Thumbnails->AddChild(thumbnail, 4, {}, 1);
     if (qzguiselectorframe* frame = ThumbnailOf(*m_Thumbnails, int64_t(m_Visible.count) - 1))
     {
@@ -1010,7 +1082,7 @@ void qzmodelloaderwindow::UpdateScaling()
 
 void qzmodelloaderwindow::UpdateScalingLabels()
 {
-    const modelinformation* info = m_Selected != nullptr ? m_Selected->GetPrimaryInfo() : nullptr;
+    const modelinformation* info = m_Selected != nullptr ? m_Selected->GetSelectedInfo() : nullptr;
     if (info == nullptr)
     {
         return;

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "gui/qzguiwindow.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
+#include "gui/base/qzguiwindow.h"
 
 #include <cstdint>
 #include <string>
@@ -189,6 +189,10 @@ private:
     static void ApplySliderRange(qzguislider<double>& slider, double minimum, double maximum, const qzstring& low,
                                  const qzstring& high);
     void AddListEntry(qzmodelentry* entry);
+    // The chosen aircraft's row and thumbnail show its selected configuration's size and mass.
+    void ShowSelectedFigures();
+    static qzstring ThumbnailCaption(const qzstring& displayName, const qzstring& scale, const qzstring& span,
+                                     const qzstring& mass);
     void SelectVisible(int32_t index);
     void ApplyDisplayMode();
     void ShowDescription();

@@ -1,7 +1,7 @@
 #include "sim/gui/qzmodelloaderwindow_texts.h"
 
-#include "core/qzstring_u8.h"
-#include "gui/qzgui_formatduration.h"
+#include "core/strings/qzstring_u8.h"
+#include "gui/base/qzgui_formatduration.h"
 #include "sim/gui/qzmodelloaderwindow.h"
 
 #include <cmath>

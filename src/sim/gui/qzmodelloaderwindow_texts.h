@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzlocalizedtext.h"
+#include "core/strings/qzlocalizedtext.h"
 
 // The aircraft picker's localised texts (context "ve5_gui_modelloader"), registered together in this order before
 // the program entry. The six sort texts and the thirteen category names share the key "none".

@@ -1,9 +1,9 @@
 #include "sim/gui/qzpicker_context.h"
 
-#include "gui/qzgui_root.h"
-#include "gui/qzgui_state.h"
-#include "gui/qzguiframe.h"
-#include "gui/qzguiwindow.h"
+#include "gui/base/qzgui_root.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/base/qzguiframe.h"
+#include "gui/base/qzguiwindow.h"
 
 #include <algorithm>
 

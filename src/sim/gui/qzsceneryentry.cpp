@@ -1,13 +1,13 @@
 #include "sim/gui/qzsceneryentry.h"
 
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring_path.h"
 #include "file/qzfile.h"
-#include "gui/qzguipicture.h"
+#include "gui/widgets/qzguipicture.h"
 #include "sim/settings/qzflighttimes.h"
 #include "world/qzsim_sceneryinfo.h"
 #include "world/scenery_info.h"
-#include "xgl/qztexture_file.h"
-#include "xgl/qztexturecache.h"
+#include "xgl/textures/qztexture_file.h"
+#include "xgl/textures/qztexturecache.h"
 
 const qzstring qzsceneryloader_ContestKeys[8] = {"spot_landing", "autorot_landing", "balloon_pop",    "limbo_contest",
                                                  "air_race",     "pylon_race",      "heli_precision", ""};

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
-#include "xgl/qztexture_ref.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
+#include "xgl/textures/qztexture_ref.h"
 
 #include <cstdint>
 

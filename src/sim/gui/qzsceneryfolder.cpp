@@ -1,8 +1,8 @@
 #include "sim/gui/qzsceneryfolder.h"
 
-#include "core/qzstring_path.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsysfile.h"
+#include "core/strings/qzstring_path.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysfile.h"
 #include "file/qz2file.h"
 #include "sim/gui/qzsceneryentry.h"
 #include "sim/settings/qzfolder_sceneries.h"

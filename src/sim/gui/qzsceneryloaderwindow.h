@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "gui/qzguiwindow.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
+#include "gui/base/qzguiwindow.h"
 #include "sim/gui/qzsceneryloader.h"
 
 #include <string>

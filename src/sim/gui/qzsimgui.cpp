@@ -1,18 +1,18 @@
 #include "sim/gui/qzsimgui.h"
 
-#include "core/qzcommandqueue.h"
 #include "core/qzlistener.h"
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
-#include "core/qzsysdebug.h"
-#include "gui/qzgui_root.h"
-#include "gui/qzgui_state.h"
-#include "gui/qzguiaction.h"
-#include "gui/qzguimenubar.h"
-#include "gui/qzguimessagebox.h"
-#include "gui/qzguiquicklaunch.h"
-#include "gui/qzguitips.h"
-#include "gui/qzguiwindow.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/threads/qzcommandqueue.h"
+#include "gui/base/qzgui_root.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/base/qzguiaction.h"
+#include "gui/base/qzguiwindow.h"
+#include "gui/dialogs/qzguimenubar.h"
+#include "gui/dialogs/qzguimessagebox.h"
+#include "gui/dialogs/qzguiquicklaunch.h"
+#include "gui/dialogs/qzguitips.h"
 #include "input/qzcontroller_rc.h"
 #include "shell/module_config.h"
 #include "shell/qzapplication.h"
@@ -64,6 +64,7 @@ qzsimgui::slots s_Slots;
 qzsimgui::hooks s_Hooks;
 bool s_Built = false;
 bool s_GuiActive = true;
+bool s_RefreshPending = false;       // a menu refresh asked for while the GUI was inactive
 module_config* s_Settings = nullptr; // the build's; not owned
 bool s_EditorPausedBefore = false;
 int32_t s_ScreenWidth = 0; // pixels; 0: the toolkit's own
@@ -253,6 +254,11 @@ bool IsGuiActive()
 void SetGuiActive(bool active)
 {
     s_GuiActive = active;
+    // What changed while the mouse steered (a session ended, say) shows once the menus are back.
+    if (active && s_RefreshPending)
+    {
+        RefreshMenuState();
+    }
 }
 
 void CreateWindows(bool vr, module_config* settings, void* infoWindowValue)
@@ -383,14 +389,21 @@ void DestroyWindows()
     s_Settings = nullptr;
     s_Built = false;
     s_GuiActive = true;
+    s_RefreshPending = false;
 }
 
 void RefreshMenuState()
 {
-    if (!s_Built || !s_GuiActive || s_Hooks.refresh_menu_state == nullptr)
+    if (!s_Built || s_Hooks.refresh_menu_state == nullptr)
     {
         return;
     }
+    if (!s_GuiActive)
+    {
+        s_RefreshPending = true;
+        return;
+    }
+    s_RefreshPending = false;
     s_Hooks.refresh_menu_state();
 }
 

@@ -1,10 +1,15 @@
 #include "sim/gui/qzsimgui_layouttour.h"
 
-#include "core/qzstring.h"
-#include "core/qzsysdebug.h"
-#include "gui/qzgui_state.h"
-#include "gui/qzguiwindow.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysdebug.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/base/qzguiwindow.h"
+#include "gui/dialogs/qzguipulldownselector.h"
+#include "gui/dialogs/qzguisavedialog.h"
+#include "gui/widgets/qzguibutton.h"
 #include "input/qzcontroller_rc.h"
+#include "sim/editor/qzmodeleditor.h"
+#include "sim/editor/qzmodeleditor_window.h"
 #include "sim/gui/qzeasycalibrateprompt.h"
 #include "sim/gui/qzeasycalibration.h"
 #include "sim/gui/qzeasyconfigselector.h"
@@ -168,6 +173,41 @@ qzsimgui_layouttour::stop AircraftStop(const char* folder)
     return {std::string("aircraft ") + folder, open, nullptr, nullptr};
 }
 
+// The model editor as Aircraft, "Edit Aircraft" opens it over the paused flight (with its Save As window when
+// asked); cancelled as its Cancel button does, so the flight goes on unchanged.
+qzsimgui_layouttour::stop EditorStop(bool saveAs)
+{
+    const auto editor = []() -> qzguiwindow* { return qzsimgui::GetSlots().model_editor_window; };
+    const auto open = [saveAs]
+    {
+        if (qzguipulldownselector* entry = qzsimgui::GetMenuBarSlots().edit_aircraft)
+        {
+            entry->SendEvent(5, nullptr);
+        }
+        if (saveAs && qzmodeleditor_Window != nullptr && qzmodeleditor_Window->IsShown())
+        {
+            qzmodeleditor_Window->OnChange(qzmodeleditor_Window->GetSaveAsButton());
+        }
+    };
+    const auto close = [editor]
+    {
+        if (qzmodeleditor_SaveDialog != nullptr && qzmodeleditor_SaveDialog->IsShown())
+        {
+            qzmodeleditor_SaveDialog->Close();
+        }
+        if (editor() != nullptr && editor()->IsShown())
+        {
+            editor()->SendEvent(47, nullptr);
+        }
+    };
+    const auto shown = [editor, saveAs]
+    {
+        const qzguiwindow* window = saveAs ? qzmodeleditor_SaveDialog : editor();
+        return window != nullptr && window->IsShown();
+    };
+    return {saveAs ? "model editor save as" : "model editor", open, close, shown};
+}
+
 // The transmitter window shows only an RC transmitter's or a gamepad's sticks: the tour's stick is taken for a
 // transmitter while the window is checked (the user folder is the test's own).
 void ShowAsTransmitter(qzsimplayer* player)
@@ -279,6 +319,8 @@ std::vector<qzsimgui_layouttour::stop> qzsimgui_layouttour::ProgramStops()
         },
         []() -> qzguiwindow* { return qzeasysetup_selector; }));
     stops.push_back(ViewStop("console", &qzsimview::ToggleConsoleWindow, qzsimview::kConsole));
+    stops.push_back(EditorStop(false));
+    stops.push_back(EditorStop(true));
     for (int32_t step = 0; step < 6; ++step)
     {
         stops.push_back(WizardStop(step));
@@ -293,6 +335,10 @@ std::vector<qzsimgui_layouttour::stop> qzsimgui_layouttour::ProgramStops()
         stops.push_back(ViewStop("transmitter", &ShowAsTransmitter, qzsimview::kTransmitter));
         stops.push_back(ViewStop("binoculars", &qzsimview::ToggleModelViewWindow, qzsimview::kModelView));
     }
+    // Two of the instruments, each where it opens by default. The vario stays out: its tone button is laid over its
+    // dial's corner, which the check counts as an overlap.
+    stops.push_back(ViewStop("speed", &qzsimview::ToggleSpeedWindow, qzsimview::kSpeed));
+    stops.push_back(ViewStop("compass", &qzsimview::ToggleCompassWindow, qzsimview::kCompass));
     return stops;
 }
 

@@ -1,7 +1,7 @@
 #include "sim/gui/qzsimgui_menucommands.h"
 
-#include "core/qzstring.h"
-#include "gui/qzguiwindow.h"
+#include "core/strings/qzstring.h"
+#include "gui/base/qzguiwindow.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
 #include "sim/qzsim_menucommands.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzlocalizedtext.h"
+#include "core/strings/qzlocalizedtext.h"
 
 // The menu bar's texts (context "qzmainmenu") that the menu refresh writes into its entries.
 extern qzlocalizedtext qzsimgui_TextMultiplayerLeave;

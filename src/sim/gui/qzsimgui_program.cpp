@@ -1,5 +1,5 @@
-#include "gui/qzguitab.h"
-#include "gui/qzguitabframe.h"
+#include "gui/widgets/qzguitab.h"
+#include "gui/widgets/qzguitabframe.h"
 #include "sim/editor/qzmodeleditor_save.h"
 #include "sim/editor/qzmodeleditor_window.h"
 #include "sim/gui/qzguiviewwindow_dial.h"

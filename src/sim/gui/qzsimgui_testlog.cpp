@@ -1,13 +1,14 @@
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
-#include "core/qzsysdebug.h"
-#include "gui/qzgui_root.h"
-#include "gui/qzgui_state.h"
-#include "gui/qzguiframe.h"
-#include "gui/qzguiitem.h"
-#include "gui/qzguilayoutcheck.h"
-#include "gui/qzguiwindow.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/sys/qzsysdebug.h"
+#include "gui/base/qzgui_root.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/base/qzguiframe.h"
+#include "gui/base/qzguiitem.h"
+#include "gui/base/qzguilayoutcheck.h"
+#include "gui/base/qzguiwindow.h"
 #include "sim/gui/qzsimgui.h"
+#include "sim/qzsim_framerender.h"
 #include "sim/qzsim_testswitch.h"
 
 #include <algorithm>
@@ -145,8 +146,8 @@ std::vector<std::string> LayoutFaultsOf(const qzguiitem& item)
     {
         return faults;
     }
-    for (const qzguilayoutfault& fault :
-         qzguilayoutcheck::CheckWindow(item, root->GetAbsoluteRect(), qzgui_MenuStripHeight()))
+    for (const qzguilayoutfault& fault : qzguilayoutcheck::CheckWindow(
+             item, root->GetAbsoluteRect(), qzgui_MenuStripHeight(), qzsim_framerender::Get().GetGuiOverlays()))
     {
         std::string text = fault.text;
         std::replace(text.begin(), text.end(), '\'', ' ');

@@ -1,18 +1,18 @@
 #include "sim/gui/qzsimview.h"
 
-#include "core/qzlocalizedtext.h"
-#include "core/qzstring.h"
-#include "core/qzsysdebug.h"
-#include "gui/qzgui_state.h"
-#include "gui/qzgui_texturecache.h"
-#include "gui/qzgui_vertexbatch.h"
-#include "gui/qzguiaction.h"
-#include "gui/qzguicheck.h"
-#include "gui/qzguimenubar.h"
-#include "gui/qzguipulldown.h"
-#include "gui/qzguipulldownselector.h"
-#include "gui/qzguiscreen.h"
-#include "gui/qzguitimer.h"
+#include "core/strings/qzlocalizedtext.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysdebug.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/base/qzgui_texturecache.h"
+#include "gui/base/qzgui_vertexbatch.h"
+#include "gui/base/qzguiaction.h"
+#include "gui/base/qzguiscreen.h"
+#include "gui/base/qzguitimer.h"
+#include "gui/dialogs/qzguimenubar.h"
+#include "gui/dialogs/qzguipulldown.h"
+#include "gui/dialogs/qzguipulldownselector.h"
+#include "gui/widgets/qzguicheck.h"
 #include "input/qzcontroller_rc.h"
 #include "physics/model/modelinformation.h"
 #include "renderer/qzrenderer.h"
@@ -30,7 +30,7 @@
 #include "sim/qzsim_testswitch.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/config_player.h"
-#include "xgl/qzrenderer_font.h"
+#include "xgl/textures/qzrenderer_font.h"
 
 #include <cstdint>
 #include <functional>
@@ -943,6 +943,18 @@ void DrawShadowedText(int32_t x, int32_t y, const qzstring& text, qzrenderer_fon
     static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     static constexpr float kShadow[4] = {0.0f, 0.0f, 0.0f, 0.4f};
     font.AddTextWithShadow(float(x), float(y), text, kWhite, kShadow);
+}
+
+void DrawOutlinedText(int32_t x, int32_t y, const qzstring& text, qzrenderer_font& font)
+{
+    static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    static constexpr float kOutline[4] = {0.0f, 0.0f, 0.0f, 0.6f};
+    static constexpr int32_t kAround[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    for (const auto& d : kAround)
+    {
+        font.AddText(float(x + d[0]), float(y + d[1]), 1.0f, text, kOutline);
+    }
+    font.AddText(float(x), float(y), 1.0f, text, kWhite);
 }
 
 void DrawGlyphBatch(qzrenderer_font& font)

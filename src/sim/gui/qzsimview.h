@@ -130,6 +130,8 @@ void ClearConsoleMessages();
 void DrawShadowedText(int32_t x, int32_t y, const qzstring& text, qzrenderer_font& font);
 // Draws the font's glyph batch in the GUI's draw state on the GUI's render context, then empties it.
 void DrawGlyphBatch(qzrenderer_font& font);
+// White text with a dark outline one pixel all round: readable over a bright sky without a window behind it.
+void DrawOutlinedText(int32_t x, int32_t y, const qzstring& text, qzrenderer_font& font);
 
 // The program's factories and hooks into the simulator GUI and the menu bar.
 void InstallProgramHooks();

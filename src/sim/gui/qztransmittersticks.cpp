@@ -1,6 +1,6 @@
 #include "sim/gui/qztransmittersticks.h"
 
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
 #include "input/qzcontroller_rc.h"
 #include "input/qzfunctioninfo.h"
 

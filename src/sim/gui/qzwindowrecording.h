@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring.h"
-#include "gui/qzguiwindow.h"
+#include "core/strings/qzstring.h"
+#include "gui/base/qzguiwindow.h"
 
 #include <cstdint>
 #include <ctime>

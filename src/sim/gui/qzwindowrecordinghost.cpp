@@ -1,6 +1,6 @@
 #include "sim/gui/qzwindowrecordinghost.h"
 
-#include "gui/qzguitext.h"
+#include "gui/base/qzguitext.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzwindowrecording.h"
 #include "sim/qzsimplayer.h"

@@ -1,16 +1,19 @@
 #include "sim/net/qzguiviewwindow_chat.h"
 
-#include "core/qzcommandqueue.h"
-#include "gui/qzguieditbox.h"
-#include "gui/qzguiframe.h"
-#include "gui/qzguiscrollbar.h"
-#include "gui/qzguitext.h"
+#include "core/threads/qzcommandqueue.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/base/qzguiframe.h"
+#include "gui/base/qzguitext.h"
+#include "gui/widgets/qzguieditbox.h"
+#include "gui/widgets/qzguiscrollbar.h"
 #include "sim/gui/qzguiviewwindow_console.h"
 #include "sim/gui/qzguiviewwindow_flightinfo.h"
 #include "sim/gui/qzsimview.h"
 #include "sim/net/simnet_session.h"
 #include "sim/qzsim_commands.h"
-#include "xgl/qzrenderer_font.h"
+#include "xgl/textures/qzrenderer_font.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -116,7 +119,17 @@ void qzguiviewwindow_chat::OnEnter()
         qzsim::GetCommandQueue().PostFunction([typed] { simnet_OnChatText(typed); });
         m_Box->SetText(qzstring());
     }
-    m_Box->SendEvent(57, nullptr);
+    m_Box->SendEvent(58, nullptr);
+}
+
+void qzguiviewwindow_chat::OnOK()
+{
+    // Return takes the focus from the box before it raises the event; a box filled by typing still holds it.
+    if (qzgui_Focus == m_Box->GetTextItem())
+    {
+        return;
+    }
+    OnEnter();
 }
 
 void qzguiviewwindow_chat::OnEscape()
@@ -142,6 +155,42 @@ void qzguiviewwindow_chat::Activate()
     m_Box->SendEvent(57, nullptr);
 }
 
+qzlist<uint64_t> qzguiviewwindow_chat::WrapLine(const qzchatline& line, const qzrenderer_font& font, int32_t width)
+{
+    const qzlist<qzxfont_glyph>& glyphs = font.GetGlyphs();
+    const auto glyphWidth = [&glyphs](char16_t code)
+    { return code >= 32 && code < glyphs.GetCount() ? int64_t(glyphs[code].width) : 0; };
+    qzlist<uint64_t> starts;
+    starts.PushBack(0);
+    const uint64_t length = line.text.GetLength();
+    uint64_t rowStart = 0;
+    uint64_t afterSpace = 0; // where a break after the row's last space would start the next row; 0: none
+    int64_t used = line.text.IsEmpty() ? 0 : qzguiviewwindow_flightinfo::MeasureText(line.sender, font);
+    for (uint64_t i = 0; i < length; ++i)
+    {
+        const int64_t advance = glyphWidth(line.text.GetData()[i]);
+        // The first row may hold the sender alone when the sender already fills it.
+        const bool breakable = i > rowStart || (i == 0 && used > 0);
+        if (used + advance > width && breakable)
+        {
+            rowStart = afterSpace > rowStart ? afterSpace : i;
+            starts.PushBack(rowStart);
+            afterSpace = 0;
+            used = 0;
+            for (uint64_t j = rowStart; j < i; ++j)
+            {
+                used += glyphWidth(line.text.GetData()[j]);
+            }
+        }
+        used += advance;
+        if (line.text.GetData()[i] == u' ')
+        {
+            afterSpace = i + 1;
+        }
+    }
+    return starts;
+}
+
 void qzguiviewwindow_chat::DrawContents()
 {
     qzrenderer_font* font = qzguiviewwindow_console::GetTextFont();
@@ -156,25 +205,39 @@ void qzguiviewwindow_chat::DrawContents()
     const int32_t x = area.x + inset.left + kChatInset;
     int32_t y = area.y + inset.bottom + kChatInset;
     const int32_t end = area.y + area.height + inset.bottom;
+    const int32_t right = std::min(area.x + area.width - inset.right, visible.x + visible.width) - kChatInset;
+    const int32_t rowWidth = std::max(right - x, 1);
     qzrenderer_font::GetGlyphVertices().Clear();
     qzrenderer_font::GetGlyphIndices().Clear();
     int32_t index = m_Newest;
     for (int32_t n = 0; n < kRingSize && y <= end; ++n)
     {
         const qzchatline& line = m_Lines[index];
-        // Only what the scroll frame shows: lines scrolled out stay undrawn.
-        const bool shown = y >= visible.y && y + font->height <= visible.y + visible.height;
-        if (shown)
+        const qzlist<uint64_t> starts = WrapLine(line, *font, rowWidth);
+        // The last row lowest, the row with the sender on top.
+        for (uint64_t row = starts.GetCount(); row-- > 0 && y <= end;)
         {
-            int32_t width = 0;
-            if (!line.text.IsEmpty())
+            // Only what the scroll frame shows: rows scrolled out stay undrawn.
+            const bool shown = y >= visible.y && y + font->height <= visible.y + visible.height;
+            if (shown)
             {
-                font->AddTextWithShadow(float(x), float(y), line.sender, line.colour, kChatShadow);
-                width = qzguiviewwindow_flightinfo::MeasureText(line.sender, *font);
+                int32_t width = 0;
+                if (row == 0 && !line.text.IsEmpty())
+                {
+                    font->AddTextWithShadow(float(x), float(y), line.sender, line.colour, kChatShadow);
+                    width = qzguiviewwindow_flightinfo::MeasureText(line.sender, *font);
+                }
+                const uint64_t first = starts[row];
+                const uint64_t stop = row + 1 < starts.GetCount() ? starts[row + 1] : line.text.GetLength();
+                if (stop > first)
+                {
+                    qzstring part;
+                    line.text.GetSubstring(first, stop - 1, part);
+                    qzsimview::DrawShadowedText(x + width, y, part, *font);
+                }
             }
-            qzsimview::DrawShadowedText(x + width, y, line.text, *font);
+            y += font->height;
         }
-        y += font->height;
         index = index == 0 ? kRingSize - 1 : index - 1;
     }
     if (qzrenderer_font::GetGlyphVertices().GetCount() != 0)

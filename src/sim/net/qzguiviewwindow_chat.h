@@ -1,5 +1,6 @@
 #pragma once
-#include "core/qzstring.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
 #include "sim/gui/qzguiviewwindow.h"
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 class qzguieditbox;
 class qzguiframe;
 class qzpaint;
+class qzrenderer_font;
 
 // One line of the chat: the sender part ("name: ", empty for an empty line) in its colour, then the text in white.
 struct qzchatline
@@ -36,20 +38,26 @@ public:
 
     // 600 wide and ten text lines high, the toolkit's plain opening, laid out and scrolled to the newest line.
     void Open() override;
-    // Enter in the box: a typed line goes to the session one frame later and the box empties; the box keeps the
-    // focus either way.
+    // Enter in the box: a typed line goes to the session one frame later and the box empties; the box gives the
+    // focus up either way, so the flight keys fly again.
     void OnEnter();
     // Escape in the box gives the focus up.
     void OnEscape();
     // Tab (no modifier) empties the box, shows the window and focuses the box: 2 (used); other keys 0.
     int OnKeyDown(int key, int modifiers, int character) override;
-    // Newest line first at the bottom of the info area, each older one a text line higher.
+    // Newest line first at the bottom of the info area, each older one above it; a line wider than the area wraps
+    // onto more text lines.
     void DrawContents() override;
+
+    // Where the rows of line start in its text when drawn width pixels wide: the first row follows the sender, a
+    // row breaks after its last space, or inside a word that fills a row alone. Row 0 starts at 0.
+    static qzlist<uint64_t> WrapLine(const qzchatline& line, const qzrenderer_font& font, int32_t width);
 
     // Activating the window focuses the box.
     void Activate() override;
 
-    void OnOK() override { OnEnter(); }
+    // The box's Return; the box raises the same event when typing fills it, which sends nothing.
+    void OnOK() override;
 
     void OnCancel() override { OnEscape(); }
 

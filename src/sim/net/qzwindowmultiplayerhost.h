@@ -1,5 +1,5 @@
 #pragma once
-#include "gui/qzguiwindow.h"
+#include "gui/base/qzguiwindow.h"
 #include "sim/net/simnet.h"
 
 #include <cstdint>

@@ -1,14 +1,15 @@
 #include "sim/net/simnet.h"
 
-#include "core/qzsysdebug.h"
-#include "core/qzsystimer.h"
-#include "core/qzvector3d.h"
-#include "gui/qzguicheckbox.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/threads/qzsystimer.h"
+#include "gui/widgets/qzguicheckbox.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_bytes.h"
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_player.h"
 #include "net/qzsysnet_playerinfo.h"
+#include "net/qzsysnet_printable.h"
 #include "net/qzsysnet_startup.h"
 #include "net/qzsysnet_vcclient.h"
 #include "physics/model/qzmodel.h"
@@ -368,6 +369,8 @@ void simnet_SendJoin(qzsimplayer* pilot, const qzstring& name, const qzstring& s
         // The join message carries the password; the own record, which later goes out as game info, does not.
         std::lock_guard<std::mutex> lock(client.GetMutex());
         std::memset(client.own_record.password, 0, sizeof(client.own_record.password));
+        // Kept in memory only: the session's voice server asks for it when no voice password is set.
+        client.session_password = password;
     }
     pilot->GetConfig().network_name = name;
     s_SimnetMultiplayerChanged = true;
@@ -569,7 +572,8 @@ bool simnet_ReadSession(qzsimgui::session_state& session)
 
 void simnet_LogName(const char* format, const qzstring& name)
 {
-    qzsysdebug::Debug(false, kSimnetModule, qzstring_view::FromCString(format), name);
+    // Names and texts may come from other players: control characters never reach the log.
+    qzsysdebug::Debug(false, kSimnetModule, qzstring_view::FromCString(format), qzsysnet_Printable(name));
 }
 
 bool simnet_TakeMultiplayerChanged()

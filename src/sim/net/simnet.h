@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzfunction.h"
-#include "core/qzstring.h"
+#include "core/memory/qzfunction.h"
+#include "core/strings/qzstring.h"
 
 #include <cstdint>
 

@@ -1,20 +1,21 @@
 #include "sim/net/simnet_players.h"
 
-#include "core/qzquaterniond.h"
-#include "core/qzsysdebug.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzquaterniond.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/sys/qzsysdebug.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_bytes.h"
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_player.h"
 #include "net/qzsysnet_playerinfo.h"
+#include "net/qzsysnet_printable.h"
 #include "physics/bodies/qzquaternion.h"
 #include "physics/collision/qzcollision.h"
 #include "physics/model/qzmessagepump.h"
 #include "physics/model/qzmessagepump_interpolate.h"
 #include "renderer/qzrenderer.h"
+#include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
-#include "scene/qzscenemodel.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimview.h"
 #include "sim/net/qzguiviewwindow_chat.h"
@@ -469,7 +470,7 @@ void simnet_ListRadarTraffic(std::vector<qzguiviewwindow_radar::traffic>& out)
     for (const qzsysnet_player* player : s_PlayersList)
     {
         const qzscenemodel* model = simnet_IsPlayerShown(player->id) ? simnet_FindPlayerModel(*player) : nullptr;
-        if (model == nullptr)
+        if (model == nullptr || player->GetSimulator()->placed == 0)
         {
             continue;
         }
@@ -541,14 +542,16 @@ void simnet_OnPlayerJoined(const qzsysnet_message& event)
     const qzstring model = qzsysnet_GetText(entry->record.conditions.model_name, 32);
     if (simnet_LoadPlayerModel(*player, model, entry->record.conditions.model_scale, entry->record.model_id) < 0)
     {
-        qzsysdebug::Debug(true, kPlayersModule, "unable to load network player model '%s'\n", model);
+        qzsysdebug::Debug(true, kPlayersModule, "unable to load network player model '%s'\n",
+                          qzsysnet_Printable(model));
         return;
     }
     qzsysdebug::Debug(false, kPlayersModule,
                       "netmessage:  network player '%s' joined:  (id=%d)  (my_model_id=%d)  (your_model_id=%d)  "
                       "(model=%s) (scenery=%s)\n",
-                      player->record.GetName(), player->id, player->local_model_id, player->remote_model_id, model,
-                      qzsysnet_GetText(entry->record.conditions.scenery_name, 32));
+                      qzsysnet_Printable(player->record.GetName()), player->id, player->local_model_id,
+                      player->remote_model_id, qzsysnet_Printable(model),
+                      qzsysnet_Printable(qzsysnet_GetText(entry->record.conditions.scenery_name, 32)));
 }
 
 void simnet_OnPlayerLeft(const qzsysnet_message& event)
@@ -559,7 +562,10 @@ void simnet_OnPlayerLeft(const qzsysnet_message& event)
         return;
     }
     const qzstring name = player->record.GetName();
-    qzsysdebug::Debug(false, kPlayersModule, "netmessage:  network player (%d,%s) disconnect\n", player->id, name);
+    // Only a leaving master passes the mastership on: a master that stays is not announced as a new one.
+    const bool leaverWasMaster = player->IsMaster();
+    qzsysdebug::Debug(false, kPlayersModule, "netmessage:  network player (%d,%s) disconnect\n", player->id,
+                      qzsysnet_Printable(name));
     PlayersRemoveModel(*player);
     const int64_t index = PlayersIndexOf(player);
     PlayersFollowedLeaves(index);
@@ -569,12 +575,13 @@ void simnet_OnPlayerLeft(const qzsysnet_message& event)
 
     qzstring line = name;
     line.Append(simnet_TextHasDisconnected.GetText());
-    if (PlayersOwnMaster())
+    const qzsysnet_player* master = leaverWasMaster ? simnet_FindActivePlayer() : nullptr;
+    if (leaverWasMaster && PlayersOwnMaster())
     {
         line.AppendChars(2, ". ");
         line.Append(simnet_TextIAmMaster.GetText());
     }
-    else if (const qzsysnet_player* master = simnet_FindActivePlayer())
+    else if (master != nullptr)
     {
         line.AppendChars(2, ". ");
         line.Append(master->record.GetName());
@@ -648,14 +655,15 @@ void simnet_OnGameInfoModel(qzsysnet_player& player, const qzsysnet_message& eve
     if (simnet_LoadPlayerModel(player, newName, newScale, received.model_id) < 0)
     {
         qzsysdebug::Debug(true, kPlayersModule, "unable to load model of network player '%s':  (model='%s')\n",
-                          player.record.GetName(), newName);
+                          qzsysnet_Printable(player.record.GetName()), qzsysnet_Printable(newName));
         return;
     }
     qzsysdebug::Debug(false, kPlayersModule,
                       "netmessage:  network player '%s' changes model:  (id=%d)  (my_model_id=%d)  "
                       "(your_model_id=%d)  (model='%s'->'%s')  (scenery='%s')\n",
-                      player.record.GetName(), player.id, player.local_model_id, player.remote_model_id, oldName,
-                      newName, scenery);
+                      qzsysnet_Printable(player.record.GetName()), player.id, player.local_model_id,
+                      player.remote_model_id, qzsysnet_Printable(oldName), qzsysnet_Printable(newName),
+                      qzsysnet_Printable(scenery));
 }
 
 int32_t simnet_LoadPlayerModel(qzsysnet_player& player, const qzstring& modelName, double scale, int32_t remoteModelId)
@@ -693,6 +701,14 @@ int32_t simnet_LoadPlayerModel(qzsysnet_player& player, const qzstring& modelNam
         qzsysnet_PutText(player.record.conditions.model_name, 32, 31, modelName, 1);
     }
     player.local_model_id = id;
+    if (qzsysnet_player_simulator* sim = player.GetSimulator(); sim != nullptr && id >= 0)
+    {
+        sim->placed = 0;
+        if (qzscenemodel* model = simnet_FindPlayerModel(player))
+        {
+            model->SetVisible(0);
+        }
+    }
     services.chat_line(name, line, simnet_GetPlayerColour(player.id));
     services.refresh_menus();
     services.staging_end();
@@ -709,9 +725,10 @@ void simnet_UpdatePlayers(double now)
         {
             continue;
         }
-        if (qzscenemodel* model = simnet_FindPlayerModel(*player))
+        qzscenemodel* model = simnet_FindPlayerModel(*player);
+        if (model != nullptr)
         {
-            model->SetVisible(sim->visible);
+            model->SetVisible(sim->visible != 0 && sim->placed != 0 ? 1 : 0);
         }
         // The interval comes from the player's record: an unusable one must not stall the replay.
         double interval = player->record.interval;
@@ -748,6 +765,11 @@ void simnet_UpdatePlayers(double now)
             sample = &scratch.later;
         }
         PlayersApplySample(*player, *sample, now);
+        if (sim->placed == 0 && model != nullptr)
+        {
+            model->SetVisible(sim->visible);
+        }
+        sim->placed = 1;
     }
 }
 

@@ -24,7 +24,7 @@ void simnet_ListPlayerTags(std::vector<qzsim_playertag>& out)
         qzsim_overlays::SetTagName(tag, reinterpret_cast<const char*>(player->record.name), sizeof player->record.name);
         tag.position = simulator->position;
         tag.velocity = simulator->velocity;
-        tag.shown = simulator->visible != 0;
+        tag.shown = simulator->visible != 0 && simulator->placed != 0;
         out.push_back(tag);
     }
 }

@@ -1,14 +1,13 @@
 #include "sim/net/simnet_session.h"
 
-#include "core/qzsysdebug.h"
-#include "gui/qzguicheckbox.h"
+#include "core/sys/qzsysdebug.h"
+#include "gui/widgets/qzguicheckbox.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_bytes.h"
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_player.h"
 #include "net/qzsysnet_playerinfo.h"
 #include "net/qzsysnet_vcclient.h"
-#include "net/qzsysnet_vcprotocol.h"
 #include "physics/model/qzmodel.h"
 #include "scene/qzscene.h"
 #include "sim/gui/qzguiviewwindow.h"
@@ -175,9 +174,14 @@ simnet_sessionservices MakeSessionServices()
     services.connect_voice = [](qzsysnet& client, uint32_t address, int32_t port, double playback, float activation,
                                 qzstring& identity, const qzstring& name)
     {
-        // The voice server asks its clients for the password setting, the shared text when it is empty.
-        const qzstring& setting = qzsim::GetSettings().network_vc_password;
-        std::string password = setting.IsEmpty() ? std::string(qzsysnet_vc::kDefaultPassword) : std::string();
+        // The voice server asks for the voice password setting, else for the session's password.
+        qzstring setting = qzsim::GetSettings().network_vc_password;
+        if (setting.IsEmpty())
+        {
+            std::lock_guard<std::mutex> lock(client.GetMutex());
+            setting = client.session_password;
+        }
+        std::string password;
         for (const char16_t unit : setting)
         {
             password.push_back(unit > 255 ? '?' : char(unit));

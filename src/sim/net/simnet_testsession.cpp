@@ -1,7 +1,7 @@
 #include "sim/net/simnet_testsession.h"
 
-#include "core/qzstring.h"
-#include "core/qzsysdebug.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysdebug.h"
 #include "sim/net/simnet.h"
 #include "sim/net/simnet_players.h"
 #include "sim/qzsim_players.h"

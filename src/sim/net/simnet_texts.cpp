@@ -13,7 +13,7 @@ qzlocalizedtext simnet_TextHasJoinedModified(__FILE__, kSimnetTextContext, "Text
 qzlocalizedtext simnet_TextHasChangedModelModified(__FILE__, kSimnetTextContext, "TextHasChangedModelModified",
                                                    u" changes model to a modified ");
 qzlocalizedtext simnet_TextHasJoinedUnkown(__FILE__, kSimnetTextContext, "TextHasJoinedUnkown",
-                                           u" joined with unkown model ");
+                                           u" joined with unknown model ");
 qzlocalizedtext simnet_TextHasChangedModelUnkown(__FILE__, kSimnetTextContext, "TextHasChangedModelUnkown",
                                                  u" changes to unknown model ");
 qzlocalizedtext simnet_TextHasDisconnected(__FILE__, kSimnetTextContext, "TextHasDisconnected", u" has disconnected");
@@ -26,7 +26,7 @@ qzlocalizedtext simnet_TextSuccess(__FILE__, kSimnetTextContext, "TextSuccess", 
 qzlocalizedtext simnet_TextFailure(__FILE__, kSimnetTextContext, "TextFailure", u"Failure");
 qzlocalizedtext simnet_TextJoin1(__FILE__, kSimnetTextContext, "TextJoin1", u"Joining Session");
 qzlocalizedtext simnet_TextJoin2(__FILE__, kSimnetTextContext, "TextJoin2",
-                                 u"An Error has occured joining the Multiplayer session. Unable to connect for the "
+                                 u"An Error has occurred joining the Multiplayer session. Unable to connect for the "
                                  u"following reason:\n\n");
 qzlocalizedtext simnet_TextUnableToSendJoinMessage(
     __FILE__, kSimnetTextContext, "TextUnableToSendJoinMessage",

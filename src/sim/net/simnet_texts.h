@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzlocalizedtext.h"
+#include "core/strings/qzlocalizedtext.h"
 
 // The session code's texts (context "simnet"); some are only registered for the translations.
 extern qzlocalizedtext simnet_TextJoin;

@@ -1,6 +1,6 @@
 #include "sim/settings/config_player.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 config_player::config_player()
 {

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qztype.h"
+#include "core/strings/qzstring.h"
+#include "core/types/qztype.h"
 #include "sim/settings/window_position.h"
 #include "world/start_position.h"
 

@@ -1,8 +1,8 @@
 #include "sim/settings/config_scenery.h"
 
-#include "core/qzmember_declare.h"
-#include "core/qzmember_list.h"
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
+#include "core/types/qzmember_declare.h"
+#include "core/types/qzmember_list.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qztype.h"
+#include "core/types/qztype.h"
 #include "sim/settings/qzsettings_simulator.h"
 
 // What a scenery's conditions file holds: time of day, wind, visibility, clouds and high scores. Its keys

@@ -1,6 +1,6 @@
 #include "sim/settings/qzflighttime.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void qzflighttime::DeclareMembers(qztype& type)
 {

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qztype.h"
+#include "core/strings/qzstring.h"
+#include "core/types/qztype.h"
 
 // Accumulated flight time of one aircraft or scenery, an entry of qzflighttimes.
 class qzflighttime

@@ -1,6 +1,6 @@
 #include "sim/settings/qzflighttimes.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void qzflighttimes::AddTime(const qzstring& name, double seconds)
 {

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qztype.h"
+#include "core/memory/qzlist.h"
+#include "core/types/qztype.h"
 #include "sim/settings/qzflighttime.h"
 
 // Flight seconds per aircraft or per scenery name, kept in a file of their own. Render thread; no lock.

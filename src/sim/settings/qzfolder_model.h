@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qztype.h"
+#include "core/strings/qzstring.h"
+#include "core/types/qztype.h"
 
 // One aircraft of a favourites or recent file: the model's folder name and the configuration and paint scheme
 // chosen for it. Element of qzfolder_models; render thread.

@@ -1,6 +1,6 @@
 #include "sim/settings/qzfolder_models.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void qzfolder_models::DeclareMembers(qztype& type)
 {

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qztype.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
+#include "core/types/qztype.h"
 #include "sim/settings/qzfolder_model.h"
 
 // The root record of folder_favorite_aircraft.qzc and folder_recent_aircraft.qzc. Render thread.

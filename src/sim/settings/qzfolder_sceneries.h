@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qztype.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
+#include "core/types/qztype.h"
 
 // The root record of every scenery folder file (config/folder_*_scenery.qzc): a name, an icon and scenery
 // names in folder order. Render thread.

@@ -1,6 +1,6 @@
 #include "sim/settings/qzmodel_paintscheme.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void qzmodel_paintscheme::DeclareMembers(qztype& type)
 {

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qztype.h"
+#include "core/strings/qzstring.h"
+#include "core/types/qztype.h"
 
 // A paint scheme's description file (<scheme>/<scheme>.tps in an aircraft folder): its display name.
 class qzmodel_paintscheme

@@ -1,6 +1,6 @@
 #include "sim/settings/qzsettings_model.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qztype.h"
+#include "core/strings/qzstring.h"
+#include "core/types/qztype.h"
 
 // One pilot's aircraft choice, embedded twice in the simulator settings. Render thread; no lock.
 class qzsettings_model

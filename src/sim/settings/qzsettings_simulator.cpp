@@ -1,8 +1,7 @@
 #include "sim/settings/qzsettings_simulator.h"
 
-#include "core/qzmember_declare.h"
 #include "core/qzversion.h"
-#include "net/qzsysnet_vcprotocol.h"
+#include "core/types/qzmember_declare.h"
 #include "world/qzdefaultcontent.h"
 
 #include <algorithm>
@@ -21,7 +20,6 @@ void TakeSettingText(qzstring& to, qzstring& from)
 qzsettings_simulator::qzsettings_simulator()
     : scenery(qzdefaultcontent::kScenery)
     , network_myserver_session_name(QZ_PRODUCT_NAME " Multiplayer Session")
-    , network_vc_password(qzsysnet_vc::kDefaultPassword)
     , network_lan_broadcast_address("255.255.255.255")
     , hiscores(kHighScoreCount)
     , hiscores_heli_precision(kHighScoreCount)

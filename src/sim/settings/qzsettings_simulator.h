@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qztype.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
+#include "core/types/qztype.h"
 #include "sim/settings/qzsettings_model.h"
 #include "world/qzsceneryconditions.h"
 
@@ -58,7 +58,7 @@ public:
     uint32_t network_server_ip_port = 51000;
     qzstring network_vc_identity;
     qzstring network_vc_server_keypair;
-    qzstring network_vc_password; // what the voice server asks of its clients; the shared text by default
+    qzstring network_vc_password; // what the voice server asks of its clients; empty: the session's password
     float network_vc_playback_volume_rel = 0.75f;
     float network_vc_speaking_volume_rel = 0.0f;
     qzstring network_central_server_host; // empty: no central server, so no lookup and no internet search

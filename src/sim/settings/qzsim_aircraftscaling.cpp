@@ -1,9 +1,9 @@
 #include "sim/settings/qzsim_aircraftscaling.h"
 
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
-#include "core/qzsysdebug.h"
-#include "core/qzsysfile.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
+#include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysfile.h"
 #include "file/qz2file.h"
 #include "sim/settings/scaling_pair_list.h"
 

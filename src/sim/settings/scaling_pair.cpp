@@ -1,6 +1,6 @@
 #include "sim/settings/scaling_pair.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void scaling_pair::DeclareMembers(qztype& type)
 {

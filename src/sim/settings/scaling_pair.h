@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qztype.h"
+#include "core/strings/qzstring.h"
+#include "core/types/qztype.h"
 
 // The size, mass and stall factors the user set for one aircraft configuration, an entry of the aircraft
 // scaling table. A new entry has no key and factors 0, so a factor missing from the file reads as 0 and is

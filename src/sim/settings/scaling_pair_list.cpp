@@ -1,6 +1,6 @@
 #include "sim/settings/scaling_pair_list.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void scaling_pair_list::DeclareMembers(qztype& type)
 {

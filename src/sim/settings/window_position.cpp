@@ -1,6 +1,6 @@
 #include "sim/settings/window_position.h"
 
-#include "core/qzmember_declare.h"
+#include "core/types/qzmember_declare.h"
 
 void window_position::DeclareMembers(qztype& type)
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qztype.h"
+#include "core/types/qztype.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "sim/views/qzsimscreenview.h"
 
 #include "renderer/qzrenderer.h"
-#include "scene/qzscene_hdr.h"
+#include "scene/lights/qzscene_hdr.h"
 #include "sim/qzscene2d.h"
 
 #include <cstring>

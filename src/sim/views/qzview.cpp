@@ -1,6 +1,6 @@
 #include "sim/views/qzview.h"
 
-#include "core/qzlocalizedtext.h"
+#include "core/strings/qzlocalizedtext.h"
 #include "sim/views/qzview_math.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
-#include "core/qzfunction.h"
-#include "core/qzquaterniond.h"
-#include "core/qzstring.h"
-#include "core/qzvector3d.h"
+#include "core/memory/qzfunction.h"
+#include "core/numerics/qzquaterniond.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstring.h"
 #include "renderer/qzcamera.h"
 
 #include <cstdint>

@@ -19,6 +19,9 @@ public:
 
     void SetFixedLookDirection(const qzvector3d& look) { m_FixedLookDirection = look; }
 
+    // Where the view looks while it does not follow the model (unit).
+    const qzvector3d& GetFixedLookDirection() const { return m_FixedLookDirection; }
+
     void SetTracking(bool tracking) { m_Tracking = tracking; }
 
     void SetAutoZoom(double amount);         // clamped to 0..1

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzmatrix3d.h"
-#include "core/qzquaterniond.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzquaterniond.h"
+#include "core/numerics/qzvector3d.h"
 #include "physics/bodies/qzbodymath.h"
 #include "renderer/qzrenderer_vectormath.h"
 

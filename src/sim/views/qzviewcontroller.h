@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzmatrix3d.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzvector3d.h"
 #include "renderer/qzcamera.h"
 
 class module_config;

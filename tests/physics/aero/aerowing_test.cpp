@@ -1,4 +1,4 @@
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "physics/aero/aerowing.h"
 #include "physics/aero/aircraft.h"
 #include "physics/aero/airfoil.h"

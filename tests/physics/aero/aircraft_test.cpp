@@ -1,5 +1,5 @@
-#include "core/qzmemory.h"
-#include "core/qzrandomgenerator.h"
+#include "core/memory/qzmemory.h"
+#include "core/numerics/qzrandomgenerator.h"
 #include "physics/aero/aircraft.h"
 #include "physics/aero/qzairdata_body.h"
 #include "physics/aero/qzwindinterface.h"

@@ -1,4 +1,4 @@
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring_path.h"
 #include "physics/aero/airfoil.h"
 #include "physics/aero/airfoil_library.h"
 #include "support/qztest_tempfolder.h"

@@ -1,5 +1,5 @@
-#include "core/qzmemberbase.h"
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
+#include "core/types/qzmemberbase.h"
 #include "physics/aero/airfoil.h"
 
 #include <gtest/gtest.h>

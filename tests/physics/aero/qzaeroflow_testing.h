@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzmemberbase.h"
-#include "core/qztype.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/types/qzmemberbase.h"
+#include "core/types/qztype.h"
 #include "physics/aero/qzatmosphere.h"
 #include "physics/aero/qzwindinterface.h"
 #include "physics/bodies/qzbodymath.h"

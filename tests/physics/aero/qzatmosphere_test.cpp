@@ -1,4 +1,4 @@
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
 #include "physics/aero/qzatmosphere.h"
 
 #include <gtest/gtest.h>

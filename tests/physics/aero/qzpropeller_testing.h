@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzmember_connect.h"
-#include "core/qzmemberbase.h"
-#include "core/qzsetoutput.h"
+#include "core/types/qzmember_connect.h"
+#include "core/types/qzmemberbase.h"
+#include "core/types/qzsetoutput.h"
 #include "physics/aero/qzatmosphere.h"
 #include "physics/aero/qzpropeller.h"
 #include "physics/bodies/rigidbody.h"

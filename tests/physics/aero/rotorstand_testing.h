@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzmatrix3d.h"
-#include "core/qzquaterniond.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzquaterniond.h"
 #include "physics/aero/bladeforce.h"
 #include "physics/aero/paddleforce.h"
 #include "physics/aero/qzatmosphere.h"

@@ -1,5 +1,5 @@
-#include "core/qzmatrix3d.h"
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
+#include "core/numerics/qzmatrix3d.h"
 #include "physics/bodies/cloth.h"
 #include "physics/bodies/flexbody_testing.h"
 #include "physics/bodies/rigidbody.h"

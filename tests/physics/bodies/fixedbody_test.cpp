@@ -1,4 +1,4 @@
-#include "core/qzmatrix3d.h"
+#include "core/numerics/qzmatrix3d.h"
 #include "physics/bodies/fixedbody.h"
 #include "physics/bodies/rigidbody_testing.h"
 

@@ -1,4 +1,4 @@
-#include "core/qzmemberbase.h"
+#include "core/types/qzmemberbase.h"
 #include "physics/bodies/hook.h"
 #include "physics/bodies/rigidbody.h"
 #include "support/qztest_logcapture.h"

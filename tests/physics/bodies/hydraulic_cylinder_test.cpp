@@ -1,4 +1,4 @@
-#include "core/qzlist.h"
+#include "core/memory/qzlist.h"
 #include "physics/bodies/fixedbody.h"
 #include "physics/bodies/hydraulic_cylinder.h"
 #include "physics/bodies/jointpair_testing.h"

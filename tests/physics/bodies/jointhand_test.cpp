@@ -1,5 +1,5 @@
-#include "core/qzmemberbase.h"
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
+#include "core/types/qzmemberbase.h"
 #include "physics/bodies/fixedbody.h"
 #include "physics/bodies/hook.h"
 #include "physics/bodies/jointhand.h"

@@ -1,5 +1,5 @@
-#include "core/qzmatrix3d.h"
-#include "core/qzmemberbase.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/types/qzmemberbase.h"
 #include "physics/bodies/jointmulti.h"
 #include "physics/bodies/qzbodymath.h"
 #include "physics/bodies/qzmultibody.h"

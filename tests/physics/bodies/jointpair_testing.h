@@ -1,8 +1,8 @@
 #pragma once
-#include "core/qzmemberbase.h"
-#include "core/qzquaterniond.h"
-#include "core/qztype.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzquaterniond.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/types/qzmemberbase.h"
+#include "core/types/qztype.h"
 #include "physics/bodies/qzbodymath.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/model/qzuniverse.h"

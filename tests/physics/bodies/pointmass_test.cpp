@@ -1,5 +1,5 @@
-#include "core/qzmatrix3d.h"
-#include "core/qzstring.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/strings/qzstring.h"
 #include "physics/bodies/pointmass.h"
 #include "physics/bodies/rigidbody_testing.h"
 #include "physics/collision/qzcollision_testing.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzmatrix3d.h"
+#include "core/numerics/qzmatrix3d.h"
 #include "physics/bodies/qzbodymath.h"
 
 #include <cmath>

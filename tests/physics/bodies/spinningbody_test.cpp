@@ -1,5 +1,5 @@
-#include "core/qzmatrix3d.h"
-#include "core/qzmemberbase.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/types/qzmemberbase.h"
 #include "physics/bodies/fixedbody.h"
 #include "physics/bodies/flexbody_testing.h"
 #include "physics/bodies/jointpair_testing.h"

@@ -1,4 +1,4 @@
-#include "core/qzmemberbase.h"
+#include "core/types/qzmemberbase.h"
 #include "physics/bodies/qzbodymath.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/bodies/rigidbody_testing.h"

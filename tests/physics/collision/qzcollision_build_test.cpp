@@ -1,5 +1,5 @@
-#include "core/qzmatrix4d.h"
-#include "core/qzstring_u8.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/strings/qzstring_u8.h"
 #include "physics/collision/qzcollision.h"
 #include "physics/collision/qzcollision_object.h"
 #include "physics/collision/qzcollision_sceneentry.h"

@@ -1,4 +1,4 @@
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring_u8.h"
 #include "physics/collision/qzcollision.h"
 #include "physics/collision/qzcollision_object.h"
 #include "physics/collision/qzcollision_testing.h"

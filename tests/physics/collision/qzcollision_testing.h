@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzsysdebug.h"
+#include "core/sys/qzsysdebug.h"
 #include "physics/collision/qzcollision_object.h"
 #include "support/qztest_logcapture.h"
 

@@ -1,6 +1,6 @@
-#include "core/qzmatrix3d.h"
-#include "core/qzmemory.h"
-#include "core/qzvector3d.h"
+#include "core/memory/qzmemory.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzvector3d.h"
 #include "physics/collision/qzcontactrecord_builder.h"
 
 #include <gtest/gtest.h>

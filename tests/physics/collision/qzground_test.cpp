@@ -1,4 +1,4 @@
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "file/qzimage.h"
 #include "physics/collision/qzcollision_testing.h"
 #include "physics/collision/qzground.h"

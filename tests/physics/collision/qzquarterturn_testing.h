@@ -1,5 +1,5 @@
 #pragma once
-#include "core/qzmatrix3d.h"
+#include "core/numerics/qzmatrix3d.h"
 
 // Body axes turned 90 degrees about z: body x points along world y.
 inline qzmatrix3d QuarterTurn()

@@ -1,7 +1,7 @@
-#include "core/qzmemberbase.h"
-#include "core/qzmemory.h"
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/types/qzmemberbase.h"
 #include "physics/model/overview.h"
 #include "physics/model/overview_helicopter.h"
 

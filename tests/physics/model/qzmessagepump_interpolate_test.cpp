@@ -1,5 +1,5 @@
-#include "core/qzquaterniond.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzquaterniond.h"
+#include "core/numerics/qzvector3d.h"
 #include "physics/bodies/qzquaternion.h"
 #include "physics/model/qzmessagepump.h"
 #include "physics/model/qzmessagepump_interpolate.h"

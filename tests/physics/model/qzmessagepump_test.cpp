@@ -1,5 +1,5 @@
-#include "core/qzquaterniond.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzquaterniond.h"
+#include "core/numerics/qzvector3d.h"
 #include "physics/model/qzmessagepump.h"
 #include "support/qztest_logcapture.h"
 

@@ -1,6 +1,6 @@
-#include "core/qzmatrix3d.h"
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
 #include "physics/bodies/bodysystem.h"
 #include "physics/bodies/jointmulti.h"
 #include "physics/bodies/qzbodymath.h"
@@ -17,7 +17,7 @@
 #include "support/qztest_closedmesh.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
-#include "xgl/qzxgl_weldvertices.h"
+#include "xgl/geometry/qzxgl_weldvertices.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/qzstring_view.h"
-#include "core/qztype.h"
+#include "core/strings/qzstring_view.h"
+#include "core/types/qztype.h"
 #include "physics/model/qzmodel_classtest.h"
 #include "physics/model/qzuniverse.h"
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzstring.h"
-#include "core/qzstring_view.h"
-#include "core/qztype.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_view.h"
+#include "core/types/qztype.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/model/qzmodel.h"
 #include "physics/model/qzmodel_composites.h"

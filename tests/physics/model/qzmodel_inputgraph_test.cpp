@@ -1,5 +1,5 @@
-#include "core/qzmemberbase.h"
-#include "core/qztype.h"
+#include "core/types/qzmemberbase.h"
+#include "core/types/qztype.h"
 #include "physics/model/qzmodel_inputgraph.h"
 #include "physics/signal/integrator.h"
 #include "physics/signal/sum.h"

@@ -1,8 +1,8 @@
 #pragma once
-#include "core/qzmemory.h"
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
-#include "core/qzsysfile_utf8.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
+#include "core/sys/qzsysfile_utf8.h"
 #include "file/qzpropertyhandler_model.h"
 #include "file/qzpropertyparser.h"
 #include "physics/bodies/rigidbody_testing.h"

@@ -1,7 +1,7 @@
-#include "core/qzmemory.h"
-#include "core/qzstring_view.h"
-#include "core/qzstringhash.h"
-#include "core/qztokens.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstring_view.h"
+#include "core/strings/qzstringhash.h"
+#include "core/strings/qztokens.h"
 #include "physics/model/qzmodel_utilities.h"
 #include "physics/model/qzuniverse.h"
 

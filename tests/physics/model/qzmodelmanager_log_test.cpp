@@ -1,5 +1,5 @@
-#include "core/qzstring.h"
-#include "core/qzstring_view.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_view.h"
 #include "physics/model/qzmodelmanager_log.h"
 #include "support/qztest_logcapture.h"
 

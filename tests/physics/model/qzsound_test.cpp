@@ -1,5 +1,5 @@
-#include "core/qzmemory.h"
-#include "core/qztype.h"
+#include "core/memory/qzmemory.h"
+#include "core/types/qztype.h"
 #include "physics/model/qzsound.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/qztype.h"
+#include "core/types/qztype.h"
 #include "physics/model/qztype_isa.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The number kinds as component properties: fixed float64 arrays and lists of uint32 and float64.
-#include "core/qzlink_context.h"
+#include "core/types/qzlink_context.h"
 #include "physics/model/qzuniverse_testing.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "core/qzgetinput.h"
-#include "core/qzmember_input.h"
+#include "core/types/qzgetinput.h"
+#include "core/types/qzmember_input.h"
 #include "physics/model/qzuniverse_resolver.h"
 #include "physics/model/qzuniverse_testing.h"
 

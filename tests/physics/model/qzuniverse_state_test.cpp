@@ -1,4 +1,4 @@
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
 #include "physics/model/qzuniverse.h"
 #include "physics/model/qzuniverse_state.h"
 

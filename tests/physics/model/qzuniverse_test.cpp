@@ -1,7 +1,7 @@
-#include "core/qzmember_declare.h"
-#include "core/qzmemberbase.h"
-#include "core/qzmemory.h"
-#include "core/qzstringhash.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstringhash.h"
+#include "core/types/qzmember_declare.h"
+#include "core/types/qzmemberbase.h"
 #include "physics/model/qzidpool.h"
 #include "physics/model/qzuniverse.h"
 

@@ -1,5 +1,5 @@
-#include "core/qzmemory.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstring_u8.h"
 #include "physics/model/qzmessagepump.h"
 #include "physics/power/driveshaft.h"
 #include "physics/power/qzpowertrain_testing.h"

@@ -1,5 +1,5 @@
-#include "core/qzmemory.h"
-#include "core/qzvector3d.h"
+#include "core/memory/qzmemory.h"
+#include "core/numerics/qzvector3d.h"
 #include "physics/power/fueltank.h"
 #include "physics/power/qzpowertrain_testing.h"
 

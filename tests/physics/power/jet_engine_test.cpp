@@ -1,4 +1,4 @@
-#include "core/qzmatrix3d.h"
+#include "core/numerics/qzmatrix3d.h"
 #include "physics/aero/qzatmosphere.h"
 #include "physics/power/jet_engine.h"
 #include "physics/power/qzthrustengine_testing.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzmemberbase.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/types/qzmemberbase.h"
 #include "physics/aero/qzatmosphere.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/power/qzgasturbine.h"

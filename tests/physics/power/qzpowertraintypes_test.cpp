@@ -1,6 +1,6 @@
-#include "core/qzmemory.h"
-#include "core/qzstring_u8.h"
-#include "core/qztype.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/types/qztype.h"
 #include "physics/model/qzuniverse.h"
 #include "physics/power/qzpowertraintypes.h"
 

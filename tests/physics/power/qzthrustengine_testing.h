@@ -1,7 +1,7 @@
 #pragma once
-#include "core/qzmatrix3d.h"
-#include "core/qzmemberbase.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/types/qzmemberbase.h"
 #include "physics/aero/qzatmosphere.h"
 #include "physics/bodies/qzbodymath.h"
 #include "physics/bodies/rigidbody.h"

@@ -1,5 +1,5 @@
-#include "core/qzmemberbase.h"
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
+#include "core/types/qzmemberbase.h"
 #include "physics/model/qzmessagepump.h"
 #include "physics/power/qzpowertrain_testing.h"
 #include "physics/power/servolinear.h"

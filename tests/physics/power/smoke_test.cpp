@@ -1,4 +1,4 @@
-#include "core/qzrandom.h"
+#include "core/numerics/qzrandom.h"
 #include "physics/bodies/flexbody_testing.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/bodies/rigidbody_testing.h"

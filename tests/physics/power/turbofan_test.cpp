@@ -1,4 +1,4 @@
-#include "core/qzrandomgenerator.h"
+#include "core/numerics/qzrandomgenerator.h"
 #include "physics/power/qzgasturbine_testing.h"
 #include "physics/power/qzgasturbinecycle.h"
 #include "physics/power/turbofan.h"

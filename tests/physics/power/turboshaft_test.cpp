@@ -1,4 +1,4 @@
-#include "core/qzlist.h"
+#include "core/memory/qzlist.h"
 #include "physics/model/qzuniverse_state.h"
 #include "physics/power/driveshaft.h"
 #include "physics/power/gear.h"

@@ -1,4 +1,4 @@
-#include "core/qzmemberbase.h"
+#include "core/types/qzmemberbase.h"
 #include "physics/aero/qzatmosphere.h"
 #include "physics/signal/altimeter.h"
 #include "physics/signal/instrument_testing.h"

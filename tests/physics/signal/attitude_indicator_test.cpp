@@ -1,5 +1,5 @@
-#include "core/qzmatrix3d.h"
-#include "core/qzquaterniond.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzquaterniond.h"
 #include "physics/signal/attitude_indicator.h"
 #include "physics/signal/instrument_testing.h"
 #include "support/qztest_logcapture.h"

@@ -1,5 +1,5 @@
-#include "core/qzmatrix3d.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzvector3d.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/bodies/rigidbody_testing.h"
 #include "physics/model/qzmodel_run_testing.h"

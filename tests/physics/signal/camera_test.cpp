@@ -1,5 +1,5 @@
-#include "core/qzmatrix3d.h"
-#include "core/qzquaterniond.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzquaterniond.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/model/qzmessagepump.h"
 #include "physics/model/qzmodel.h"

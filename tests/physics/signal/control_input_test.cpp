@@ -1,4 +1,4 @@
-#include "core/qzstringhash.h"
+#include "core/strings/qzstringhash.h"
 #include "physics/aero/aircraft.h"
 #include "physics/signal/control_input.h"
 #include "physics/signal/qzcontrollerinterface.h"

@@ -1,4 +1,4 @@
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
 #include "physics/power/driveshaft.h"
 #include "physics/power/qzpowertrain_testing.h"
 #include "physics/signal/enginecontroller.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/qzmatrix3d.h"
-#include "core/qzquaterniond.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzquaterniond.h"
 #include "physics/bodies/qzbodymath.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/model/qzmodel_run_testing.h"

@@ -1,4 +1,4 @@
-#include "core/qzmatrix3d.h"
+#include "core/numerics/qzmatrix3d.h"
 #include "physics/signal/integrator.h"
 #include "physics/signal/signalblock_testing.h"
 

@@ -1,4 +1,4 @@
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
 #include "physics/power/qzpowertrain_testing.h"
 #include "physics/signal/mixvtail.h"
 #include "physics/signal/signalblock_testing.h"

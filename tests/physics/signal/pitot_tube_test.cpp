@@ -1,5 +1,5 @@
-#include "core/qzmatrix3d.h"
-#include "core/qzquaterniond.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzquaterniond.h"
 #include "physics/aero/aircraft.h"
 #include "physics/aero/qzatmosphere.h"
 #include "physics/bodies/qzbodymath.h"

@@ -1,5 +1,5 @@
-#include "core/qzmemberbase.h"
-#include "core/qzmemory.h"
+#include "core/memory/qzmemory.h"
+#include "core/types/qzmemberbase.h"
 #include "physics/signal/clamp.h"
 #include "physics/signal/constant.h"
 #include "physics/signal/control_input.h"

@@ -1,5 +1,5 @@
-#include "core/qzmemory.h"
-#include "core/qzrandom.h"
+#include "core/memory/qzmemory.h"
+#include "core/numerics/qzrandom.h"
 #include "physics/bodies/rigidbody_testing.h"
 #include "physics/model/qzmessagepump.h"
 #include "physics/power/qzpowertrain_testing.h"

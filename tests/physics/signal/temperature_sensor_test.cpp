@@ -1,5 +1,5 @@
-#include "core/qzmatrix3d.h"
-#include "core/qzquaterniond.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzquaterniond.h"
 #include "physics/bodies/rigidbody_testing.h"
 #include "physics/signal/instrument_testing.h"
 #include "physics/signal/temperature_sensor.h"

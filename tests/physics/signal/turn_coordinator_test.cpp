@@ -1,4 +1,4 @@
-#include "core/qzquaterniond.h"
+#include "core/numerics/qzquaterniond.h"
 #include "physics/bodies/rigidbody_testing.h"
 #include "physics/signal/instrument_testing.h"
 #include "physics/signal/turn_coordinator.h"

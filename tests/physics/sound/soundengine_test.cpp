@@ -1,4 +1,4 @@
-#include "core/qzmemberbase.h"
+#include "core/types/qzmemberbase.h"
 #include "physics/sound/soundengine.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_soundvoices.h"

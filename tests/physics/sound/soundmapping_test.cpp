@@ -1,4 +1,4 @@
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring_path.h"
 #include "physics/sound/soundinput.h"
 #include "physics/sound/soundmapping.h"
 #include "physics/sound/soundmultiply.h"

@@ -1,4 +1,4 @@
-#include "core/qzmatrix4d.h"
+#include "core/numerics/qzmatrix4d.h"
 #include "physics/visual/qzxglmesh.h"
 #include "physics/visual/qzxglmesh_d.h"
 

@@ -1,16 +1,16 @@
 #pragma once
-#include "core/qzlist.h"
-#include "core/qzmemory.h"
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
+#include "core/strings/qzstring_u8.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
-#include "xgl/qz_qztexture_index_pair.h"
-#include "xgl/qztexture.h"
-#include "xgl/qzxglgeometry.h"
-#include "xgl/qzxglmaterial.h"
-#include "xgl/qzxglpatch.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxglgeometry.h"
+#include "xgl/geometry/qzxglmaterial.h"
+#include "xgl/geometry/qzxglpatch.h"
+#include "xgl/geometry/qzxglscene.h"
+#include "xgl/textures/qz_qztexture_index_pair.h"
+#include "xgl/textures/qztexture.h"
 
 #include <gtest/gtest.h>
 

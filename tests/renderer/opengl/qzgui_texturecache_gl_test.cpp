@@ -1,12 +1,12 @@
-#include "core/qzstring.h"
-#include "gui/qzgui_root.h"
+#include "core/strings/qzstring.h"
+#include "gui/base/qzgui_root.h"
+#include "gui/base/qzgui_texturecache.h"
+#include "gui/base/qzguitexturematrix.h"
 #include "gui/qzgui_testatlas.h"
-#include "gui/qzgui_texturecache.h"
-#include "gui/qzguitexturematrix.h"
 #include "support/qztest_glrenderer.h"
 #include "support/qztest_shippedshaders.h"
-#include "xgl/qztexture.h"
-#include "xgl/qztexture_ref.h"
+#include "xgl/textures/qztexture.h"
+#include "xgl/textures/qztexture_ref.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "core/qzmatrix4d.h"
-#include "core/qzstring.h"
-#include "gui/qzgui_state.h"
-#include "gui/qzgui_texturecache.h"
-#include "gui/qzguiblockstructure.h"
-#include "gui/qzguitextureinfo.h"
-#include "gui/qzguitexturematrix.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/strings/qzstring.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/base/qzgui_texturecache.h"
+#include "gui/base/qzguiblockstructure.h"
+#include "gui/base/qzguitextureinfo.h"
+#include "gui/base/qzguitexturematrix.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/qzrenderer_state.h"
 #include "support/qztest_glreadback.h"
@@ -12,7 +12,7 @@
 #include "support/qztest_shippedshaders.h"
 #include "support/qztest_tempfolder.h"
 #include "xgl/qztexture_testing.h"
-#include "xgl/qzxglshader_gui.h"
+#include "xgl/shaders/gui/qzxglshader_gui.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "core/qzmatrix4d.h"
-#include "core/qzstring_path.h"
-#include "gui/qzgui_root.h"
-#include "gui/qzgui_state.h"
-#include "gui/qzguititlebar.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/strings/qzstring_path.h"
+#include "gui/base/qzgui_root.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/base/qzguititlebar.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/qzrenderer_state.h"
 #include "sim/gui/qzguiviewwindow.h"
@@ -11,7 +11,7 @@
 #include "support/qztest_glrenderer.h"
 #include "support/qztest_glwindow.h"
 #include "support/qztest_shippedshaders.h"
-#include "xgl/qzrenderer_font.h"
+#include "xgl/textures/qzrenderer_font.h"
 
 #include <gtest/gtest.h>
 

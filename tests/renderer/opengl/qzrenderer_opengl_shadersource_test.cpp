@@ -2,9 +2,9 @@
 #include "support/qztest_glslang.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_shaderfolder.h"
-#include "xgl/qzxglshader_commonblock.h"
-#include "xgl/qzxglshader_description.h"
-#include "xgl/qzxglshader_source.h"
+#include "xgl/shaders/qzxglshader_commonblock.h"
+#include "xgl/shaders/qzxglshader_description.h"
+#include "xgl/shaders/qzxglshader_source.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/qzlocalizedtext.h"
-#include "core/qzstring.h"
+#include "core/strings/qzlocalizedtext.h"
+#include "core/strings/qzstring.h"
 #include "platform/qzplatform_glcontext.h"
 #include "platform/qzplatform_window.h"
 #include "platform/qzsyswin_handover.h"
@@ -11,8 +11,8 @@
 #include "support/qztest_glrecorder.h"
 #include "support/qztest_glwindow.h"
 #include "support/qztest_logcapture.h"
-#include "xgl/qzxglshader_definelist.h"
-#include "xgl/qzxglshader_folder.h"
+#include "xgl/shaders/qzxglshader_definelist.h"
+#include "xgl/shaders/qzxglshader_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -277,15 +277,16 @@ TEST(qzrenderer_opengl, DebugOutputOnInstallsTheCallbackAndLetsEveryMessageThrou
     EXPECT_EQ(r.gl.Take(), (glcalls{"glDisable(GL_DEBUG_OUTPUT)", "glDisable(GL_DEBUG_OUTPUT_SYNCHRONOUS)"}));
 }
 
-TEST(qzrenderer_opengl, FailedContextReportsState4WithTheMessage)
+TEST(qzrenderer_opengl, FailedContextKeepsTheMessageForTheCallerAndTellsTheWindowThreadNothing)
 {
     qztest_logcapture log;
     {
         qzrenderer_opengl renderer;
         const std::atomic<bool> stop = true; // nobody answers the window hand-over
         EXPECT_FALSE(renderer.Init(false, &stop));
-        EXPECT_EQ(qzsyswin_handover::GetState(), qzsyswin_handover::kRendererFailed);
-        EXPECT_TRUE(qzsyswin_handover::GetMessage() == qzsysopengl::TextOpenGLDriverFatal().GetText());
+        // The start-up may still try the other API: the outcome is its to publish.
+        EXPECT_NE(qzsyswin_handover::GetState(), qzsyswin_handover::kRendererFailed);
+        EXPECT_TRUE(renderer.GetInitFailure() == qzsysopengl::TextOpenGLDriverFatal().GetText());
         EXPECT_EQ(qzrenderer_opengl::GetCurrentOpenGL(), nullptr);
     }
     EXPECT_EQ(qzrenderer_opengl_statecache::Get(), nullptr);

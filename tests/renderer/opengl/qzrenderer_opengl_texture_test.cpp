@@ -8,8 +8,8 @@
 #include "support/qztest_glrenderer.h"
 #include "support/qztest_glwindow.h"
 #include "support/qztest_logcapture.h"
-#include "xgl/qztexture.h"
-#include "xgl/qztexturecache.h"
+#include "xgl/textures/qztexture.h"
+#include "xgl/textures/qztexturecache.h"
 
 #include <gtest/gtest.h>
 #include <immintrin.h>

@@ -10,20 +10,20 @@
 #include "renderer/qzrenderer_mesh.h"
 #include "renderer/qzrenderer_state.h"
 #include "renderer/qzrenderer_storagebufferset.h"
+#include "scene/draw/qzscene_drawstates.h"
 #include "scene/qzscene.h"
-#include "scene/qzscene_drawstates.h"
 #include "support/qztest_camera.h"
 #include "support/qztest_glreadback.h"
 #include "support/qztest_glrecorder.h"
 #include "support/qztest_glwindow.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_shaderfolder.h"
-#include "xgl/qztexture.h"
-#include "xgl/qzxglmeshdata.h"
-#include "xgl/qzxglshader.h"
-#include "xgl/qzxglshader_commonblock.h"
-#include "xgl/qzxglshader_screen_texture.h"
-#include "xgl/qzxglshader_simple_vcolor.h"
+#include "xgl/geometry/qzxglmeshdata.h"
+#include "xgl/shaders/helpers/qzxglshader_simple_vcolor.h"
+#include "xgl/shaders/qzxglshader.h"
+#include "xgl/shaders/qzxglshader_commonblock.h"
+#include "xgl/shaders/screen/qzxglshader_screen_texture.h"
+#include "xgl/textures/qztexture.h"
 
 #include <gtest/gtest.h>
 
@@ -939,6 +939,16 @@ TEST(qzrenderer_opengl, StreamedRequestsInBothSchemes)
             const uint32_t slot = cache.ring_current[3];
             renderer.gl_DrawStreamedLayout2(&state, shader, 1, mebibyte);
             EXPECT_EQ(cache.ring_current[3], (slot + 1) % 4);
+            // The draws take the classes the renderer set up: as many buffers of each as it counts.
+            const uint32_t sizes[4] = {8192, 32768, 262144, 2097152};
+            const uint32_t counts[4] = {256, 32, 16, 4};
+            for (uint32_t c = 0; c < 4; ++c)
+            {
+                EXPECT_EQ(cache.ring_sizes[c], sizes[c]);
+                EXPECT_EQ(cache.ring_counts[c], counts[c]);
+            }
+            ASSERT_EQ(cache.ring_meshes[3].size(), 4u);
+            EXPECT_EQ(cache.ring_meshes[3][cache.ring_current[3]]->vertex_count, sizes[3] / 4);
             const qztest_logcapture log;
             qzlist<qzrenderer_vertex2> three;
             three.Resize(3 * 65536);

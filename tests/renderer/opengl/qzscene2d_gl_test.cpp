@@ -1,7 +1,7 @@
-#include "core/qzmatrix4d.h"
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
-#include "core/qzstring_u8.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
+#include "core/strings/qzstring_u8.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_state.h"
@@ -9,8 +9,8 @@
 #include "support/qztest_glreadback.h"
 #include "support/qztest_glrenderer.h"
 #include "support/qztest_shippedshaders.h"
-#include "xgl/qzrenderer_font.h"
-#include "xgl/qzxfont_glyph.h"
+#include "xgl/textures/qzrenderer_font.h"
+#include "xgl/textures/qzxfont_glyph.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/opengl/qzrenderer_opengl_texture.h"
 #include "renderer/opengl/qzwinogl_functions.h"
+#include "scene/materials/qzscene_texturearray.h"
 #include "scene/qzscene_materialtexturestesting.h"
-#include "scene/qzscene_texturearray.h"
 #include "support/qztest_glrenderer.h"
-#include "xgl/qztexture.h"
-#include "xgl/qztexturecache.h"
+#include "xgl/textures/qztexture.h"
+#include "xgl/textures/qztexturecache.h"
 
 #include <gtest/gtest.h>
 

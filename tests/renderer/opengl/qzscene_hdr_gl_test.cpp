@@ -1,16 +1,16 @@
-#include "core/qzstring_path.h"
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring_path.h"
+#include "core/strings/qzstring_u8.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/qzrenderer_mesh.h"
 #include "renderer/qzrenderer_state.h"
 #include "renderer/qzxglvertexformat.h"
-#include "scene/qzscene_hdr.h"
+#include "scene/lights/qzscene_hdr.h"
 #include "support/qztest_glrenderer.h"
 #include "support/qztest_shippedshaders.h"
-#include "xgl/qztexture.h"
-#include "xgl/qzxglshader_screen_texture.h"
+#include "xgl/shaders/screen/qzxglshader_screen_texture.h"
+#include "xgl/textures/qztexture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
-#include "core/qzmatrix4d.h"
-#include "core/qzstring_path.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/strings/qzstring_path.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/qzcamera.h"
 #include "renderer/qzrenderer_records.h"
 #include "renderer/qzrenderer_state.h"
+#include "scene/objects/qzscene_object_billboard.h"
 #include "scene/qzscene_materialtexturestesting.h"
-#include "scene/qzscene_object_billboard.h"
 #include "support/qztest_camera.h"
 #include "support/qztest_glreadback.h"
 #include "support/qztest_glrenderer.h"
 #include "support/qztest_shippedshaders.h"
-#include "xgl/qztexturecache.h"
-#include "xgl/qzxgltexture_set.h"
+#include "xgl/textures/qztexturecache.h"
+#include "xgl/textures/qzxgltexture_set.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/qzrenderer_fbo.h"
-#include "scene/qzscene_shadow.h"
+#include "scene/lights/qzscene_shadow.h"
 #include "support/qztest_glrenderer.h"
-#include "xgl/qztexture.h"
+#include "xgl/textures/qztexture.h"
 
 #include <gtest/gtest.h>
 

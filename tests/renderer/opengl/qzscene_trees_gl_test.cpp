@@ -1,6 +1,6 @@
-#include "core/qzlist.h"
-#include "core/qzstring_path.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring_path.h"
+#include "core/strings/qzstring_u8.h"
 #include "platform/qzplatform_glcontext.h"
 #include "platform/qzsyswin_handover.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
@@ -10,13 +10,13 @@
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/qzrenderer_state.h"
-#include "scene/qzscene_trees.h"
+#include "scene/objects/qzscene_trees.h"
 #include "support/qztest_camera.h"
 #include "support/qztest_glwindow.h"
 #include "support/qztest_shippedshaders.h"
 #include "support/qztest_tempfolder.h"
-#include "xgl/qztexture.h"
-#include "xgl/qzxglshader_folder.h"
+#include "xgl/shaders/qzxglshader_folder.h"
+#include "xgl/textures/qztexture.h"
 
 #include <gtest/gtest.h>
 

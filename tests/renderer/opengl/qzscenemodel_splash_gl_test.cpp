@@ -1,8 +1,8 @@
-#include "core/qzlist.h"
-#include "core/qzmatrix3d.h"
-#include "core/qzstring_path.h"
-#include "core/qzstring_u8.h"
-#include "core/qzvector3d.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstring_path.h"
+#include "core/strings/qzstring_u8.h"
 #include "physics/model/qzmodel_bodycomposites.h"
 #include "physics/model/qzmodel_composites.h"
 #include "physics/model/qzmodel_services.h"
@@ -12,21 +12,23 @@
 #include "renderer/qzcamera.h"
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_framebuffer.h"
+#include "scene/models/qzscene_loaderservices.h"
+#include "scene/models/qzscene_modelloader.h"
+#include "scene/models/qzscene_modelservices.h"
+#include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
-#include "scene/qzscene_loaderservices.h"
-#include "scene/qzscene_modelloader.h"
-#include "scene/qzscene_modelservices.h"
-#include "scene/qzscenemodel.h"
-#include "scene/qzsplashcontact.h"
+#include "scene/water/qzsplashcontact.h"
 #include "support/qztest_camera.h"
 #include "support/qztest_glrenderer.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_shippedshaders.h"
-#include "xgl/qzxglscene.h"
+#include "xgl/geometry/qzxglscene.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -237,6 +239,83 @@ TEST(qzscenemodel, PointContactMarksItsTexelAndOddContactsLeaveTheMapAtRest)
                     EXPECT_TRUE(AtRest(map.At(x, y))) << x << "," << y;
                 }
             }
+        });
+}
+
+// The map's largest deviation from rest in each ring about the area centre, one ring every 8 texels.
+std::vector<double> RingDeviations(const splashglmap& map)
+{
+    std::vector<double> largest(48, 0.0);
+    for (int32_t y = 1024 - 380; y < 1024 + 380; ++y)
+    {
+        for (int32_t x = 1024 - 380; x < 1024 + 380; ++x)
+        {
+            const size_t ring = size_t(std::hypot(double(x) - 1023.5, double(y) - 1023.5) / 8.0);
+            if (ring < largest.size())
+            {
+                largest[ring] = std::max(largest[ring], std::abs(map.At(x, y)[0] - 127.5));
+            }
+        }
+    }
+    return largest;
+}
+
+TEST(qzscenemodel, ContactLeavesARingThatSpreadsAndFadesToRest)
+{
+    WithSplashModel(
+        [](qzrenderer_opengl& renderer, qzscenemodel& model)
+        {
+            std::vector<std::array<float, 3>> disc;
+            for (int32_t i = 0; i < 24; ++i)
+            {
+                const double a = 6.283185307179586 * i / 24.0;
+                disc.push_back({float(100.0 + 0.125 * std::cos(a)), float(50.0 + 0.125 * std::sin(a)), 0.0f});
+            }
+            // A float's touch: a disc of 16 texels' radius pressed down once and let go.
+            ASSERT_TRUE(SendSplashGl(model, qzsplashcontact::kOutline, disc));
+            model.AddWaterSplash();
+            double time = 0.0;
+            const auto step = [&model, &time](int32_t steps)
+            {
+                for (int32_t i = 0; i < steps; ++i)
+                {
+                    model.AddWaterSplash();
+                    time += 1.0 / 60.0;
+                    model.IntegrateWaterSplash(time);
+                }
+            };
+            // The wave front (the outermost ring still stirred) and the largest stir, half a second and a second after
+            // the touch at 60 frames a second.
+            int32_t front[2] = {0, 0};
+            double height[2] = {0.0, 0.0};
+            for (int32_t k = 0; k < 2; ++k)
+            {
+                step(30);
+                const std::vector<double> rings = RingDeviations(ReadSplashMap(renderer, model));
+                ASSERT_FALSE(rings.empty());
+                for (size_t i = 0; i < rings.size(); ++i)
+                {
+                    height[k] = std::max(height[k], rings[i]);
+                    front[k] = rings[i] > 3.0 ? int32_t(i) : front[k];
+                }
+            }
+            EXPECT_GE(front[0], 4) << "the touch stays where it was";
+            EXPECT_GE(front[1], front[0] + 3) << "the ring does not spread";
+            EXPECT_GT(height[0], 10.0);
+            EXPECT_LT(height[1], height[0]) << "the ring does not fade";
+            // Five seconds after the touch the whole map is back at rest.
+            step(240);
+            const splashglmap map = ReadSplashMap(renderer, model);
+            ASSERT_FALSE(map.pixels.empty());
+            int stirred = 0;
+            for (int32_t y = 0; y < kSplashGlSize; y += 5)
+            {
+                for (int32_t x = 0; x < kSplashGlSize; x += 5)
+                {
+                    stirred += std::abs(map.At(x, y)[0] - 127.5) > 1.0 ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(stirred, 0);
         });
 }
 

@@ -1,11 +1,11 @@
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring_u8.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_state.h"
+#include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
-#include "scene/qzscene_sky.h"
 #include "scene/qzscene_testing.h"
-#include "scene/qzscenemodel.h"
+#include "scene/sky/qzscene_sky.h"
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_framerender.h"
 #include "sim/qzsim_main.h"
@@ -17,7 +17,7 @@
 #include "sim/settings/qzsim_settings.h"
 #include "support/qztest_glrenderer.h"
 #include "support/qztest_shippedshaders.h"
-#include "xgl/qzxglshader_simple_vcolor.h"
+#include "xgl/shaders/helpers/qzxglshader_simple_vcolor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring_u8.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_state.h"

@@ -1,4 +1,4 @@
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/opengl/qzrenderer_opengl_texture.h"
 #include "renderer/opengl/qzwinogl_functions.h"
@@ -19,7 +19,7 @@
 #include "support/qztest_logsandbox.h"
 #include "support/qztest_shippedshaders.h"
 #include "support/qztest_tempfolder.h"
-#include "xgl/qztexture.h"
+#include "xgl/textures/qztexture.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>

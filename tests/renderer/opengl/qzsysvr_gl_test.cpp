@@ -1,12 +1,12 @@
-#include "core/qzlist.h"
+#include "core/memory/qzlist.h"
 #include "platform/qzsyswin_handover.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/opengl/qzwinogl_functions.h"
 #include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/qzrenderer_mesh.h"
-#include "shell/iorvinel_frontend.h"
 #include "shell/qzprogrammodule.h"
 #include "shell/qzprogrammodule_registry.h"
+#include "shell/rcsim_frontend.h"
 #include "support/qztest_glreadback.h"
 #include "support/qztest_glrenderer.h"
 #include "support/qztest_glwindow.h"
@@ -162,7 +162,7 @@ TEST(qzsysvr, FlightFrameShowsEyeTargetZeroOnTheWindow)
                 modules.Request(qzstring_u8::ConstructFromCString("sim"));
                 qzrenderer_mesh quad;
                 qzrenderer_mesh strip;
-                iorvinel_frontend frontend(modules);
+                rcsim_frontend frontend(modules);
                 frontend.SetScreenQuadMesh(&quad);
                 frontend.SetLogStripMesh(&strip);
                 frontend.SetPrimaryScreenWidth(qztest_glwindow::kWidth);

@@ -1,4 +1,4 @@
-#include "core/qzlist.h"
+#include "core/memory/qzlist.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/opengl/qzwinogl_functions.h"
 #include "renderer/qzrenderer_framebuffer.h"

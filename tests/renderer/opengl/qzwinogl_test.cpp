@@ -1,5 +1,5 @@
-#include "core/qzlocalizedtext.h"
-#include "core/qzstring.h"
+#include "core/strings/qzlocalizedtext.h"
+#include "core/strings/qzstring.h"
 #include "platform/qzplatform_glcontext.h"
 #include "platform/qzsyswin_handover.h"
 #include "renderer/opengl/qzrenderer_opengl.h"

@@ -1,11 +1,11 @@
 #include "renderer/opengl/qzrenderer_opengl_shadersource.h"
 #include "support/qztest_glslang.h"
 #include "support/qztest_tempfolder.h"
-#include "xgl/qzxglshader_catalogue.h"
-#include "xgl/qzxglshader_commonblock.h"
-#include "xgl/qzxglshader_folder.h"
-#include "xgl/qzxglshader_simple_tex0.h"
-#include "xgl/qzxglshader_source.h"
+#include "xgl/shaders/helpers/qzxglshader_simple_tex0.h"
+#include "xgl/shaders/qzxglshader_catalogue.h"
+#include "xgl/shaders/qzxglshader_commonblock.h"
+#include "xgl/shaders/qzxglshader_folder.h"
+#include "xgl/shaders/qzxglshader_source.h"
 
 #include <gtest/gtest.h>
 

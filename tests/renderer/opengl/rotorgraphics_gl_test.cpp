@@ -1,7 +1,7 @@
-#include "core/qzmatrix4d.h"
-#include "core/qzstring_path.h"
-#include "core/qzstring_u8.h"
-#include "graphics/rotorgraphics.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/strings/qzstring_path.h"
+#include "core/strings/qzstring_u8.h"
+#include "graphics/rotors/rotorgraphics.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/qzrenderer_mesh.h"
 #include "renderer/qzrenderer_records.h"
@@ -10,9 +10,9 @@
 #include "support/qztest_glreadback.h"
 #include "support/qztest_glrenderer.h"
 #include "support/qztest_shippedshaders.h"
-#include "xgl/qztexture.h"
-#include "xgl/qzxglshader_rotor.h"
-#include "xgl/qzxgltexture_set.h"
+#include "xgl/shaders/object/qzxglshader_rotor.h"
+#include "xgl/textures/qztexture.h"
+#include "xgl/textures/qzxgltexture_set.h"
 
 #include <gtest/gtest.h>
 

@@ -26,6 +26,7 @@ struct fake_memory
     std::atomic<uintptr_t> next = 0x1000;
     std::atomic<int> live = 0;
     std::atomic<int> failNext = 0; // allocations to refuse with VK_ERROR_OUT_OF_DEVICE_MEMORY
+    std::atomic<int> maps = 0;
 
     static fake_memory*& Current()
     {
@@ -54,6 +55,7 @@ void FakeFree(VkDevice, VkDeviceMemory, const VkAllocationCallbacks*)
 
 VkResult FakeMap(VkDevice, VkDeviceMemory, VkDeviceSize, VkDeviceSize, VkFlags, void** mapped)
 {
+    ++fake_memory::Current()->maps;
     *mapped = reinterpret_cast<void*>(uintptr_t(0x40000000));
     return VK_SUCCESS;
 }
@@ -315,6 +317,31 @@ TEST(qzrenderer_vulkan_allocator, BuffersLeaveDeviceLocalMemoryPastSeventyPercen
     {
         allocator.Free(*chunk);
     }
+}
+
+// A device whose only memory type is device-local: past the budget a buffer has nowhere else to go and must not
+// be given host flags with a type that cannot be mapped.
+TEST(qzrenderer_vulkan_allocator, BudgetFallbackWithoutAHostVisibleTypeKeepsTheBufferDeviceLocal)
+{
+    allocator_world world;
+    world.renderer.memory_properties.memoryTypeCount = 1;
+    qzrenderer_vulkan_allocator allocator(world.renderer);
+    uint32_t flags = kLocal;
+    qzrenderer_vulkan_memorychunk large = world.Get(allocator, 1, 800 * kMiB, 256, flags);
+    qztest_logcapture log;
+    uint32_t bufferFlags = kLocal;
+    qzrenderer_vulkan_memorychunk buffer = world.Get(allocator, 1, kMiB, 256, bufferFlags);
+    EXPECT_NE(buffer.memory, nullptr);
+    EXPECT_EQ(bufferFlags, kLocal);
+    EXPECT_EQ(world.memory.maps, 0);
+    EXPECT_TRUE(log.Contains("no host visible memory type for 'test': it stays in device local memory\n"));
+    for (const qzrenderer_vulkan_memoryblock& block : allocator.GetBlocks())
+    {
+        EXPECT_EQ(block.memory_type, 0u);
+        EXPECT_EQ(block.mapped, nullptr);
+    }
+    allocator.Free(large);
+    allocator.Free(buffer);
 }
 
 TEST(qzrenderer_vulkan_allocator, OutOfDeviceMemoryRetriesHostVisible)

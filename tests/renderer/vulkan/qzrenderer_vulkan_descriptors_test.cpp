@@ -1,5 +1,5 @@
-#include "core/qzlist.h"
-#include "core/qzstring_path.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring_path.h"
 #include "renderer/qztexture_index_table.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_buffer.h"
@@ -11,9 +11,9 @@
 #include "support/qztest_lavapiperenderer.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_vulkan.h"
-#include "xgl/qztexture.h"
-#include "xgl/qzxglshader_description.h"
-#include "xgl/qzxgltexture_set.h"
+#include "xgl/shaders/qzxglshader_description.h"
+#include "xgl/textures/qztexture.h"
+#include "xgl/textures/qzxgltexture_set.h"
 
 #include <gtest/gtest.h>
 

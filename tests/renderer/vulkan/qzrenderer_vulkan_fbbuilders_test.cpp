@@ -1,6 +1,6 @@
-#include "core/qzlist.h"
-#include "core/qzstring_path.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring_path.h"
+#include "core/strings/qzstring_u8.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_framebuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan_functions.h"
@@ -8,8 +8,8 @@
 #include "renderer/vulkan/qzvk_api_pipelines.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_vulkan.h"
-#include "xgl/qztexture.h"
-#include "xgl/qztexturecache.h"
+#include "xgl/textures/qztexture.h"
+#include "xgl/textures/qztexturecache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
+#include "core/strings/qzstring_u8.h"
 #include "platform/qzsyswin_handover.h"
 #include "renderer/qzrenderer.h"
 #include "renderer/qzrenderer_framebuffer.h"
@@ -22,11 +22,11 @@
 #include "support/qztest_vulkan.h"
 #include "support/qztest_vulkandrawworld.h"
 #include "support/qztest_vulkanrun.h"
-#include "xgl/qztexture.h"
-#include "xgl/qztexturecache.h"
-#include "xgl/qzxglshader.h"
-#include "xgl/qzxglshader_description.h"
-#include "xgl/qzxglshader_programref.h"
+#include "xgl/shaders/qzxglshader.h"
+#include "xgl/shaders/qzxglshader_description.h"
+#include "xgl/shaders/qzxglshader_programref.h"
+#include "xgl/textures/qztexture.h"
+#include "xgl/textures/qztexturecache.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

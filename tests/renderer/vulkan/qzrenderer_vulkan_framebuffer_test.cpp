@@ -1,6 +1,6 @@
-#include "core/qzlist.h"
-#include "core/qzstring_path.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring_path.h"
+#include "core/strings/qzstring_u8.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_commandlist.h"
 #include "renderer/vulkan/qzrenderer_vulkan_framebuffer.h"
@@ -12,8 +12,8 @@
 #include "support/qztest_logcapture.h"
 #include "support/qztest_vulkanrenderpass.h"
 #include "support/qztest_vulkanrun.h"
-#include "xgl/qztexture.h"
-#include "xgl/qztexturecache.h"
+#include "xgl/textures/qztexture.h"
+#include "xgl/textures/qztexturecache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/qzlist.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring_u8.h"
 #include "renderer/qzrenderer_commandbuffer.h"
 #include "renderer/qzrenderer_mesh.h"
 #include "renderer/qzrenderer_records.h"
@@ -15,7 +15,7 @@
 #include "support/qztest_lavapiperenderer.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_vulkanrun.h"
-#include "xgl/qzxglmeshdata.h"
+#include "xgl/geometry/qzxglmeshdata.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/qzlist.h"
-#include "core/qzstring.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
 #include "platform/qzsyswin_handover.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_framecb.h"

@@ -1,8 +1,8 @@
-#include "core/qzlist.h"
-#include "core/qzmatrix4d.h"
-#include "core/qzstring.h"
-#include "core/qzstring_path.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/numerics/qzmatrix4d.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
+#include "core/strings/qzstring_u8.h"
 #include "platform/qzsyswin_handover.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
 #include "renderer/qzrenderer.h"
@@ -18,10 +18,10 @@
 #include "support/qztest_ppm.h"
 #include "support/qztest_shippedshaders.h"
 #include "support/qztest_vulkan.h"
-#include "xgl/qztexture.h"
-#include "xgl/qzxglshader_folder.h"
-#include "xgl/qzxglshader_screen_texture.h"
-#include "xgl/qzxglshader_simple_vcolor.h"
+#include "xgl/shaders/helpers/qzxglshader_simple_vcolor.h"
+#include "xgl/shaders/qzxglshader_folder.h"
+#include "xgl/shaders/screen/qzxglshader_screen_texture.h"
+#include "xgl/textures/qztexture.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

@@ -1,15 +1,15 @@
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
 #include "platform/qzsyswin_handover.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_bindings.h"
 #include "renderer/vulkan/qzrenderer_vulkan_program.h"
 #include "support/qztest_vulkan.h"
-#include "xgl/qzxglshader.h"
-#include "xgl/qzxglshader_catalogue.h"
-#include "xgl/qzxglshader_commonblock.h"
-#include "xgl/qzxglshader_description.h"
-#include "xgl/qzxglshader_programlist.h"
+#include "xgl/shaders/qzxglshader.h"
+#include "xgl/shaders/qzxglshader_catalogue.h"
+#include "xgl/shaders/qzxglshader_commonblock.h"
+#include "xgl/shaders/qzxglshader_description.h"
+#include "xgl/shaders/qzxglshader_programlist.h"
 
 #include <gtest/gtest.h>
 

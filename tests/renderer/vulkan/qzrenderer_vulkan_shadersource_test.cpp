@@ -1,9 +1,9 @@
-#include "core/qzlist.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring_u8.h"
 #include "renderer/vulkan/qzrenderer_vulkan_bindings.h"
 #include "renderer/vulkan/qzrenderer_vulkan_shadersource.h"
-#include "xgl/qzxglshader_commonblock.h"
-#include "xgl/qzxglshader_description.h"
+#include "xgl/shaders/qzxglshader_commonblock.h"
+#include "xgl/shaders/qzxglshader_description.h"
 
 #include <gtest/gtest.h>
 

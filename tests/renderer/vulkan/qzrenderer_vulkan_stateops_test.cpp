@@ -1,5 +1,5 @@
-#include "core/qzlist.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring_u8.h"
 #include "renderer/qzrenderer_mesh.h"
 #include "renderer/qzrenderer_records.h"
 #include "renderer/qzrenderer_state.h"
@@ -9,7 +9,7 @@
 #include "renderer/vulkan/qzrenderer_vulkan_mesh.h"
 #include "renderer/vulkan/qzvk_api_commands.h"
 #include "support/qztest_vulkandrawworld.h"
-#include "xgl/qzxglmeshdata.h"
+#include "xgl/geometry/qzxglmeshdata.h"
 
 #include <gtest/gtest.h>
 

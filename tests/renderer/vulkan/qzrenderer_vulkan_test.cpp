@@ -1,4 +1,4 @@
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring_u8.h"
 #include "platform/qzplatform_video.h"
 #include "platform/qzplatform_window.h"
 #include "platform/qzsyswin_handover.h"

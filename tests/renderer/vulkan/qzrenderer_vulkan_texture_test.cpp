@@ -1,6 +1,6 @@
-#include "core/qzlist.h"
-#include "core/qzstring_path.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring_path.h"
+#include "core/strings/qzstring_u8.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_allocator.h"
 #include "renderer/vulkan/qzrenderer_vulkan_framecb.h"
@@ -9,15 +9,15 @@
 #include "renderer/vulkan/qzrenderer_vulkan_texture.h"
 #include "renderer/vulkan/qzrenderer_vulkan_threadcontext.h"
 #include "renderer/vulkan/qzvk_api_commands.h"
+#include "scene/materials/qzscene_texturearray.h"
 #include "scene/qzscene_materialtexturestesting.h"
-#include "scene/qzscene_texturearray.h"
 #include "support/qztest_bcdecoder.h"
 #include "support/qztest_lavapiperenderer.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
 #include "support/qztest_vulkanrun.h"
-#include "xgl/qztexture.h"
-#include "xgl/qztexturecache.h"
+#include "xgl/textures/qztexture.h"
+#include "xgl/textures/qztexturecache.h"
 
 #include <gtest/gtest.h>
 

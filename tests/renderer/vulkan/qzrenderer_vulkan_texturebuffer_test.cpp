@@ -1,4 +1,4 @@
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring_u8.h"
 #include "renderer/qzrenderer_texturebuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
 #include "renderer/vulkan/qzrenderer_vulkan_framecb.h"
@@ -9,8 +9,8 @@
 #include "support/qztest_lavapiperenderer.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_vulkanrun.h"
-#include "xgl/qztexture.h"
-#include "xgl/qztexturecache.h"
+#include "xgl/textures/qztexture.h"
+#include "xgl/textures/qztexturecache.h"
 
 #include <gtest/gtest.h>
 #include <immintrin.h>

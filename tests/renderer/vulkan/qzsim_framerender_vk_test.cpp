@@ -1,6 +1,6 @@
-#include "core/qzlist.h"
-#include "core/qzstring.h"
-#include "core/qzsysdebug.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
+#include "core/sys/qzsysdebug.h"
 #include "platform/qzplatform_video.h"
 #include "platform/qzplatform_window.h"
 #include "platform/qzsyswin_handover.h"
@@ -9,9 +9,10 @@
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"
-#include "shell/iorvinel_frontend.h"
+#include "scene/qzscene.h"
 #include "shell/module_config.h"
 #include "shell/qzsettings_sim.h"
+#include "shell/rcsim_frontend.h"
 #include "sim/qzsim_configrenderhost.h"
 #include "sim/qzsim_standalone.h"
 #include "sim/settings/qzsettings_simulator.h"
@@ -39,6 +40,9 @@
 // software rasteriser, so a pixel away from an edge is shaded the same; the tolerance covers what the APIs
 // leave to each: rounding of interpolated values and of the blended sky (a few levels) and the pixels along
 // edges, where the two APIs' rules can give a pixel to the other side.
+//
+// Each back end also draws the frame with the sky and the far clouds drawn directly instead of from the sky impostor
+// (its density set to 0); the impostor's picture must match that one within the same tolerance.
 namespace
 {
 constexpr int32_t kFrameVkWidth = 320;
@@ -60,7 +64,7 @@ public:
 
 // Draws the program's frames over a fresh user folder with the current renderer and reads the last one back (RGBA,
 // bottom row first). Render thread, from the data folder.
-std::vector<uint8_t> FrameVkDrawProgram(const std::string& userFolder, int32_t level)
+std::vector<uint8_t> FrameVkDrawProgram(const std::string& userFolder, int32_t level, bool impostor)
 {
     std::vector<uint8_t> picture;
     qzsim_standalone program(
@@ -71,6 +75,10 @@ std::vector<uint8_t> FrameVkDrawProgram(const std::string& userFolder, int32_t l
             qzsim::GetSettings().time_of_day = 0.5;
         },
         [](module_config* config) { return std::make_unique<framevk_renderhost>(config); });
+    if (qzscene* scene = qzscene::GetCurrent(); scene != nullptr && !impostor)
+    {
+        scene->sky_impostor_density = 0.0;
+    }
     // Fixed steps, the same for both back ends: whatever moves with time moves alike.
     for (int32_t i = 0; i < kFrameVkFrames; ++i)
     {
@@ -96,7 +104,7 @@ void FrameVkRecreateWindow(bool vulkan)
 }
 
 // The program's frame through one back end, on a window of its kind; empty when it could not be drawn.
-std::vector<uint8_t> FrameVkPicture(bool vulkan, const std::string& userFolder, int32_t level)
+std::vector<uint8_t> FrameVkPicture(bool vulkan, const std::string& userFolder, int32_t level, bool impostor)
 {
     std::vector<uint8_t> picture;
     FrameVkRecreateWindow(vulkan);
@@ -128,13 +136,32 @@ std::vector<uint8_t> FrameVkPicture(bool vulkan, const std::string& userFolder, 
                 renderer = std::move(made);
             }
             qzrenderer::SetCurrent(renderer.get());
-            picture = FrameVkDrawProgram(userFolder, level);
+            picture = FrameVkDrawProgram(userFolder, level, impostor);
             renderer->gl_Finish();
             qzrenderer::SetCurrent(nullptr);
         },
         [vulkan] { FrameVkRecreateWindow(vulkan); });
     qzsyswin_handover::SetState(qzsyswin_handover::kNothing);
     return picture;
+}
+
+// Pixels of picture beyond the channel tolerance against the reference.
+int32_t FrameVkCountWrong(const std::vector<uint8_t>& reference, const std::vector<uint8_t>& picture)
+{
+    int32_t wrong = 0;
+    for (size_t pixel = 0; pixel + 3 < reference.size() && pixel + 3 < picture.size(); pixel += 4)
+    {
+        for (size_t channel = 0; channel < 3; ++channel)
+        {
+            if (std::abs(int32_t(picture[pixel + channel]) - int32_t(reference[pixel + channel])) >
+                kFrameVkChannelTolerance)
+            {
+                ++wrong;
+                break;
+            }
+        }
+    }
+    return wrong;
 }
 
 } // namespace
@@ -169,12 +196,14 @@ TEST(qzrenderer_vulkan, TheProgramsFrameMatchesTheOpenGLBackEnd)
     ASSERT_EQ(chdir(QZ_DATA_DIR), 0);
     std::vector<uint8_t> references[2];
     std::vector<uint8_t> pictures[2];
+    std::vector<uint8_t> direct[2][2]; // by back end and case: the sky and clouds drawn without the impostor
     for (int32_t api = 0; api < 2; ++api)
     {
         for (size_t i = 0; i < std::size(cases); ++i)
         {
             const std::string user = folder.File((api == 0 ? "opengl_" : "vulkan_") + std::to_string(i));
-            (api == 0 ? references : pictures)[i] = FrameVkPicture(api == 1, user, cases[i].level);
+            (api == 0 ? references : pictures)[i] = FrameVkPicture(api == 1, user, cases[i].level, true);
+            direct[api][i] = FrameVkPicture(api == 1, user + "_direct", cases[i].level, false);
         }
     }
     qzplatform_window::Destroy();
@@ -192,21 +221,19 @@ TEST(qzrenderer_vulkan, TheProgramsFrameMatchesTheOpenGLBackEnd)
         ASSERT_EQ(reference.size(), size_t(kFrameVkWidth) * kFrameVkHeight * 4);
         ASSERT_EQ(picture.size(), reference.size());
 
-        int32_t wrong = 0;
-        for (size_t pixel = 0; pixel < reference.size(); pixel += 4)
-        {
-            for (size_t channel = 0; channel < 3; ++channel)
-            {
-                if (std::abs(int32_t(picture[pixel + channel]) - int32_t(reference[pixel + channel])) >
-                    kFrameVkChannelTolerance)
-                {
-                    ++wrong;
-                    break;
-                }
-            }
-        }
-        EXPECT_LE(wrong, int32_t(c.wrong_share * kFrameVkWidth * kFrameVkHeight))
+        const int32_t most = int32_t(c.wrong_share * kFrameVkWidth * kFrameVkHeight);
+        EXPECT_LE(FrameVkCountWrong(reference, picture), most)
             << "pixels differing by more than " << kFrameVkChannelTolerance << " levels (see frame_opengl_" << level
             << ".ppm and frame_vulkan_" << level << ".ppm)";
+        for (int32_t api = 0; api < 2; ++api)
+        {
+            const std::string name = std::string(api == 0 ? "frame_opengl_" : "frame_vulkan_") + level + "_direct";
+            SCOPED_TRACE(name);
+            const std::vector<uint8_t>& drawn = direct[api][i];
+            qztest_WritePpm(drawn, kFrameVkWidth, kFrameVkHeight, (name + ".ppm").c_str());
+            ASSERT_EQ(drawn.size(), reference.size());
+            EXPECT_LE(FrameVkCountWrong(drawn, api == 0 ? reference : picture), most)
+                << "the sky impostor's picture differs from the directly drawn sky (see " << name << ".ppm)";
+        }
     }
 }

@@ -1,4 +1,4 @@
-#include "core/qzlist.h"
+#include "core/memory/qzlist.h"
 #include "renderer/qzrenderer_commandbuffer.h"
 #include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/vulkan/qzrenderer_vulkan.h"

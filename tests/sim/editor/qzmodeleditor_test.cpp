@@ -1,5 +1,5 @@
-#include "core/qzlocalizedtext.h"
-#include "core/qzstring_path.h"
+#include "core/strings/qzlocalizedtext.h"
+#include "core/strings/qzstring_path.h"
 #include "physics/aero/airfoil.h"
 #include "physics/aero/airfoil_library.h"
 #include "shell/module_config.h"

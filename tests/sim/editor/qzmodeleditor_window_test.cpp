@@ -1,22 +1,22 @@
-#include "core/qzlist.h"
-#include "core/qzmember_declare.h"
-#include "core/qzstring.h"
-#include "core/qztype.h"
-#include "gui/qzgui_state.h"
-#include "gui/qzguiaction.h"
-#include "gui/qzguibutton.h"
-#include "gui/qzguidownframe.h"
-#include "gui/qzguilistbox.h"
-#include "gui/qzguinode.h"
-#include "gui/qzguiobject.h"
-#include "gui/qzguiokcancelframe.h"
-#include "gui/qzguiselectablegroup.h"
-#include "gui/qzguiselectorframe.h"
-#include "gui/qzguiselectorlist.h"
-#include "gui/qzguitext.h"
-#include "gui/qzguitree.h"
-#include "gui/qzguivalue.h"
-#include "gui/qzguivalueupdownbox.h"
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring.h"
+#include "core/types/qzmember_declare.h"
+#include "core/types/qztype.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/base/qzguiaction.h"
+#include "gui/base/qzguiobject.h"
+#include "gui/base/qzguitext.h"
+#include "gui/dialogs/qzguiokcancelframe.h"
+#include "gui/widgets/qzguibutton.h"
+#include "gui/widgets/qzguidownframe.h"
+#include "gui/widgets/qzguilistbox.h"
+#include "gui/widgets/qzguinode.h"
+#include "gui/widgets/qzguiselectablegroup.h"
+#include "gui/widgets/qzguiselectorframe.h"
+#include "gui/widgets/qzguiselectorlist.h"
+#include "gui/widgets/qzguitree.h"
+#include "gui/widgets/qzguivalue.h"
+#include "gui/widgets/qzguivalueupdownbox.h"
 #include "physics/aero/airfoil.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/model/overview.h"
@@ -462,6 +462,67 @@ TEST(qzmodeleditor_window, CancelDropsTheEditAndRestoresEveryState)
               std::vector<double>(before.values.begin(), before.values.end()));
     EXPECT_EQ(scope.accepts, 0);
     EXPECT_EQ(scope.cancels, 1);
+}
+
+// A pilot makes the trainer heavy and tests it, then opens the editor again: Revert All Parts shows the values the
+// aircraft was loaded with (the summary's mass too), Test keeps them, and Cancel after a revert keeps the tested
+// ones.
+TEST(qzmodeleditor_window, RevertAllPartsReturnsToTheLoadedValuesAfterATest)
+{
+    editorwindow_scope scope;
+    auto* fuselage = scope.Add<rigidbody>("Fuselage");
+    fuselage->SetMass(2.0);
+    auto* wing = scope.Add<qztest_editorframe>("Wing");
+    scope.model.CaptureInitialStates();
+    const auto value = [&scope](const char* part, uint64_t index)
+    {
+        auto* frame = dynamic_cast<qzmodeleditor_propertyframe_double*>(scope.Part(part)->GetPropertyFrames()[index]);
+        EXPECT_NE(frame, nullptr);
+        return frame != nullptr ? frame->GetBox()->GetEditor() : nullptr;
+    };
+    const auto edit = [&scope]
+    {
+        scope.model.BeginEdit();
+        scope.Open();
+    };
+    edit();
+    ASSERT_NE(value("Summary", 0), nullptr);
+    EXPECT_EQ(value("Summary", 0)->GetValue(), 2.0);
+    value("Summary", 0)->SetValue(5.0);
+    value("Wing", 0)->SetValue(0.4);
+    scope.window->GetTestButton()->SendEvent(5, nullptr);
+    ASSERT_EQ(fuselage->GetMass(), 5.0);
+    ASSERT_EQ(wing->chord, 0.4);
+
+    struct row
+    {
+        const char* close;
+        double mass, chord; // after closing
+    };
+
+    for (const row& r : {row{"cancel", 5.0, 0.4}, row{"test", 2.0, 0.25}})
+    {
+        SCOPED_TRACE(r.close);
+        edit();
+        EXPECT_EQ(value("Summary", 0)->GetValue(), 5.0) << "the editor opens on the tested aircraft";
+        scope.window->GetRevertAllButton()->SendEvent(5, nullptr);
+        EXPECT_EQ(value("Summary", 0)->GetValue(), 2.0);
+        EXPECT_EQ(value("Wing", 0)->GetValue(), 0.25);
+        EXPECT_EQ(fuselage->GetMass(), 2.0);
+        // Twice is once: Cancel still returns to the values this opening began with.
+        scope.window->GetRevertAllButton()->SendEvent(5, nullptr);
+        if (std::string(r.close) == "cancel")
+        {
+            scope.window->GetButtonRow()->GetCancelButton()->SendEvent(5, nullptr);
+        }
+        else
+        {
+            scope.window->GetTestButton()->SendEvent(5, nullptr);
+        }
+        EXPECT_FALSE(scope.window->IsShown());
+        EXPECT_EQ(fuselage->GetMass(), r.mass);
+        EXPECT_EQ(wing->chord, r.chord);
+    }
 }
 
 TEST(qzmodeleditor_window, TheRegisteredFrameFollowsTheUntranslatedTypeName)

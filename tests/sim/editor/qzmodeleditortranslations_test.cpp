@@ -1,4 +1,4 @@
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring_path.h"
 #include "file/qz2file.h"
 #include "sim/editor/qzmodeleditor_translations.h"
 #include "support/qztest_logcapture.h"

@@ -1,4 +1,4 @@
-#include "gui/qzguiskin.h"
+#include "gui/base/qzguiskin.h"
 #include "sim/gui/qzeasyarrow.h"
 #include "support/qztest_gui.h"
 #include "support/qztest_records.h"

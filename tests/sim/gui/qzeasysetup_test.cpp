@@ -1,8 +1,8 @@
-#include "gui/qzguibutton.h"
-#include "gui/qzguicheckbox.h"
-#include "gui/qzguiokframe.h"
-#include "gui/qzguitext.h"
-#include "gui/qzguiwindowbutton.h"
+#include "gui/base/qzguitext.h"
+#include "gui/base/qzguiwindowbutton.h"
+#include "gui/dialogs/qzguiokframe.h"
+#include "gui/widgets/qzguibutton.h"
+#include "gui/widgets/qzguicheckbox.h"
 #include "input/qzcontroller_rc.h"
 #include "sim/gui/qzadvancedsetup.h"
 #include "sim/gui/qzeasyassignprompt.h"
@@ -22,7 +22,7 @@
 #include "support/qztest_inputdevice.h"
 #include "support/qztest_logcapture.h"
 #include "system/qzsysinputdevice.h"
-#include "xgl/qztexture_ref.h"
+#include "xgl/textures/qztexture_ref.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "gui/qzguiwindow.h"
+#include "gui/base/qzguiwindow.h"
 #include "input/qzcontroller_rc.h"
 #include "sim/gui/qzeasysetup.h"
 #include "sim/qzcontrollers.h"

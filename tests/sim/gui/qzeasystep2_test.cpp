@@ -1,4 +1,4 @@
-#include "gui/qzguiframe.h"
+#include "gui/base/qzguiframe.h"
 #include "sim/gui/qzeasystep2.h"
 #include "support/qztest_easywizard.h"
 

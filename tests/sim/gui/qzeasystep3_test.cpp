@@ -1,5 +1,5 @@
-#include "gui/qzguibutton.h"
-#include "gui/qzguitext.h"
+#include "gui/base/qzguitext.h"
+#include "gui/widgets/qzguibutton.h"
 #include "input/qzconfiginfo_rc.h"
 #include "input/qzfunctioninfo.h"
 #include "sim/gui/qzeasyarrow.h"

@@ -1,4 +1,4 @@
-#include "gui/qzgui_root.h"
+#include "gui/base/qzgui_root.h"
 #include "qzguiviewwindow_dialtesting.h"
 #include "sim/gui/qzguiviewwindow_compass.h"
 

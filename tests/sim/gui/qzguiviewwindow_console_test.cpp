@@ -1,6 +1,6 @@
-#include "core/qzstring_path.h"
-#include "gui/qzgui_root.h"
-#include "gui/qzgui_state.h"
+#include "core/strings/qzstring_path.h"
+#include "gui/base/qzgui_root.h"
+#include "gui/base/qzgui_state.h"
 #include "gui/qzgui_testdraw.h"
 #include "renderer/qzrenderer_state.h"
 #include "sim/gui/qzguiviewwindow_console.h"
@@ -12,7 +12,7 @@
 #include "support/qztest_logcapture.h"
 #include "support/qztest_records.h"
 #include "support/qztest_simgui.h"
-#include "xgl/qzrenderer_font.h"
+#include "xgl/textures/qzrenderer_font.h"
 
 #include <gtest/gtest.h>
 

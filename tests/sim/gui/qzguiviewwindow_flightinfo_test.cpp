@@ -1,8 +1,8 @@
-#include "core/qzstring_path.h"
-#include "gui/qzgui_root.h"
-#include "gui/qzgui_state.h"
+#include "core/strings/qzstring_path.h"
+#include "gui/base/qzgui_root.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/base/qzguirange.h"
 #include "gui/qzgui_testdraw.h"
-#include "gui/qzguirange.h"
 #include "renderer/qzrenderer_state.h"
 #include "sim/gui/qzguiviewwindow_console.h"
 #include "sim/gui/qzguiviewwindow_flightinfo.h"
@@ -10,7 +10,7 @@
 #include "sim/qzsim_frame.h"
 #include "sim/qzsimplayer.h"
 #include "support/qztest_gui.h"
-#include "xgl/qzrenderer_font.h"
+#include "xgl/textures/qzrenderer_font.h"
 
 #include <gtest/gtest.h>
 

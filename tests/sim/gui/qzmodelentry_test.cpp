@@ -1,5 +1,5 @@
-#include "core/qzlocalizedtext.h"
-#include "core/qzstring_path.h"
+#include "core/strings/qzlocalizedtext.h"
+#include "core/strings/qzstring_path.h"
 #include "physics/model/modelinformation.h"
 #include "sim/gui/qzmodelentry.h"
 #include "sim/gui/qzmodelfolder.h"
@@ -9,7 +9,7 @@
 #include "sim/settings/qzsettings_model.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
-#include "xgl/qztexture.h"
+#include "xgl/textures/qztexture.h"
 
 #include <gtest/gtest.h>
 

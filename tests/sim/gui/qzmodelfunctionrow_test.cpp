@@ -1,5 +1,5 @@
-#include "gui/qzguitext.h"
-#include "gui/qzguivaluebar.h"
+#include "gui/base/qzguitext.h"
+#include "gui/widgets/qzguivaluebar.h"
 #include "input/qzconfiginfo_rc.h"
 #include "input/qzfunctioninfo.h"
 #include "sim/gui/qzmodelfunctionrow.h"

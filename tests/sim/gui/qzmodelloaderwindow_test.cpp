@@ -1,23 +1,23 @@
-#include "core/qzstring.h"
-#include "gui/qzgui_root.h"
-#include "gui/qzgui_state.h"
-#include "gui/qzguibutton.h"
-#include "gui/qzguidetailedlist.h"
-#include "gui/qzguieditbox.h"
-#include "gui/qzguiflat.h"
-#include "gui/qzguilistbox.h"
-#include "gui/qzguiokcancelframe.h"
-#include "gui/qzguipicture.h"
-#include "gui/qzguipopup.h"
-#include "gui/qzguiradiogroup.h"
-#include "gui/qzguiselectablegroup.h"
-#include "gui/qzguiselectorframe.h"
-#include "gui/qzguiselectorlist.h"
-#include "gui/qzguislider.h"
-#include "gui/qzguitable.h"
-#include "gui/qzguitext.h"
-#include "gui/qzguivalue.h"
-#include "gui/qzguiwindowbutton.h"
+#include "core/strings/qzstring.h"
+#include "gui/base/qzgui_root.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/base/qzguitext.h"
+#include "gui/base/qzguiwindowbutton.h"
+#include "gui/dialogs/qzguiokcancelframe.h"
+#include "gui/dialogs/qzguipopup.h"
+#include "gui/widgets/qzguibutton.h"
+#include "gui/widgets/qzguidetailedlist.h"
+#include "gui/widgets/qzguieditbox.h"
+#include "gui/widgets/qzguiflat.h"
+#include "gui/widgets/qzguilistbox.h"
+#include "gui/widgets/qzguipicture.h"
+#include "gui/widgets/qzguiradiogroup.h"
+#include "gui/widgets/qzguiselectablegroup.h"
+#include "gui/widgets/qzguiselectorframe.h"
+#include "gui/widgets/qzguiselectorlist.h"
+#include "gui/widgets/qzguislider.h"
+#include "gui/widgets/qzguitable.h"
+#include "gui/widgets/qzguivalue.h"
 #include "physics/model/modelinformation.h"
 #include "sim/gui/qzeasymodelfolder.h"
 #include "sim/gui/qzmodelentry.h"
@@ -26,6 +26,7 @@
 #include "sim/gui/qzmodelloaderwindow.h"
 #include "sim/qzsim_commandhost.h"
 #include "sim/qzsim_keycommands.h"
+#include "sim/qzsim_modifiedmodel.h"
 #include "sim/qzsim_prepare.h"
 #include "sim/qzsim_userfolders.h"
 #include "sim/settings/qzsettings_model.h"
@@ -43,7 +44,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -509,6 +512,62 @@ TEST_F(qzmodelloaderwindow_picker, ADoubleClickOnARowLoadsThatModel)
     EXPECT_FALSE(window->IsShown());
     EXPECT_EQ(Pending(), pending + 1);
     EXPECT_EQ(qzsim::GetSettings().model_settings0.model, window->GetVisible()[2]->name);
+}
+
+// A configuration saved from the editor at 5 kg beside the trainer's own 2.5 kg: the row, the thumbnail and the
+// scaling label show the selected configuration's mass, and follow another choice in the configuration list.
+TEST_F(qzmodelloaderwindow_picker, RowAndLabelsShowTheSelectedConfigurationsMass)
+{
+    const std::string modified =
+        qztest_Narrow(qzsim::GetModifiedModelFolder(qzmodelloaderwindow_testing::LoaderWindowText("trainer40")));
+    ASSERT_FALSE(modified.empty());
+    std::filesystem::create_directories(modified);
+    {
+        std::ifstream base("aircraft/trainer40/trainer40.qzc");
+        ASSERT_TRUE(base.good());
+        std::string text((std::istreambuf_iterator<char>(base)), std::istreambuf_iterator<char>());
+        const std::string mass = "<[float64][Mass][2.5]>";
+        const size_t at = text.find(mass);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, mass.size(), "<[float64][Mass][5]>");
+        std::ofstream(modified + "/trainer40heavy.qzc") << text;
+    }
+    Choose(0, "trainer40");
+    qzsim::GetSettings().model_settings0.model_config = qzmodelloaderwindow_testing::LoaderWindowText("trainer40heavy");
+    OpenFor(0);
+    Details();
+    const qzmodelentry* entry = window->GetSelected();
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->configuration_infos.GetCount(), 2u);
+    ASSERT_EQ(entry->selected_configuration, 1u);
+    int row = -1;
+    for (uint64_t i = 0; i < window->GetVisible().count; ++i)
+    {
+        row = window->GetVisible()[i] == entry ? int(i) : row;
+    }
+    ASSERT_GE(row, 0);
+    const auto shown = [&](double kg)
+    {
+        SCOPED_TRACE(kg);
+        const std::string mass = qztest_Narrow(qzmodelloaderwindow::FormatMass(kg));
+        qzguiitem* cell = window->GetDetailsList()->GetTable()->GetCellItem(3, row);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(qztest_Narrow(cell->GetText()), mass);
+        EXPECT_EQ(qztest_Narrow(window->GetMassLabel()->GetText()),
+                  qztest_Narrow(qzmodelloaderwindow::FormatMassLabel(kg, 1.0, 1.0)));
+        std::string caption;
+        for (qzguiitem* child : window->GetThumbnailList()->GetGroup()->GetMembers()[uint64_t(row)]->GetAllChildren())
+        {
+            caption += child->GetTypeName() == "qzguiiconframe" ? qztest_Narrow(child->GetText()) : std::string();
+        }
+        EXPECT_NE(caption.find(mass), std::string::npos) << caption;
+    };
+    shown(5.0);
+    qzguilistbox& list = *window->GetConfigurationList();
+    list.GetList()->GetGroup()->Select(list.GetList()->GetGroup()->GetMembers()[0]);
+    window->OnChildEvent(&list);
+    EXPECT_EQ(entry->selected_configuration, 0u);
+    shown(2.5);
 }
 
 TEST_F(qzmodelloaderwindow_picker, HelicoptersGetTheNarrowerScalingRangeAndLabelsFollowTheSliders)

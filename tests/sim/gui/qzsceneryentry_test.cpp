@@ -1,11 +1,11 @@
-#include "core/qzstring_path.h"
+#include "core/strings/qzstring_path.h"
 #include "file/qzfile.h"
 #include "sim/gui/qzsceneryentry.h"
 #include "sim/gui/qzsceneryfolder.h"
 #include "sim/gui/qzsceneryloader.h"
 #include "sim/settings/qzflighttimes.h"
 #include "support/qztest_tempfolder.h"
-#include "xgl/qztexture.h"
+#include "xgl/textures/qztexture.h"
 
 #include <gtest/gtest.h>
 

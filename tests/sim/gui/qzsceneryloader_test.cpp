@@ -1,5 +1,5 @@
-#include "core/qzstring_path.h"
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring_path.h"
+#include "core/strings/qzstring_u8.h"
 #include "file/qz2file.h"
 #include "file/qzfile.h"
 #include "sim/gui/qzsceneryfolder.h"
@@ -8,7 +8,7 @@
 #include "sim/settings/qzfolder_sceneries.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
-#include "xgl/qztexture.h"
+#include "xgl/textures/qztexture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
-#include "core/qzstring.h"
-#include "gui/qzgui_state.h"
-#include "gui/qzguicheckbox.h"
-#include "gui/qzguiiconframe.h"
-#include "gui/qzguimenubar.h"
-#include "gui/qzguipulldown.h"
-#include "gui/qzguipulldownselector.h"
-#include "gui/qzguiquicklaunch.h"
-#include "gui/qzguiradiogroup.h"
-#include "gui/qzguiselectablegroup.h"
-#include "gui/qzguiseparatorh.h"
-#include "gui/qzguitab.h"
-#include "gui/qzguitabframe.h"
-#include "gui/qzguiwindow.h"
+#include "core/strings/qzstring.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/base/qzguiwindow.h"
+#include "gui/dialogs/qzguimenubar.h"
+#include "gui/dialogs/qzguipulldown.h"
+#include "gui/dialogs/qzguipulldownselector.h"
+#include "gui/dialogs/qzguiquicklaunch.h"
+#include "gui/widgets/qzguicheckbox.h"
+#include "gui/widgets/qzguiiconframe.h"
+#include "gui/widgets/qzguiradiogroup.h"
+#include "gui/widgets/qzguiselectablegroup.h"
+#include "gui/widgets/qzguiseparatorh.h"
+#include "gui/widgets/qzguitab.h"
+#include "gui/widgets/qzguitabframe.h"
 #include "shell/qzsettings_sim.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzsimgui_menubar.h"
@@ -455,6 +455,18 @@ TEST_F(qzsimgui_menurefresh_gui, WithTheGuiInactiveOrGoneARefreshChangesNothing)
     qzsimgui::RefreshMenuState();
     qzsimgui::RefreshMenuBarState();
     EXPECT_EQ(qzsimgui::GetMenuBarSlots().bar, nullptr);
+}
+
+TEST_F(qzsimgui_menurefresh_gui, ARefreshAskedForWhileTheGuiIsInactiveComesWhenItIsActiveAgain)
+{
+    Apply({.session = true});
+    EXPECT_EQ(Dump(), Expected({.session = true}));
+    // The session ends while the pilot steers with the mouse.
+    qzsimgui::SetGuiActive(false);
+    Apply({});
+    EXPECT_EQ(Dump(), Expected({.session = true}));
+    qzsimgui::SetGuiActive(true);
+    EXPECT_EQ(Dump(), Expected({}));
 }
 
 TEST_F(qzsimgui_menurefresh_gui, EveryRefreshReachesEachListenerOnceAndShowsTheBar)

@@ -1,12 +1,12 @@
-#include "gui/qzgui_state.h"
-#include "gui/qzguicheckbox.h"
-#include "gui/qzguimenubar.h"
-#include "gui/qzguimessagebox.h"
-#include "gui/qzguiquicklaunch.h"
-#include "gui/qzguitext.h"
-#include "gui/qzguitips.h"
-#include "gui/qzguiwhitebox.h"
-#include "gui/qzguiwindow.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/base/qzguitext.h"
+#include "gui/base/qzguiwindow.h"
+#include "gui/dialogs/qzguimenubar.h"
+#include "gui/dialogs/qzguimessagebox.h"
+#include "gui/dialogs/qzguiquicklaunch.h"
+#include "gui/dialogs/qzguitips.h"
+#include "gui/widgets/qzguicheckbox.h"
+#include "gui/widgets/qzguiwhitebox.h"
 #include "shell/qzapplication.h"
 #include "shell/qzsettings_sim.h"
 #include "sim/gui/qzeasyrcoffinfo.h"
@@ -483,12 +483,16 @@ TEST_F(qzsimgui_windows, TheMenuRefreshWaitsForABuiltActiveGui)
     EXPECT_EQ(refreshes, 1);
     qzsim::EndMouseSteering();
     EXPECT_TRUE(qzsimgui::IsGuiActive());
+    EXPECT_EQ(refreshes, 2); // the refresh asked for while steering comes now, once
+    qzsim::BeginMouseSteering();
+    qzsim::EndMouseSteering();
+    EXPECT_EQ(refreshes, 2); // none was asked for
     // A finished set-up saves the controllers and refreshes the menus.
     qzeasysetup_notifier->SendEvent(46, nullptr);
-    EXPECT_EQ(refreshes, 2);
+    EXPECT_EQ(refreshes, 3);
     qzsimgui::DestroyWindows();
     qzsimgui::RefreshMenuState();
-    EXPECT_EQ(refreshes, 2);
+    EXPECT_EQ(refreshes, 3);
 }
 
 // The committed data folder as the working folder (help files, GUI atlases) for as long as it lives.

@@ -1,4 +1,4 @@
-#include "core/qzmatrix4d.h"
+#include "core/numerics/qzmatrix4d.h"
 #include "input/qzcontroller_rc.h"
 #include "input/qzfunctioninfo.h"
 #include "sim/gui/qztransmittersticks.h"

@@ -1,8 +1,8 @@
 // The chat window in the simulator GUI built for the test: lines, the edit box's keys and what Enter posts.
-#include "core/qzstring.h"
-#include "gui/qzgui_state.h"
-#include "gui/qzguieditbox.h"
-#include "gui/qzguitext.h"
+#include "core/strings/qzstring.h"
+#include "gui/base/qzgui_state.h"
+#include "gui/base/qzguitext.h"
+#include "gui/widgets/qzguieditbox.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_message.h"
 #include "sim/gui/qzsimview.h"
@@ -11,11 +11,13 @@
 #include "sim/qzsim_commands.h"
 #include "support/qztest_records.h"
 #include "support/qztest_simgui.h"
+#include "xgl/textures/qzrenderer_font.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -85,11 +87,13 @@ TEST_F(qzguiviewwindow_chat_set, EnterPostsTheTypedLineOnceAndAnEmptyBoxNothing)
 
     chat->OnEnter();
     EXPECT_EQ(qzsim::GetCommandQueue().GetPendingCount(), 0u);
-    EXPECT_EQ(qzgui_Focus, chat->GetEditBox()->GetTextItem()); // the box keeps the focus
+    EXPECT_NE(qzgui_Focus, chat->GetEditBox()->GetTextItem()); // the flight keys fly again
 
+    chat->Activate();
     chat->GetEditBox()->SetText(ChatTestText("hello"));
     chat->OnEnter();
     EXPECT_TRUE(chat->GetEditBox()->GetText().IsEmpty());
+    EXPECT_NE(qzgui_Focus, chat->GetEditBox()->GetTextItem());
     EXPECT_EQ(qzsim::GetCommandQueue().GetPendingCount(), 1u);
     qzsim::GetCommandQueue().Execute();
     ASSERT_EQ(client.GetOutgoingQueue().GetCount(), 1u);
@@ -111,4 +115,76 @@ TEST_F(qzguiviewwindow_chat_set, TabEmptiesTheBoxShowsTheWindowAndFocusesTheBox)
     EXPECT_EQ(qzgui_Focus, chat->GetEditBox()->GetTextItem());
     EXPECT_EQ(chat->OnKeyDown('a', 0, 'a'), 0);
     EXPECT_EQ(chat->OnKeyDown(qzguiviewwindow_chat::kTabKey, 1, 0), 0);
+}
+
+TEST_F(qzguiviewwindow_chat_set, AFullBoxTakesNoMoreAndOnlyReturnSendsItAndGivesTheFocusUp)
+{
+    ASSERT_NE(chat, nullptr);
+    qzsysnet client;
+    client.own_player_id = 1;
+    simnet_GetPlayerServices().client = [&client] { return &client; };
+    simnet_GetPlayerServices().chat_line = [](const qzstring&, const qzstring&, const simnet_colour&) {};
+    chat->Open();
+    chat->Activate();
+    qzsim::GetCommandQueue().Clear();
+    qzguitext* text = chat->GetEditBox()->GetTextItem();
+    ASSERT_EQ(qzgui_Focus, text);
+
+    constexpr int kReturn = 269;
+    for (int64_t i = 0; i < qzguiviewwindow_chat::kInputUnits + 5; ++i)
+    {
+        text->OnKeyDown('a' + int(i % 26), 0, 'a' + int(i % 26));
+    }
+    EXPECT_EQ(int64_t(chat->GetEditBox()->GetText().GetLength()), qzguiviewwindow_chat::kInputUnits);
+    EXPECT_EQ(qzsim::GetCommandQueue().GetPendingCount(), 0u); // filling the box sent nothing
+    EXPECT_EQ(qzgui_Focus, text);
+
+    text->OnKeyDown(kReturn, 0, 13);
+    EXPECT_EQ(qzsim::GetCommandQueue().GetPendingCount(), 1u);
+    EXPECT_TRUE(chat->GetEditBox()->GetText().IsEmpty());
+    EXPECT_NE(qzgui_Focus, text);
+    qzsim::GetCommandQueue().Execute();
+    ASSERT_EQ(client.GetOutgoingQueue().GetCount(), 1u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(client.GetOutgoingQueue()[0].GetPayload())).size(),
+              size_t(qzguiviewwindow_chat::kInputUnits));
+}
+
+TEST(qzguiviewwindow_chat_wrap, ALongLineBreaksAfterItsLastSpaceOrInsideAWordThatFillsARow)
+{
+    // Every glyph 10 pixels wide: a row of 100 pixels holds ten characters.
+    qzrenderer_font font;
+    for (uint32_t code = 0; code < 128; ++code)
+    {
+        qzxfont_glyph glyph;
+        glyph.code = code;
+        glyph.width = 10;
+        font.glyph_list.PushBack(glyph);
+    }
+
+    struct
+    {
+        const char* sender; // "" for none; "Al: " takes 40 pixels
+        const char* text;
+        std::vector<uint64_t> starts;
+    } const cases[] = {
+        {"", "short", {0}},
+        {"", "0123456789", {0}},                     // exactly one row
+        {"", "0123456789a", {0, 10}},                // one more: a second row
+        {"", "aaaa bbbb cccc", {0, 10}},             // after the last space of the row
+        {"", "aaaa bbbbbb cc", {0, 5}},              // the word that would cross the edge moves down whole
+        {"", "0123456789012345678901", {0, 10, 20}}, // a word longer than a row breaks at the edge
+        {"Al: ", "abcdef", {0}},                     // the sender takes the first row's start
+        {"Al: ", "abcdefg", {0, 6}},
+        {"Al: ", "ab cdefgh", {0, 3}},
+        {"Alexander: ", "ab", {0, 0}}, // a sender filling the row keeps it alone
+    };
+
+    for (const auto& c : cases)
+    {
+        qzchatline line;
+        line.text = ChatTestText(c.text);
+        line.sender = ChatTestText(c.sender);
+        const qzlist<uint64_t> starts = qzguiviewwindow_chat::WrapLine(line, font, 100);
+        EXPECT_EQ(std::vector<uint64_t>(starts.begin(), starts.end()), c.starts) << c.sender << c.text;
+    }
 }

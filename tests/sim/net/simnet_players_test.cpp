@@ -1,22 +1,23 @@
 // The network players against a scene without renderer: the client object's player list is filled by hand (no
 // network thread), aircraft loads place bare scene models, chat lines, sounds and menu refreshes are recorded.
 // State messages are built as the sending simulator's scene writes them.
-#include "core/qzquaterniond.h"
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
-#include "core/qzvector3d.h"
+#include "core/numerics/qzquaterniond.h"
+#include "core/numerics/qzvector3d.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_bytes.h"
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_player.h"
 #include "net/qzsysnet_playerinfo.h"
 #include "physics/model/qzmessagepump.h"
+#include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
-#include "scene/qzscenemodel.h"
 #include "shell/module_config.h"
 #include "sim/gui/qzsimgui_menurefresh.h"
 #include "sim/net/simnet.h"
 #include "sim/net/simnet_players.h"
+#include "sim/net/simnet_playertags.h"
 #include "sim/net/simnet_session.h"
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_players.h"
@@ -24,6 +25,7 @@
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
 #include "sim/views/qzview_master.h"
+#include "support/qztest_logcapture.h"
 
 #include <gtest/gtest.h>
 
@@ -314,6 +316,20 @@ TEST_F(simnet_players, AJoinLoadsTheModelByItsCatalogueNameAndSaysSo)
     EXPECT_EQ(simnet_GetNetworkPlayers().GetCount(), 1u);
 }
 
+// Names and model names come from other players: their control bytes never reach the log.
+TEST_F(simnet_players, ControlBytesOfAPlayersNamesNeverReachTheLog)
+{
+    qztest_logcapture log;
+    qzsysnet_player* player = Join(5, "Ev\x1b[2Jil", "trainer40\x07");
+    ASSERT_NE(player, nullptr);
+    client.RemovePlayer(5);
+    simnet_OnPlayerLeft(PlayersTestEvent(qzsysnet_type::kPlayerLeft, 5));
+    EXPECT_TRUE(log.Contains("network player 'Ev?[2Jil' joined"));
+    EXPECT_TRUE(log.Contains("network player (5,Ev?[2Jil) disconnect"));
+    EXPECT_FALSE(log.Contains("\x1b"));
+    EXPECT_FALSE(log.Contains("\x07"));
+}
+
 TEST_F(simnet_players, AnUnsafeModelNameLoadsTheDefaultAircraftAndAFailedLoadLeavesThePlayerWithoutModel)
 {
     Join(2, "Bob", "../../etc/passwd");
@@ -325,7 +341,7 @@ TEST_F(simnet_players, AnUnsafeModelNameLoadsTheDefaultAircraftAndAFailedLoadLea
     qzsysnet_player* player = Join(3, "Cid", "glider");
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->local_model_id, -1);
-    EXPECT_EQ(chat.back(), "Cid: Cid joined with unkown model glider");
+    EXPECT_EQ(chat.back(), "Cid: Cid joined with unknown model glider");
     EXPECT_EQ(simnet_GetNetworkPlayers().GetCount(), 2u);
 }
 
@@ -401,11 +417,46 @@ TEST_F(simnet_players, AHiddenPlayersModelIsHiddenAndSilentUntilShownAgain)
     EXPECT_FALSE(sounds[1].silent);
 }
 
+TEST_F(simnet_players, APlayerIsNotShownBeforeItsFirstStatePlacesItsModel)
+{
+    qzsysnet_player* ann = Join(1, "Ann", "trainer40");
+    qzscenemodel* model = simnet_FindPlayerModel(*ann);
+    ASSERT_NE(model, nullptr);
+    std::vector<qzguiviewwindow_radar::traffic> traffic;
+    std::vector<qzsim_playertag> tags;
+    const auto shown = [&]
+    {
+        simnet_ListRadarTraffic(traffic);
+        simnet_ListPlayerTags(tags);
+        EXPECT_EQ(tags.size(), 1u);
+        return std::vector<bool>{model->visible != 0, !traffic.empty(), !tags.empty() && tags[0].shown};
+    };
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, false}));
+    simnet_UpdatePlayers(10.0); // no state yet: the model stands at its default place
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, false}));
+
+    simnet_StoreState(PlayersTestState(1, 9.85, qzvector3d{400.0, -200.0, 60.0}, qzvector3d{}));
+    simnet_UpdatePlayers(10.0);
+    EXPECT_EQ(shown(), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(PlayersTestXyz(model->state.position), (std::vector<double>{400.0, -200.0, 60.0}));
+
+    // A new model of the same player waits for the next state as well.
+    qzsysnet_message info = PlayersTestEvent(qzsysnet_type::kGameInfo, 1);
+    uint8_t bytes[qzsysnet_playerinfo::kBytes];
+    PlayersTestRecord("Ann", "glider", 1.0f, false).Write(bytes);
+    info.AppendPayload(bytes, sizeof(bytes));
+    simnet_OnGameInfo(info);
+    model = simnet_FindPlayerModel(*ann);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, false}));
+}
+
 TEST_F(simnet_players, TheRadarListsShownPlayersWithModelsInTheirColours)
 {
     qzsysnet_player* ann = Join(1, "Ann", "trainer40");
     Join(2, "Bob", "trainer40");
     simnet_StoreState(PlayersTestState(1, 9.85, qzvector3d{400.0, -200.0, 60.0}, qzvector3d{0.0, 15.0, 0.0}));
+    simnet_StoreState(PlayersTestState(2, 9.85, qzvector3d{}, qzvector3d{}));
     simnet_UpdatePlayers(10.0);
     EXPECT_TRUE(simnet_IsPlayerShown(1));
     EXPECT_FALSE(simnet_IsPlayerShown(7));
@@ -484,6 +535,30 @@ TEST_F(simnet_players, ALeaveRemovesTheModelAndNamesTheNewMasterFromTheClientsLi
     // Unknown players are ignored.
     simnet_OnPlayerLeft(PlayersTestEvent(qzsysnet_type::kPlayerLeft, 7));
     EXPECT_EQ(simnet_GetNetworkPlayers().GetCount(), 1u);
+}
+
+TEST_F(simnet_players, ALeaveNamesAMasterOnlyWhenTheMastershipPassedOn)
+{
+    // The own simulator is master; a player that was not leaves.
+    client.own_record.master = 1;
+    Join(2, "Bob", "trainer40");
+    client.RemovePlayer(2);
+    simnet_OnPlayerLeft(PlayersTestEvent(qzsysnet_type::kPlayerLeft, 2));
+    EXPECT_EQ(chat.back(), "Bob: Bob has disconnected");
+
+    // Another player is master and stays.
+    client.own_record.master = 0;
+    Join(3, "Cy", "trainer40", true);
+    Join(4, "Dee", "trainer40");
+    client.RemovePlayer(4);
+    simnet_OnPlayerLeft(PlayersTestEvent(qzsysnet_type::kPlayerLeft, 4));
+    EXPECT_EQ(chat.back(), "Dee: Dee has disconnected");
+
+    // The master leaves and the own simulator takes over.
+    client.RemovePlayer(3);
+    client.own_record.master = 1;
+    simnet_OnPlayerLeft(PlayersTestEvent(qzsysnet_type::kPlayerLeft, 3));
+    EXPECT_EQ(chat.back(), "Cy: Cy has disconnected. I am now master.");
 }
 
 TEST_F(simnet_players, WithoutAModelTheStateIsKeptAndInvalidValuesReplaced)

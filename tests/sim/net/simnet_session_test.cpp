@@ -1,14 +1,14 @@
 // The session step against a client object without network thread: events are queued by hand, what the step sends
 // is read from the outgoing queue, and the program's windows, scenery loads and conditions are recorded.
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_bytes.h"
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_player.h"
 #include "net/qzsysnet_playerinfo.h"
 #include "net/qzsysnet_vcclient.h"
+#include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
-#include "scene/qzscenemodel.h"
 #include "sim/net/simnet.h"
 #include "sim/net/simnet_players.h"
 #include "sim/net/simnet_session.h"
@@ -336,6 +336,7 @@ TEST_F(simnet_session, ARefusalIsShownAndEndsTheSessionAndTheFrame)
     simnet_Update(1.0);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].substr(0, messages[0].find('|')), "Joining Session");
+    EXPECT_NE(messages[0].find("|An Error has occurred joining the Multiplayer session."), std::string::npos);
     EXPECT_NE(messages[0].find("Session is full"), std::string::npos);
     EXPECT_TRUE(simnet_GetNetworkPlayers().IsEmpty()); // the join after it was not handled
 }

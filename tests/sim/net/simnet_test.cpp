@@ -1,8 +1,8 @@
 // The simulator's session code with pilot 1 in its slot and no GUI: the join wait runs on a clock the test
 // advances at each pause, the message window and the menu refresh are recorded. Sessions that must really answer
 // run a session server object on 127.0.0.1; every wait there is only a bound for a lost datagram.
-#include "core/qzstring.h"
-#include "core/qzsystimer.h"
+#include "core/strings/qzstring.h"
+#include "core/threads/qzsystimer.h"
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_bytes.h"
 #include "net/qzsysnet_message.h"

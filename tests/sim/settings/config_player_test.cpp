@@ -1,6 +1,6 @@
-#include "core/qzmemberbase.h"
-#include "core/qzmemory.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/types/qzmemberbase.h"
 #include "sim/settings/config_player.h"
 #include "support/qztest_records.h"
 

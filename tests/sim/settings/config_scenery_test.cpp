@@ -1,8 +1,8 @@
-#include "core/qzlist.h"
-#include "core/qzmemberbase.h"
-#include "core/qzmemory.h"
-#include "core/qzstring.h"
-#include "core/qzstring_u8.h"
+#include "core/memory/qzlist.h"
+#include "core/memory/qzmemory.h"
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/types/qzmemberbase.h"
 #include "sim/settings/config_scenery.h"
 #include "support/qztest_records.h"
 

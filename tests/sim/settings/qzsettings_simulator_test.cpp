@@ -1,4 +1,4 @@
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring_u8.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "support/qztest_records.h"
 
@@ -84,7 +84,7 @@ TEST(qzsettings_simulator, FreshRecordHoldsTheDefaults)
         {qztest_Narrow(s.scenery), "default-field"},
         {qztest_Narrow(s.network_myserver_session_name), "rcsim Multiplayer Session"},
         {qztest_Narrow(s.network_lan_broadcast_address), "255.255.255.255"},
-        {qztest_Narrow(s.network_vc_password), "rcVoice8"}};
+        {qztest_Narrow(s.network_vc_password), ""}};
     for (const auto& [actual, expected] : texts)
     {
         EXPECT_EQ(actual, expected);

@@ -1,4 +1,4 @@
-#include "core/qzstring.h"
+#include "core/strings/qzstring.h"
 #include "sim/settings/qzsim_aircraftscaling.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_logsandbox.h"

@@ -1,4 +1,4 @@
-#include "core/qzmemberbase.h"
+#include "core/types/qzmemberbase.h"
 #include "file/qz2file.h"
 #include "sim/qzsim_userfolders.h"
 #include "sim/settings/config_player.h"

@@ -1,5 +1,5 @@
-#include "core/qzmemberbase.h"
-#include "core/qzstring_u8.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/types/qzmemberbase.h"
 #include "sim/settings/scaling_pair_list.h"
 #include "support/qztest_records.h"
 

@@ -1,4 +1,4 @@
-#include "core/qzlocalizedtext.h"
+#include "core/strings/qzlocalizedtext.h"
 #include "sim/views/qzview.h"
 #include "sim/views/qzview_around.h"
 #include "sim/views/qzview_fixed.h"

@@ -1,8 +1,0 @@
-#include "gui/qzguimainframe.h"
-
-#include "gui/qzguiskin.h"
-
-const qzguiskin& qzguimainframe::GetSkin() const
-{
-    return qzguiskin_MainFrame();
-}

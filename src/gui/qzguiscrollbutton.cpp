@@ -1,8 +1,0 @@
-#include "gui/qzguiscrollbutton.h"
-
-#include "gui/qzguiskin.h"
-
-const qzguiskin& qzguiscrollbutton::GetSkin() const
-{
-    return qzguiskin_ScrollButton();
-}

@@ -1,0 +1,220 @@
+#include "scene/sky/qzscene_skyimpostor.h"
+
+#include "core/numerics/qzmatrix3d.h"
+#include "core/strings/qzstring_u8.h"
+#include "core/sys/qzsysdebug.h"
+#include "renderer/qzcamera.h"
+#include "renderer/qzrenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double kImpostorRadiansPerHour = 0.2617993877991494; // the stars turn 15 degrees an hour
+constexpr double kImpostorColourShare = 0.5 / 255.0;           // half an 8-bit step, relative to the value
+constexpr double kImpostorLeastColour = 1.0e-6;                // values this small count as this large
+constexpr int32_t kImpostorHourValue = qzscene_skyimpostor::kDirectionValues;
+constexpr double kImpostorDegrees = 0.017453292519943295; // radians a degree
+
+double Dot(const qzvector3d& a, const qzvector3d& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+int32_t ClampImpostorFaceSize(int32_t faceSize)
+{
+    return std::clamp(faceSize, qzscene_skyimpostor::kLeastFaceSize, qzscene_skyimpostor::kMostFaceSize);
+}
+
+// Half a texel's angle at the middle of a face of faceSize texels (rad): the face spans 2 in tangent.
+double ImpostorHalfTexel(int32_t faceSize)
+{
+    return 1.0 / double(ClampImpostorFaceSize(faceSize));
+}
+} // namespace
+
+int32_t qzscene_skyimpostor::ComputeFaceSize(double density, int32_t viewHeight, double windowHeight)
+{
+    if (!(density > 0.0) || viewHeight <= 0 || !(windowHeight > 0.0))
+    {
+        return 0;
+    }
+    // A face spans 2 at distance 1.
+    const double texels = density * 2.0 * double(viewHeight) / windowHeight;
+    const double step = 16.0;
+    const double rounded = std::round(std::min(texels, double(kMostFaceSize)) / step) * step;
+    return ClampImpostorFaceSize(int32_t(rounded));
+}
+
+double qzscene_skyimpostor::ComputeAllowedTravel(double nearest, int32_t faceSize)
+{
+    // A distance that is not a number allows no travel at all: the cube is drawn again every time.
+    if (!(nearest >= kLeastNearest))
+    {
+        nearest = std::isnan(nearest) ? 0.0 : kLeastNearest;
+    }
+    return nearest * ImpostorHalfTexel(faceSize);
+}
+
+bool qzscene_skyimpostor::Differs(const snapshot& a, const snapshot& b, int32_t faceSize)
+{
+    const double halfTexel = ImpostorHalfTexel(faceSize);
+    for (int32_t i = 0; i < kValues; ++i)
+    {
+        const double change = std::fabs(a[size_t(i)] - b[size_t(i)]);
+        double allowed = 0.0;
+        if (i < kDirectionValues)
+        {
+            allowed = halfTexel;
+        }
+        else if (i == kImpostorHourValue)
+        {
+            allowed = halfTexel / kImpostorRadiansPerHour;
+        }
+        else
+        {
+            allowed = kImpostorColourShare *
+                      std::max({std::fabs(a[size_t(i)]), std::fabs(b[size_t(i)]), kImpostorLeastColour});
+        }
+        // A value that is not a number always counts as changed.
+        if (!(change <= allowed))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+qzmatrix3d qzscene_skyimpostor::GetAxes()
+{
+    // The faces are drawn by the scene's cube-face cameras (face 0 looks east with z up, face 2 down with y up): in
+    // the cube map's frame a world direction (x, y, z) is (x, -z, y). Column-major: column k is where the world's
+    // axis k goes.
+    qzmatrix3d axes;
+    axes.m[0] = 1.0;
+    axes.m[1] = 0.0;
+    axes.m[2] = 0.0;
+    axes.m[3] = 0.0;
+    axes.m[4] = 0.0;
+    axes.m[5] = 1.0;
+    axes.m[6] = 0.0;
+    axes.m[7] = -1.0;
+    axes.m[8] = 0.0;
+    return axes;
+}
+
+bool qzscene_skyimpostor::Prepare(void* handle, int32_t faceSize)
+{
+    if (faceSize <= 0)
+    {
+        return false;
+    }
+    faceSize = ClampImpostorFaceSize(faceSize);
+    if (m_Prepared && faceSize == m_FaceSize)
+    {
+        return true;
+    }
+    if (faceSize == m_RefusedSize)
+    {
+        return false;
+    }
+    qzrenderer* renderer = qzrenderer::GetCurrent();
+    if (renderer == nullptr)
+    {
+        return false;
+    }
+    if (handle == nullptr)
+    {
+        handle = renderer->GetSharedObject();
+    }
+    m_Prepared = false;
+    m_FaceSize = 0;
+    Invalidate();
+    const bool loaded = m_Shader.Load();
+    const bool made = m_Cubes[0].CreateCubemap(handle, qzstring_u8("sky_impostor_a"), faceSize, faceSize, false) &&
+                      m_Cubes[1].CreateCubemap(handle, qzstring_u8("sky_impostor_b"), faceSize, faceSize, false);
+    if (!made || !loaded)
+    {
+        m_Cubes[0].Destroy();
+        m_Cubes[1].Destroy();
+        m_RefusedSize = faceSize;
+        qzsysdebug::Debug(true, "qzscene",
+                          "(sky impostor of %d x %d texels a face not made: the sky and clouds are drawn directly)\n",
+                          faceSize, faceSize);
+        return false;
+    }
+    m_RefusedSize = 0;
+    m_FaceSize = faceSize;
+    m_Prepared = true;
+    return true;
+}
+
+bool qzscene_skyimpostor::NeedsRefresh(const qzcamera& view, const content& wanted, const snapshot& sky) const
+{
+    const qzvector3d& camera = view.position;
+    if (!m_Prepared || m_NextFace >= 0)
+    {
+        return false;
+    }
+    if (!m_FrontValid || !(m_Front.held == wanted))
+    {
+        return true;
+    }
+    const double dx = camera.x - m_Front.position.x;
+    const double dy = camera.y - m_Front.position.y;
+    const double dz = camera.z - m_Front.position.z;
+    const double travel = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (!(travel <= m_Front.allowed_travel))
+    {
+        return true;
+    }
+    const double leastCosine = std::cos(kMostTurn * kImpostorDegrees);
+    const qzvector3d right{-view.left.x, -view.left.y, -view.left.z};
+    if (!(Dot(right, m_Front.right) >= leastCosine) || !(Dot(view.up, m_Front.up) >= leastCosine))
+    {
+        return true;
+    }
+    return Differs(m_Front.sky, sky, m_FaceSize);
+}
+
+void qzscene_skyimpostor::BeginRefresh(const qzcamera& view, const content& wanted, const snapshot& sky, double nearest)
+{
+    if (!m_Prepared)
+    {
+        return;
+    }
+    m_Back.position = view.position;
+    m_Back.right = qzvector3d{-view.left.x, -view.left.y, -view.left.z};
+    m_Back.up = view.up;
+    m_Back.held = wanted;
+    m_Back.sky = sky;
+    m_Back.allowed_travel = ComputeAllowedTravel(nearest, m_FaceSize);
+    m_NextFace = 0;
+    ++refreshes_begun;
+}
+
+void qzscene_skyimpostor::FinishFace()
+{
+    if (m_NextFace < 0)
+    {
+        return;
+    }
+    ++faces_drawn;
+    ++m_NextFace;
+    if (m_NextFace < kFaces)
+    {
+        return;
+    }
+    m_NextFace = -1;
+    m_Front = m_Back;
+    m_BackIndex = 1 - m_BackIndex;
+    m_FrontValid = true;
+    ++refreshes_done;
+}
+
+void qzscene_skyimpostor::Invalidate()
+{
+    m_FrontValid = false;
+    m_NextFace = -1;
+}
