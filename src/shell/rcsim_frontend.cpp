@@ -77,7 +77,7 @@ qzstring_u8 ReadAttribute(const qzstring_u8& folder, const char* name)
     return qzstring_u8::ConstructFromChars(length, reinterpret_cast<const char*>(&bytes[0]));
 }
 
-QZ_LOCALIZED_TEXT(s_TextInitializing, "orvinel", "TextInitializing", "initializing...");
+QZ_LOCALIZED_TEXT(s_TextInitializing, "rcsim", "TextInitializing", "initializing...");
 
 // Height / width of a rectangle, 1.0 when the width is not positive.
 float RatioOf(int32_t width, int32_t height)
