@@ -15,6 +15,7 @@
 #include "shell/qzprogrammodule.h"
 #include "shell/qzsettings_sim.h"
 
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <new>
@@ -150,23 +151,21 @@ menu_settings_general::menu_settings_general(float height, module_config* settin
                     option::Setter<bool>(m_Settings, [](qzsettings_sim& s, bool on) { s.sound_on = on; })));
 
     rows.Add(1, MakeRowLabel(s_GeneralTextSpeed.GetText()));
-    // Empty until the slider first moves.
     m_SpeedText = MakeGeneralLabel(kGeneralValueX, kGeneralLabelY, qzstring(), kGeneralCentred);
     rows.Add(1, m_SpeedText);
-    rows.Add(1, MakeGeneralSlider(
-                    qzstring(), qzstring(),
-                    option::Getter<double>(m_Settings,
-                                           [](const qzsettings_sim& s) { return SpeedToPosition(s.simulation_speed); }),
-                    option::Setter<double>(
-                        m_Settings, [](qzsettings_sim& s, double v) { s.simulation_speed = PositionToSpeed(v); },
-                        option::kMarkChanged,
-                        [this](double v)
-                        {
-                            if (m_SpeedText != nullptr)
-                            {
-                                m_SpeedText->m_Text = menu_settings_option::FormatValue(PositionToSpeed(v), 1);
-                            }
-                        })));
+    double speed = 1.0;
+    if (m_Settings != nullptr)
+    {
+        m_Settings->Read([&speed](const qzsettings_sim& s) { speed = s.simulation_speed; });
+    }
+    ShowSpeed(speed);
+    rows.Add(1, MakeGeneralSlider(qzstring(), qzstring(),
+                                  option::Getter<double>(m_Settings, [](const qzsettings_sim& s)
+                                                         { return SpeedToPosition(s.simulation_speed); }),
+                                  option::Setter<double>(
+                                      m_Settings,
+                                      [](qzsettings_sim& s, double v) { s.simulation_speed = PositionToSpeed(v); },
+                                      option::kMarkChanged, [this](double v) { ShowSpeed(PositionToSpeed(v)); })));
 
     rows.Add(2, MakeRowLabel(s_GeneralTextCrashTime1.GetText(), kGeneralLabelY + kGeneralHalfLine));
     rows.Add(2, MakeRowLabel(s_GeneralTextCrashTime2.GetText(), kGeneralLabelY - kGeneralHalfLine));
@@ -263,6 +262,17 @@ void menu_settings_general::CheckLanguageAndGoBack()
 void menu_settings_general::OnBack()
 {
     CheckLanguageAndGoBack();
+}
+
+void menu_settings_general::ShowSpeed(double speed)
+{
+    if (m_SpeedText == nullptr)
+    {
+        return;
+    }
+    // The stored speed as the simulation uses it, even outside the slider's span (the flight window sets it too);
+    // a damaged value shows nothing rather than "nan".
+    m_SpeedText->m_Text = std::isfinite(speed) ? menu_settings_option::FormatValue(speed, 1) : qzstring();
 }
 
 void menu_settings_general::ShowRestartDelay(double delay)

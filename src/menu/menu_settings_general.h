@@ -46,6 +46,8 @@ public:
     // restart within the process (unless the program is quitting) and no navigation.
     void CheckLanguageAndGoBack();
     void OnBack() override;
+    // The row 1 value text: the speed with one decimal.
+    void ShowSpeed(double speed);
     // The row 2 value text for a delay in seconds: "instant" below 1, "infinite" above 120, else whole seconds.
     void ShowRestartDelay(double delay);
 

@@ -30,6 +30,18 @@ paint_slider::paint_slider(float width, float height, const qzstring& textA, con
 {
     m_Focusable = 1;
     m_Value = ReadValue();
+    // A click on the row puts the knob's middle under the pointer, as far as the knob can go.
+    SetHandler(paint_event::Tap,
+               [this](const void* record, const void*)
+               {
+                   const paint_pointer& pointer = *static_cast<const paint_pointer*>(record);
+                   const float travel = m_Width - m_Height;
+                   if (travel > 0.0f)
+                   {
+                       MoveTo(double(pointer.x - pointer.origin_x - m_Height / 2.0f) / travel);
+                   }
+                   return true;
+               });
     // Every drag that starts on the slider is its own, wherever on the row it starts.
     SetHandler(paint_event::DragStart, [](const void*, const void*) { return true; });
     SetHandler(paint_event::DragMove,
@@ -53,11 +65,15 @@ paint_slider::paint_slider(float width, float height, const qzstring& textA, con
 
 void paint_slider::Change(double delta)
 {
-    if (!std::isfinite(delta))
+    if (std::isfinite(delta))
     {
-        return;
+        MoveTo(double(m_Value) + delta);
     }
-    m_Value = float(LimitToUnit(double(m_Value) + delta));
+}
+
+void paint_slider::MoveTo(double value)
+{
+    m_Value = float(LimitToUnit(value));
     if (m_Setter)
     {
         m_Setter(double(m_Value));

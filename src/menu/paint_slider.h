@@ -3,8 +3,8 @@
 #include "core/strings/qzstring.h"
 #include "menu/paint_control_tinted.h"
 
-// A row of labels with a value from 0 to 1 shown as a square knob that a drag moves across the row; Left and
-// Right do not move it (their factor is 0). Focusable; render thread.
+// A row of labels with a value from 0 to 1 shown as a square knob that a drag moves across the row and a click
+// on the row brings under the pointer; Left and Right do not move it (their factor is 0). Focusable; render thread.
 class paint_slider : public paint_control_tinted
 {
 public:
@@ -30,6 +30,8 @@ public:
 private:
     // Moves the value by delta, limited to 0..1, and hands it to the setter; a non-finite delta changes nothing.
     void Change(double delta);
+    // Sets the value, limited to 0..1, and hands it to the setter.
+    void MoveTo(double value);
     // The getter's value limited to 0..1; 0 without a getter or for NaN.
     float ReadValue() const;
 };

@@ -153,10 +153,18 @@ protected:
 
 TEST_F(menu_settings_general_Fixture, SpeedSliderSpansPointThreeToThreeAndShowsOneDecimal)
 {
+    // The stored speed shows from the start, also one the flight window set beyond the slider's span.
+    const std::pair<double, const char*> opened[] = {{1.0, "1.0"}, {2.4, "2.4"}, {0.3, "0.3"}, {5.0, "5.0"}};
+    for (const auto& [speed, text] : opened)
+    {
+        SCOPED_TRACE(speed);
+        Set([speed = speed](qzsettings_sim& s) { s.simulation_speed = speed; });
+        menu_settings_general page(kGeneralWideH, &settings);
+        EXPECT_EQ(GeneralText(page.GetSpeedText()->m_Text), text);
+    }
+
     menu_settings_general page(kGeneralWideH, &settings);
     const page_controls controls(page);
-    EXPECT_EQ(GeneralText(page.GetSpeedText()->m_Text), "") << "empty until the slider first moves";
-
     DragToEnd(controls.Speed(), false);
     EXPECT_EQ(Values().simulation_speed, 0.3);
     EXPECT_EQ(GeneralText(page.GetSpeedText()->m_Text), "0.3");
@@ -173,6 +181,41 @@ TEST_F(menu_settings_general_Fixture, SpeedSliderSpansPointThreeToThreeAndShowsO
         SCOPED_TRACE(speed);
         Set([speed = speed](qzsettings_sim& s) { s.simulation_speed = speed; });
         EXPECT_DOUBLE_EQ(controls.Speed().m_Getter(), position);
+    }
+}
+
+TEST_F(menu_settings_general_Fixture, AClickOnTheSpeedTrackSetsTheSpeedUnderThePointer)
+{
+    // Shares of the track's width, clicked through the page's own routing: the knob's middle (0.025 in from either
+    // end of a row 0.3 wide) lands under the pointer.
+    struct click
+    {
+        float share;
+        double speed;
+        const char* text;
+    };
+
+    const click clicks[] = {
+        {0.25f, 0.19 * 2.7551020408163267 + 0.3, "0.8"}, // position 0.2
+        {0.7f, 0.73 * 2.7551020408163267 + 0.3, "2.3"},  // position 0.74
+        {0.98f, 3.0, "3.0"},
+        {0.02f, 0.3, "0.3"},
+    };
+    for (const click& c : clicks)
+    {
+        SCOPED_TRACE(c.share);
+        Set([](qzsettings_sim& s) { s.simulation_speed = 1.0; });
+        menu_settings_general page(kGeneralWideH, &settings);
+        const page_controls controls(page);
+        const paint_slider& speed = controls.Speed();
+        paint_pointer pointer;
+        pointer.x = pointer.press_x = speed.m_X0 + c.share * speed.m_Width;
+        pointer.y = pointer.press_y = speed.m_Y0 + speed.m_Height / 2.0f;
+        ASSERT_TRUE(settings.Save());
+        page.GetTree().Tap(pointer);
+        EXPECT_NEAR(Values().simulation_speed, c.speed, 1e-5);
+        EXPECT_EQ(GeneralText(page.GetSpeedText()->m_Text), c.text);
+        EXPECT_TRUE(settings.IsChanged());
     }
 }
 
@@ -447,7 +490,7 @@ TEST_F(menu_settings_general_Fixture, SixRowsBelowTheTitleWithTheSoundToggleFocu
     const std::vector<label_place> expected = {
         {"Sound", 0.23f, optionY(0) + centre, 16},
         {"Simulation speed", 0.23f, optionY(1) + centre, 16},
-        {"", 0.62f, optionY(1) + centre, 17},
+        {"1.0", 0.62f, optionY(1) + centre, 17},
         {"Restart time", 0.23f, optionY(2) + centre + 0.0125f, 16},
         {"after crash", 0.23f, optionY(2) + centre - 0.0125f, 16},
         {"3s", 0.62f, optionY(2) + centre, 17},

@@ -97,6 +97,44 @@ TEST(paint_slider, ValueStaysInItsRangeAndTheSetterGetsTheLimit)
     }
 }
 
+TEST(paint_slider, AClickOnTheRowBringsTheKnobsMiddleUnderThePointer)
+{
+    struct tap_case
+    {
+        float width;
+        float at;    // from the left edge
+        float value; // after the tap
+        size_t sets;
+    };
+
+    // 0.05 high: the knob's middle spans 0.025 to width - 0.025.
+    const tap_case cases[] = {
+        {0.5f, 0.025f, 0.0f, 1}, {0.5f, 0.25f, 0.5f, 1}, {0.5f, 0.3625f, 0.75f, 1},
+        {0.5f, 0.5f, 1.0f, 1},   {0.5f, 0.01f, 0.0f, 1}, // short of the knob's reach: the end
+        {0.05f, 0.04f, 0.3f, 0},                         // no travel: the knob stays
+    };
+    for (const tap_case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " " << c.at);
+        slidersetup setup(0.3);
+        paint_slider slider = setup.Make();
+        slider.m_Width = c.width;
+        slider.SetPosition(0.2f, 0.1f);
+        paint_pointer tap;
+        tap.origin_x = 0.2f;
+        tap.origin_y = 0.1f;
+        tap.x = tap.press_x = 0.2f + c.at;
+        tap.y = tap.press_y = 0.125f;
+        EXPECT_TRUE(slider.Raise(paint_event::Tap, &tap));
+        EXPECT_NEAR(slider.m_Value, c.value, 1e-6f);
+        ASSERT_EQ(setup.set.size(), c.sets);
+        if (c.sets > 0)
+        {
+            EXPECT_EQ(setup.set[0], double(slider.m_Value));
+        }
+    }
+}
+
 TEST(paint_slider, EmptyGetterGivesZeroAndEmptySetterIsSkipped)
 {
     paint_slider slider(0.5f, 0.05f, qzstring("A"), qzstring("B"), qzstring(), qzstring(), paint_slider::Getter(),
