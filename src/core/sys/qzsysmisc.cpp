@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <mutex>
@@ -467,6 +468,26 @@ bool OpenUrlInBrowser(qzstring_u8 address)
     {
         qzsysdebug::Debug(true, kModule, "unable to open internet browser with address '%s'\n",
                           std::string_view(text).substr(0, kMaxShellText));
+        return false;
+    }
+    return true;
+}
+
+bool OpenFile(const qzstring_path& path)
+{
+    std::string utf8;
+    char resolved[PATH_MAX];
+    struct stat info;
+    if (path.GetLength() > kMaxShellText || !PathToUtf8(path.GetData(), path.GetLength(), utf8) || utf8.empty() ||
+        realpath(utf8.c_str(), resolved) == nullptr || stat(resolved, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        qzsysdebug::Debug(true, kModule, "(unable to open file '%s': no such file)\n", path);
+        return false;
+    }
+    const char* const argv[] = {"xdg-open", resolved, nullptr};
+    if (!SpawnDetached(argv))
+    {
+        qzsysdebug::Debug(true, kModule, "(unable to open file '%s': no desktop handler)\n", path);
         return false;
     }
     return true;

@@ -13,6 +13,11 @@ namespace qzsysmisc
 // blanks or control characters. True when the handler was started; any other address is refused.
 bool OpenUrlInBrowser(qzstring_u8 address);
 
+// Starts the desktop's handler (xdg-open) for an existing regular file, handed over as one argument: its full
+// path with links resolved, so never an option or an address. True when the handler was started; a path that
+// names no regular file is refused with a log line.
+bool OpenFile(const qzstring_path& path);
+
 // Asks the file manager to show the file selected; when that cannot be done, opens its folder instead.
 // True when a file-browser window was requested.
 bool ShowInExplorer(const qzstring_path& path);

@@ -335,6 +335,68 @@ TEST(qzsysmisc, OpenUrlInBrowserFailsWhenNoHandlerIsInstalled)
               std::string::npos);
 }
 
+TEST(qzsysmisc, OpenFileHandsOverTheFullPathOfAnExistingFileAsOneArgument)
+{
+    StubPrograms stubs;
+    // The stub folder holds the files: names with shell syntax, a leading dash and a link to one of them.
+    const std::string folder = stubs.GetFolder();
+    const std::string plain = folder + "/guide $(id) `id`;x|y.md";
+    const std::string dashed = folder + "/-x";
+    WriteFile(plain, "# guide\n");
+    WriteFile(dashed, "text\n");
+    ASSERT_EQ(symlink(plain.c_str(), (folder + "/link.md").c_str()), 0);
+    mkdir((folder + "/sub").c_str(), 0755);
+
+    struct open_case
+    {
+        std::string path; // as handed over
+        std::string opened;
+    };
+
+    const std::string here = WorkingFolder();
+    ASSERT_EQ(chdir((folder + "/sub").c_str()), 0);
+    const open_case cases[] = {
+        {plain, plain},
+        {"../-x", dashed}, // relative: resolved from the working folder, so never read as an option
+        {folder + "/link.md", plain},
+    };
+    for (const open_case& c : cases)
+    {
+        EXPECT_TRUE(qzsysmisc::OpenFile(PathFromUtf8(c.path))) << c.path;
+    }
+    ASSERT_EQ(chdir(here.c_str()), 0);
+    std::vector<std::string> calls = stubs.Calls("xdg-open", 3);
+    std::vector<std::string> expected;
+    for (const open_case& c : cases)
+    {
+        expected.push_back("[" + c.opened + "]");
+    }
+    std::sort(calls.begin(), calls.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(calls, expected);
+}
+
+TEST(qzsysmisc, OpenFileRefusesWhatIsNoRegularFile)
+{
+    StubPrograms stubs;
+    const std::string folder = stubs.GetFolder();
+    const std::string refused[] = {"", folder, folder + "/missing.md", "https://example.com/"};
+    for (const std::string& path : refused)
+    {
+        SCOPED_TRACE(path);
+        const qztest_logcapture log;
+        EXPECT_FALSE(qzsysmisc::OpenFile(PathFromUtf8(path)));
+        EXPECT_NE(log.GetText().find("unable to open file '" + path + "': no such file"), std::string::npos)
+            << log.GetText();
+    }
+    WriteFile(folder + "/guide.md", "# guide\n");
+    stubs.RemoveStub("xdg-open");
+    const qztest_logcapture log;
+    EXPECT_FALSE(qzsysmisc::OpenFile(PathFromUtf8(folder + "/guide.md")));
+    EXPECT_NE(log.GetText().find("no desktop handler"), std::string::npos) << log.GetText();
+    EXPECT_TRUE(stubs.Calls("xdg-open").empty());
+}
+
 TEST(qzsysmisc, ShowInExplorerAsksTheFileManagerToSelectAnExistingFile)
 {
     StubPrograms stubs;
