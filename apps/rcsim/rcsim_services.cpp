@@ -1,5 +1,6 @@
 #include "rcsim_services.h"
 
+#include "core/strings/qzstring_path.h"
 #include "extras/qz_scenery_extras.h"
 #include "gui/widgets/qzguikeyselecticon.h"
 #include "input/qzcontroller_rc.h"
@@ -47,7 +48,10 @@
 
 namespace
 {
-// The About screen with the page addresses the settings hold now.
+// The pilots' guide ships at the top of the tree, beside the data folder the program works in.
+constexpr char kGuideFile[] = "../README.md";
+
+// The About screen with the page addresses the settings hold now; without them its icons open the guide.
 qzprogrammodule* CreateSupportMenu(const rcsim_menu_request& request)
 {
     qzstring_u8 infoAddress;
@@ -61,7 +65,8 @@ qzprogrammodule* CreateSupportMenu(const rcsim_menu_request& request)
                 supportAddress = settings.support_page_address;
             });
     }
-    return new (std::nothrow) menu_support(request.scale, request.config, infoAddress, supportAddress);
+    return new (std::nothrow)
+        menu_support(request.scale, request.config, infoAddress, supportAddress, qzstring_path(kGuideFile));
 }
 
 // The update check's request: the settings the factory copied, and the system as the render thread sees it now.

@@ -5,6 +5,7 @@
 #include "core/strings/qzstring.h"
 #include "core/strings/qzstring_path.h"
 #include "core/sys/qzsysdebug.h"
+#include "core/sys/qzsysfile.h"
 #include "core/sys/qzsysmisc.h"
 #include "menu/paint_control_tree.h"
 #include "menu/paint_event.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <string_view>
 #include <utility>
 
 namespace
@@ -31,6 +33,13 @@ QZ_LOCALIZED_TEXT(s_SupportTextSupport, "module_support", "TextSupport",
                   "Do you have questions or need help regarding " QZ_PRODUCT_NAME
                   "? Then please have a look at our FAQs or contact us using our Support website.\n\nTap the "
                   "question mark to visit our support website.");
+// Without a page set in the settings both icons open the guide, README.md, which ends with a troubleshooting section.
+QZ_LOCALIZED_TEXT(s_SupportTextGuide, "module_support", "TextGuide",
+                  "The guide, README.md beside the data folder, tells how to fly and what every menu does.\n\nTap "
+                  "the globe to open it.");
+QZ_LOCALIZED_TEXT(s_SupportTextGuideSupport, "module_support", "TextGuideSupport",
+                  "Something not working?\nTroubleshooting, at the end of the guide, answers the usual questions; "
+                  "the log qz.log in your user folder names what failed.\n\nTap the question mark to open the guide.");
 // Short lines: the notices share the panel with the credits to their left. Every library the program links or
 // loads has its line here.
 QZ_LOCALIZED_TEXT(s_SupportCredits3rdParty, "module_support", "ML_Credits3rdParty",
@@ -116,6 +125,11 @@ bool IsAsciiLetter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
 void SetSupportTextColor(qzpaint& painter, const float (&color)[4])
 {
     std::copy(color, color + 4, painter.GetDefaultStyle().color);
@@ -133,7 +147,7 @@ menu_support::layout::layout(float height)
 }
 
 menu_support::menu_support(float height, module_config* settings, const qzstring_u8& infoAddress,
-                           const qzstring_u8& supportAddress, page_opener opener)
+                           const qzstring_u8& supportAddress, const qzstring_path& guide, page_opener opener)
     : menu_screen(height, qzstring(), true, true)
     , m_Layout(height)
     , m_Opener(std::move(opener))
@@ -145,8 +159,8 @@ menu_support::menu_support(float height, module_config* settings, const qzstring
     {
         settings->Read([&language](const qzsettings_sim& values) { language = values.language; });
     }
-    m_InfoPage = WithLanguage(infoAddress, language);
-    m_SupportPage = WithLanguage(supportAddress, language);
+    m_InfoPage = ChoosePage(infoAddress, language, guide, "information page");
+    m_SupportPage = ChoosePage(supportAddress, language, guide, "support page");
 
     const float iconX = m_Layout.box_left + m_Layout.box_width / 2.0f - kSupportIconSide / 2.0f;
     m_WebIcon =
@@ -165,9 +179,73 @@ menu_support::menu_support(float height, module_config* settings, const qzstring
     GetTree().SetFocus(m_WebIcon);
 }
 
-paint_iconbutton* menu_support::AddIcon(float y, const char* texture, const qzstring_u8& page, const char* what)
+menu_support::page menu_support::ChoosePage(const qzstring_u8& address, const qzstring_u8& language,
+                                            const qzstring_path& guide, const char* what)
 {
-    const auto open = [this, page](const void*, const void*) { return OpenPage(page); };
+    page target;
+    if (!address.IsEmpty() && CanBeReached(address))
+    {
+        target.address = WithLanguage(address, language);
+        return target;
+    }
+    if (!address.IsEmpty())
+    {
+        qzsysdebug::Debug(false, kSupportModule, "WARNING: %s address '%s' names no reachable host; ignored\n", what,
+                          address);
+    }
+    if (!guide.IsEmpty() && qzsysfile_PathExists(guide))
+    {
+        target.file = guide;
+    }
+    else if (!guide.IsEmpty())
+    {
+        qzsysdebug::Debug(false, kSupportModule, "WARNING: guide '%s' not found\n", guide);
+    }
+    return target;
+}
+
+bool menu_support::CanBeReached(const qzstring_u8& address)
+{
+    const std::string_view text(address.GetData(), address.GetLength());
+    const size_t scheme = text.find("://");
+    const size_t start = scheme == std::string_view::npos ? 0 : scheme + 3;
+    std::string_view host = text.substr(start, text.find_first_of("/?#", start) - start);
+    const size_t user = host.rfind('@');
+    if (user != std::string_view::npos)
+    {
+        host.remove_prefix(user + 1);
+    }
+    host = host.substr(0, host.find(':'));
+    while (!host.empty() && host.back() == '.')
+    {
+        host.remove_suffix(1); // the root's dot
+    }
+    constexpr std::string_view kReserved = "invalid";
+    if (host.size() < kReserved.size() ||
+        (host.size() > kReserved.size() && host[host.size() - kReserved.size() - 1] != '.'))
+    {
+        return true;
+    }
+    const std::string_view last = host.substr(host.size() - kReserved.size());
+    return !std::equal(last.begin(), last.end(), kReserved.begin(), [](char a, char b) { return LowerAscii(a) == b; });
+}
+
+const qzstring& menu_support::GetInfoText() const
+{
+    return (m_InfoPage.address.IsEmpty() && !m_InfoPage.file.IsEmpty() ? s_SupportTextGuide : s_SupportTextWebsite)
+        .GetText();
+}
+
+const qzstring& menu_support::GetSupportText() const
+{
+    return (m_SupportPage.address.IsEmpty() && !m_SupportPage.file.IsEmpty() ? s_SupportTextGuideSupport
+                                                                             : s_SupportTextSupport)
+        .GetText();
+}
+
+paint_iconbutton* menu_support::AddIcon(float y, const char* texture, const page& target, const char* what)
+{
+    const auto open = [this, target](const void*, const void*) { return OpenPage(target); };
     auto* icon = new (std::nothrow)
         paint_iconbutton(0.0f, y, qzstring_path::ConstructFromChars(UINT64_MAX, texture), paint_handler(open));
     if (icon == nullptr)
@@ -176,23 +254,28 @@ paint_iconbutton* menu_support::AddIcon(float y, const char* texture, const qzst
     }
     // The tap and Return both open the page.
     icon->SetHandler(paint_event::Activate, paint_handler(open));
-    if (page.IsEmpty())
+    if (target.address.IsEmpty() && target.file.IsEmpty())
     {
-        qzsysdebug::Debug(false, kSupportModule, "WARNING: no %s address in the settings, its icon is off\n", what);
+        qzsysdebug::Debug(false, kSupportModule,
+                          "WARNING: no %s address in the settings and no guide, its icon is off\n", what);
         icon->m_State = paint_control::kDisabled;
     }
     return GetTree().Append(icon) != nullptr ? icon : nullptr;
 }
 
-bool menu_support::OpenPage(const qzstring_u8& address)
+bool menu_support::OpenPage(const page& target)
 {
     if (m_Opener)
     {
-        m_Opener(address);
+        m_Opener(target);
     }
-    else
+    else if (!target.address.IsEmpty())
     {
-        qzsysmisc::OpenUrlInBrowser(address);
+        qzsysmisc::OpenUrlInBrowser(target.address);
+    }
+    else if (!target.file.IsEmpty())
+    {
+        qzsysmisc::OpenFile(target.file);
     }
     return true;
 }
@@ -280,9 +363,9 @@ void menu_support::Frame(const qzprogrammodule_frame& frame)
         const float boxTextX = m_Layout.box_left + 1.5f * f;
         const float boxTextWidth = m_Layout.box_width - 3.0f * f;
         painter->DrawTextWrapped(boxTextX, m_Layout.upper_bottom + m_Layout.box_height - 2.0f * f - pitch,
-                                 s_SupportTextWebsite.GetText(), s, s, boxTextWidth, kSupportBottomLeft);
+                                 GetInfoText(), s, s, boxTextWidth, kSupportBottomLeft);
         painter->DrawTextWrapped(boxTextX, m_Layout.lower_bottom + m_Layout.box_height - 2.0f * f - pitch,
-                                 s_SupportTextSupport.GetText(), s, s, boxTextWidth, kSupportBottomLeft);
+                                 GetSupportText(), s, s, boxTextWidth, kSupportBottomLeft);
         // The controls' drawing starts from the style the background left.
         SetSupportTextColor(*painter, kSupportWhite);
     }

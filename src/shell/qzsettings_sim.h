@@ -81,9 +81,9 @@ public:
     bool debug_show_stats = false;
     bool debug_show_developer_fps = false;
     qzstring_u8 language = "en";              // two letters
-    // The About screen's web pages; an empty one turns its icon off.
-    qzstring_u8 info_page_address = "https://rcsim.invalid/info";
-    qzstring_u8 support_page_address = "https://rcsim.invalid/support";
+    // The About screen's web pages; empty: its icon opens the guide that ships with the program.
+    qzstring_u8 info_page_address;
+    qzstring_u8 support_page_address;
     // The update check's server; shown in no menu. The cipher's key and vector are secrets the server shares:
     // never logged.
     qzstring_u8 update_host;                  // empty: no update server is set

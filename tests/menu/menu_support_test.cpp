@@ -1,6 +1,7 @@
 #include "core/qzversion.h"
 #include "core/strings/qzlocalizedtext.h"
 #include "core/strings/qzstring.h"
+#include "core/strings/qzstring_path.h"
 #include "core/strings/qzstring_u8.h"
 #include "menu/menu_painter.h"
 #include "menu/menu_support.h"
@@ -22,17 +23,33 @@
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
 {
 constexpr float kSupportWideH = 0.5625f; // 800 x 450
-const qzstring_u8 kSupportInfo("https://rcsim.invalid/info");
-const qzstring_u8 kSupportPage("https://rcsim.invalid/support");
+const qzstring_u8 kSupportInfo("https://www.example.org/info");
+const qzstring_u8 kSupportPage("https://www.example.org/support");
 
 std::string SupportBytes(const qzstring_u8& text)
 {
     return std::string(text.GetData(), text.GetLength());
+}
+
+std::string SupportText(const qzstring& text)
+{
+    return SupportBytes(qzstring_u8::ConstructFromString(text));
+}
+
+// "web:" and the address, or "file:" and the guide's path.
+std::string SupportTarget(const menu_support::page& target)
+{
+    if (!target.address.IsEmpty())
+    {
+        return "web:" + SupportBytes(target.address);
+    }
+    return "file:" + SupportText(target.file.ToString());
 }
 
 // The shell's painter is the fixture's while a test runs; the settings live in a temporary folder; the pages go
@@ -51,11 +68,18 @@ protected:
 
     menu_support::page_opener Recorder()
     {
-        return [this](const qzstring_u8& address)
+        return [this](const menu_support::page& target)
         {
-            opened.push_back(SupportBytes(address));
+            opened.push_back(SupportTarget(target));
             return true;
         };
+    }
+
+    // A guide that exists, in the temporary folder.
+    qzstring_path Guide()
+    {
+        qztest_tempfolder::Write(configFolder.File("README.md"), {'#'});
+        return qzstring_path::ConstructFromChars(4096, configFolder.File("README.md").c_str());
     }
 
     qztest_application application;
@@ -69,13 +93,13 @@ protected:
 TEST_F(menu_support_Fixture, EnglishOpensBothPagesWithTheLanguageSuffix)
 {
     SetLanguage("en");
-    menu_support screen(kSupportWideH, &settings, kSupportInfo, kSupportPage, Recorder());
+    menu_support screen(kSupportWideH, &settings, kSupportInfo, kSupportPage, qzstring_path(), Recorder());
     ASSERT_NE(screen.GetWebIcon(), nullptr);
     ASSERT_NE(screen.GetHelpIcon(), nullptr);
     EXPECT_TRUE(screen.GetWebIcon()->Raise(paint_event::Tap));
     EXPECT_TRUE(screen.GetHelpIcon()->Raise(paint_event::Tap));
-    const std::vector<std::string> expected = {"https://rcsim.invalid/info?lang=en",
-                                               "https://rcsim.invalid/support?lang=en"};
+    const std::vector<std::string> expected = {"web:https://www.example.org/info?lang=en",
+                                               "web:https://www.example.org/support?lang=en"};
     EXPECT_EQ(opened, expected);
 }
 
@@ -94,20 +118,95 @@ TEST_F(menu_support_Fixture, OnlyATwoLetterLanguageAddsTheSuffix)
     {
         SCOPED_TRACE(c.language);
         SetLanguage(qzstring_u8::ConstructFromChars(c.language.size(), c.language.data()));
-        menu_support screen(kSupportWideH, &settings, kSupportInfo, kSupportPage, Recorder());
-        EXPECT_EQ(SupportBytes(screen.GetInfoPage()), SupportBytes(kSupportInfo) + c.suffix);
-        EXPECT_EQ(SupportBytes(screen.GetSupportPage()), SupportBytes(kSupportPage) + c.suffix);
+        menu_support screen(kSupportWideH, &settings, kSupportInfo, kSupportPage, qzstring_path(), Recorder());
+        EXPECT_EQ(SupportBytes(screen.GetInfoPage().address), SupportBytes(kSupportInfo) + c.suffix);
+        EXPECT_EQ(SupportBytes(screen.GetSupportPage().address), SupportBytes(kSupportPage) + c.suffix);
     }
 }
 
 TEST_F(menu_support_Fixture, TheWebIconHasTheFocusAndReturnOpensTheInformationPage)
 {
     SetLanguage("en");
-    menu_support screen(kSupportWideH, &settings, kSupportInfo, kSupportPage, Recorder());
+    menu_support screen(kSupportWideH, &settings, kSupportInfo, kSupportPage, qzstring_path(), Recorder());
     EXPECT_EQ(screen.GetTree().GetFocus(), screen.GetWebIcon());
     screen.OnEnter();
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], "https://rcsim.invalid/info?lang=en");
+    EXPECT_EQ(opened[0], "web:https://www.example.org/info?lang=en");
+}
+
+TEST_F(menu_support_Fixture, AnIconOpensItsSetAddressElseTheGuide)
+{
+    struct page_case
+    {
+        const char* name;
+        qzstring_u8 info;
+        qzstring_u8 support;
+        std::vector<std::string> opened; // the guide's path stands in for "file:"
+        bool guideTexts[2];
+        const char* logged;
+    };
+
+    const page_case cases[] = {
+        {"both set",
+         kSupportInfo,
+         kSupportPage,
+         {"web:https://www.example.org/info?lang=de", "web:https://www.example.org/support?lang=de"},
+         {false, false},
+         ""},
+        {"none set", "", "", {"file:", "file:"}, {true, true}, ""},
+        {"support set",
+         "",
+         "http://help.example.org/",
+         {"file:", "web:http://help.example.org/?lang=de"},
+         {true, false},
+         ""},
+        // An earlier version saved placeholders on the reserved domain, which no host answers.
+        {"placeholders",
+         "https://rcsim.invalid/info",
+         "HTTPS://user@Docs.INVALID.:8080/x",
+         {"file:", "file:"},
+         {true, true},
+         "WARNING: support page address 'HTTPS://user@Docs.INVALID.:8080/x' names no reachable host"},
+    };
+    const qzstring_path guide = Guide();
+    const std::string guideText = SupportText(guide.ToString());
+    for (const page_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetLanguage("de");
+        opened.clear();
+        qztest_logcapture log;
+        menu_support screen(kSupportWideH, &settings, c.info, c.support, guide, Recorder());
+        ASSERT_TRUE(screen.GetWebIcon()->IsEnabled());
+        ASSERT_TRUE(screen.GetHelpIcon()->IsEnabled());
+        EXPECT_TRUE(screen.GetWebIcon()->Raise(paint_event::Tap));
+        EXPECT_TRUE(screen.GetHelpIcon()->Raise(paint_event::Tap));
+        std::vector<std::string> expected = c.opened;
+        for (std::string& target : expected)
+        {
+            target += target == "file:" ? guideText : "";
+        }
+        EXPECT_EQ(opened, expected);
+        EXPECT_EQ(SupportText(screen.GetInfoText()).rfind("The guide", 0) == 0, c.guideTexts[0]);
+        EXPECT_EQ(SupportText(screen.GetSupportText()).find("Troubleshooting") != std::string::npos, c.guideTexts[1]);
+        EXPECT_TRUE(log.Contains(c.logged)) << log.GetText();
+    }
+}
+
+TEST(menu_support, OnlyAHostInTheReservedInvalidDomainCannotBeReached)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"https://rcsim.invalid/info", false},     {"https://invalid", false},
+        {"http://a.b.InValid.:80/x?y#z", false},   {"https://me:pw@rcsim.invalid", false},
+        {"https://www.example.org/invalid", true}, {"https://notinvalid/", true},
+        {"https://invalid.example.org/", true},    {"https://rcsim.invalid.example/", true},
+        {"https://x/?u=a.invalid", true},
+    };
+    for (const auto& [address, reachable] : cases)
+    {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(menu_support::CanBeReached(qzstring_u8::ConstructFromCString(address)), reachable);
+    }
 }
 
 TEST_F(menu_support_Fixture, BoxesAndIconsSitWhereHPutsThem)
@@ -136,7 +235,7 @@ TEST_F(menu_support_Fixture, BoxesAndIconsSitWhereHPutsThem)
         // The two boxes reach from e to e below the title bar.
         EXPECT_NEAR(l.upper_bottom + l.box_height, 0.905f * c.h - c.e, 1e-6f);
 
-        menu_support screen(c.h, &settings, kSupportInfo, kSupportPage, Recorder());
+        menu_support screen(c.h, &settings, kSupportInfo, kSupportPage, qzstring_path(), Recorder());
         for (paint_iconbutton* icon : {screen.GetWebIcon(), screen.GetHelpIcon()})
         {
             ASSERT_NE(icon, nullptr);
@@ -150,7 +249,7 @@ TEST_F(menu_support_Fixture, BoxesAndIconsSitWhereHPutsThem)
 
 TEST_F(menu_support_Fixture, EmptyCaptionsDrawNothingWhileEveryNameIsDrawn)
 {
-    menu_support screen(kSupportWideH, &settings, kSupportInfo, kSupportPage, Recorder());
+    menu_support screen(kSupportWideH, &settings, kSupportInfo, kSupportPage, qzstring_path(), Recorder());
     screen.Frame(paint_MenuFrame());
     std::vector<qzpaint_vertex> vertices;
     for (const batch& drawn : Batches())
@@ -199,11 +298,13 @@ TEST_F(menu_support_Fixture, EmptyCaptionsDrawNothingWhileEveryNameIsDrawn)
 TEST_F(menu_support_Fixture, AnEmptyAddressTurnsItsIconOffWithALogLine)
 {
     qztest_logcapture log;
-    menu_support screen(kSupportWideH, &settings, qzstring_u8(), kSupportPage, Recorder());
+    menu_support screen(kSupportWideH, &settings, qzstring_u8(), kSupportPage,
+                        qzstring_path::ConstructFromChars(4096, configFolder.File("absent.md").c_str()), Recorder());
     ASSERT_NE(screen.GetWebIcon(), nullptr);
     EXPECT_FALSE(screen.GetWebIcon()->IsEnabled());
     EXPECT_TRUE(screen.GetHelpIcon()->IsEnabled());
-    EXPECT_TRUE(log.Contains("no information page address"));
+    EXPECT_TRUE(log.Contains("guide '" + configFolder.File("absent.md") + "' not found"));
+    EXPECT_TRUE(log.Contains("no information page address in the settings and no guide, its icon is off"));
     screen.OnEnter();
     EXPECT_TRUE(opened.empty());
 }
@@ -213,7 +314,7 @@ TEST_F(menu_support_Fixture, AnAddressThatIsNotAWebPageIsRefusedWithALogLine)
     qztest_logcapture log;
     SetLanguage("en");
     // The desktop's browser helper itself: it refuses before it starts anything.
-    menu_support screen(kSupportWideH, &settings, qzstring_u8("file:///etc/passwd"), kSupportPage);
+    menu_support screen(kSupportWideH, &settings, qzstring_u8("file:///etc/passwd"), kSupportPage, qzstring_path());
     EXPECT_TRUE(screen.GetWebIcon()->Raise(paint_event::Tap));
     EXPECT_TRUE(log.Contains("unable to open internet browser with address 'file:///etc/passwd?lang=en'"));
 }

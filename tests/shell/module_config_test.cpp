@@ -85,8 +85,8 @@ const char kDefaultBaseFile[] = R"(<[file][][]
         <[bool][debug_show_stats][false]>
         <[bool][debug_show_developer_fps][false]>
         <[string8u][language][en]>
-        <[string8u][info_page_address][https://rcsim.invalid/info]>
-        <[string8u][support_page_address][https://rcsim.invalid/support]>
+        <[string8u][info_page_address][]>
+        <[string8u][support_page_address][]>
         <[string8u][update_host][]>
         <[string8u][update_path][/version.txt]>
         <[int32][update_port][443]>

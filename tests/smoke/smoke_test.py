@@ -3663,9 +3663,10 @@ UNITS_SETTING = re.compile(r"<\[int32\]\[units\]\[(-?\d+)\]>")
 
 
 def general_units(run):
-    """From the main menu: Settings, General (Return: the hub gives it the focus), a click on the "US" half of the
-    toggle in the row labelled Units (general.png before it), Escape to the hub and Escape to a new main menu; the hub
-    saved when it was left, so base.mcf holds units 1 while rcsim still runs."""
+    """From the main menu: Settings, General (Return: the hub gives it the focus), the speed "1.0" shown from the
+    start, a click near the right end of the speed slider's track showing "3.0", a click on the "US" half of the
+    toggle in the row labelled Units (general.png before them), Escape to the hub and Escape to a new main menu; the
+    hub saved when it was left, so base.mcf holds units 1 while rcsim still runs."""
     menus, hubs = run.screens("menu_main"), run.screens("menu_settings")
     x, y, w, h = screen_controls(run, "menu_main")["Settings"]
     xdotool(run.display, "mousemove", "--window", run.find_window(), x + w // 2, y + h // 2)
@@ -3694,8 +3695,25 @@ def general_units(run):
         if time.monotonic() > deadline or not run.alive():
             raise SmokeFailure("general: no text drawn in the units toggle at %s" % ((x, y, w, h),))
         time.sleep(1.0)
-    xdotool(run.display, "mousemove", "--window", run.find_window(), x + w // 4, y + h // 2)
-    xdotool(run.display, "click", "1")
+    units = (x, y, w, h)
+
+    def speed_row():
+        controls = page_controls(run, "menu_settings_general")
+        labels = [rect for kind, text, rect in controls if kind == "paint_label" and text == "Simulation speed"]
+        sliders = [rect for kind, _, rect in controls if kind == "paint_slider"]
+        values = [text for kind, text, _ in controls if kind == "paint_label" and re.fullmatch(r"\d\.\d", text)]
+        if not labels or not sliders or not values:
+            return None
+        middle = labels[0][1] + labels[0][3] / 2
+        return min(sliders, key=lambda r: abs(r[1] + r[3] / 2 - middle)), values[0]
+
+    slider, shown = run.wait("the General page's speed slider and its value", speed_row)
+    if shown != "1.0":
+        raise SmokeFailure("general: the speed shows %r on opening, not 1.0" % shown)
+    click_rect(run, slider, 0.9)
+    run.wait("the speed 3.0 after a click on the track", lambda: (lambda row: row and row[1] == "3.0")(speed_row()))
+    say("general: the speed showed 1.0 on opening; a click at 0.9 of its track showed 3.0")
+    click_rect(run, units, 0.25)
     hubs = run.screens("menu_settings")
     xdotool(run.display, "key", "Escape")
     run.wait_screen("menu_settings", hubs + 1)
@@ -3739,7 +3757,8 @@ def browser_stub(out):
 
 def about_screen(run):
     """On About: about.png with both icons drawn in their boxes, the focus on the web icon (the first), and Return
-    on it handing exactly the information page with the language to the browser stub."""
+    on it handing exactly the guide beside the data folder, by its full path, to the desktop's opener stub (the
+    settings name no web page by default)."""
     icons = run.wait("About's two icons", lambda: (lambda found: found[-2:] if len(found) >= 2 else None)(
         [tuple(int(m.group(k)) for k in ("index", "x", "y", "w", "h")) for m in ICON_BUTTON.finditer(run.read_log())]))
     deadline = time.monotonic() + STEP_TIMEOUT
@@ -3757,8 +3776,9 @@ def about_screen(run):
     xdotool(run.display, "key", "Return")
     calls = os.path.join(run.out, BROWSER_CALLS)
     lines = run.wait("the browser stub's call", lambda: open(calls).read().splitlines() if os.path.exists(calls) else None)
-    if lines != ["[https://rcsim.invalid/info?lang=en]"]:
-        raise SmokeFailure("about: the browser was handed %s" % lines)
+    guide = os.path.realpath(os.path.join(run.data, os.pardir, "README.md"))
+    if lines != ["[%s]" % guide]:
+        raise SmokeFailure("about: the opener was handed %s, not %s" % (lines, guide))
     say("about: icons drawn (%s white pixels), Return opened %s" % (drawn, lines[0]))
 
 
