@@ -470,10 +470,22 @@ void qzsimplayer::MoveViewerToModel()
 
 void qzsimplayer::UpdateViews(double dt, double aspect)
 {
-    qzsim_followedmodel* model = GetAircraft();
-    if (model == nullptr || m_ActiveView == nullptr)
+    qzsim_followedmodel* aircraft = GetAircraft();
+    if (aircraft == nullptr || m_ActiveView == nullptr)
     {
         return;
+    }
+    // A playing recording takes the views while the recording window asks to look at it; a participant stays
+    // followed for afterwards. Without its model in the scene the own aircraft is shown.
+    qzsim_followedmodel* model = aircraft;
+    bool playback = false;
+    if (m_RecorderState == kRecorderPlaying && m_LookAtPlaybackModel)
+    {
+        if (qzsim_followedmodel* played = qzsim::FindSceneModel(m_PlaybackModelId))
+        {
+            model = played;
+            playback = true;
+        }
     }
     qzvector3d position = model->GetPosition();
     qzvector3d velocity = model->GetVelocity();
@@ -482,7 +494,7 @@ void qzsimplayer::UpdateViews(double dt, double aspect)
 
     // A followed participant's model takes the place of the own aircraft for the views (its cameras stay its own).
     bool participant = false;
-    if (m_FollowedParticipant >= 0)
+    if (!playback && m_FollowedParticipant >= 0)
     {
         participant_pose pose;
         if (s_ParticipantSource != nullptr && s_ParticipantSource(m_FollowedParticipant, pose))
@@ -543,7 +555,10 @@ void qzsimplayer::UpdateViews(double dt, double aspect)
 
     // The test switch's hidden capture keeps pilot 0's aircraft undrawn whatever view shows it.
     const bool hiddenForTest = m_Slot == 0 && qzsim_testswitch::Get().GetMode() == qzsim_testswitch::mode::hide;
-    model->SetVisible(!hiddenForTest && m_ActiveView != &m_ViewNoModel && m_ActiveView != &m_ViewHud);
+    // The own aircraft watched during a playback stays hidden when the recording window hides it.
+    const bool hiddenByPlayback = model == aircraft && m_RecorderState == kRecorderPlaying && m_HideOwnModel;
+    model->SetVisible(!hiddenForTest && !hiddenByPlayback && m_ActiveView != &m_ViewNoModel &&
+                      m_ActiveView != &m_ViewHud);
 
     if (m_ActiveView == m_Master.get())
     {

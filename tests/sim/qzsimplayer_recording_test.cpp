@@ -17,6 +17,7 @@
 #include "sim/qzsim_resetservices.h"
 #include "sim/qzsim_sceneryhost.h"
 #include "sim/qzsimplayer.h"
+#include "sim/views/qzview_fixed.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_records.h"
 #include "support/qztest_tempfolder.h"
@@ -468,4 +469,42 @@ TEST(qzsim_programframehost, UpdatePilotFillsTheSnapshotRingAndRecordsTheScenesM
     EXPECT_EQ(f.SampleTimes().size(), samples);
     frame.simulation_time = savedTime;
     frame.physics_time = savedStep;
+}
+
+TEST(qzsimplayer, ViewsFollowThePlaybackModelWhilePlayingAndLookedAt)
+{
+    struct view_case
+    {
+        bool lookAt;
+        bool hideOwn;
+        bool playing;
+        double followedX; // m: 500 the playback model, 0 the own aircraft
+        bool ownVisible;
+    };
+
+    const view_case cases[] = {
+        {true, false, true, 500.0, true}, {false, false, true, 0.0, true},  {true, false, false, 0.0, true},
+        {false, true, true, 0.0, false},  {true, true, true, 500.0, false},
+    };
+    for (const view_case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.lookAt << c.hideOwn << c.playing);
+        recordingfixture f;
+        qzsim_fakemodel& own = f.scene.models[f.aircraft->id];
+        own.position = qzvector3d{0.0, 0.0, 50.0};
+        f.pilot.StartRecording();
+        f.Fly(10.0, 1.0);
+        f.pilot.StopRecordingOrPlayback();
+        qzsim_fakemodel& played = f.scene.models[f.pilot.GetPlaybackModelId()];
+        played.position = qzvector3d{500.0, 0.0, 30.0};
+        f.pilot.SetPlaybackViewOptions(c.lookAt, c.hideOwn);
+        if (c.playing)
+        {
+            f.pilot.StartPlayback();
+            ASSERT_EQ(f.pilot.GetRecorderState(), qzsimplayer::kRecorderPlaying);
+        }
+        f.pilot.UpdateViews(0.016, 0.75);
+        EXPECT_EQ(f.pilot.GetFixedView().GetModelPosition().x, c.followedX);
+        EXPECT_EQ(own.visible, c.ownVisible);
+    }
 }
