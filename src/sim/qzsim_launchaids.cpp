@@ -15,6 +15,7 @@
 #include "sim/gui/qzguiviewwindow_vario.h"
 #include "sim/gui/qzsimview.h"
 #include "sim/qzcontrollers.h"
+#include "sim/qzsim_commandhost.h"
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_followedmodel.h"
 #include "sim/qzsim_groundmodel.h"
@@ -481,6 +482,11 @@ void qzsim_launchaids::ClearFlightTimer(qzsimplayer& pilot)
     {
         vario->ClearFlightTimer();
     }
+}
+
+void qzsim_launchaids::RefreshMenu()
+{
+    qzsim::GetCommandHost().RefreshMenuState();
 }
 
 void qzsim_launchaids::ResetControllerSwitches(qzsimplayer& pilot, bool airborne)

@@ -26,6 +26,8 @@ public:
     void ClearFlightTimer(qzsimplayer& pilot) override;
     void ShowConsoleMessage(qzsimplayer& pilot, const qzstring& text, const qzvector4d& colour,
                             double seconds) override;
+    // The menu bar and quick-launch bar through the installed command host.
+    void RefreshMenu() override;
 };
 
 namespace qzsim

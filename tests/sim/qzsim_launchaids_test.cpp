@@ -1,4 +1,5 @@
 #include "core/numerics/qzmatrix3d.h"
+#include "core/numerics/qzmatrix4d.h"
 #include "core/threads/qzcommandqueue.h"
 #include "core/types/qzmemberbase.h"
 #include "physics/aero/qzatmosphere.h"
@@ -12,7 +13,9 @@
 #include "scene/qzscene.h"
 #include "shell/module_config.h"
 #include "shell/qzsettings_sim.h"
+#include "sim/qzsim_commandhost.h"
 #include "sim/qzsim_commands.h"
+#include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_groundfixture.h"
 #include "sim/qzsim_input.h"
@@ -21,6 +24,7 @@
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_prepare.h"
 #include "sim/qzsim_programframehost.h"
+#include "sim/qzsim_resetservices.h"
 #include "sim/qzsim_scenefollowedmodel.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
@@ -37,6 +41,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -732,4 +737,48 @@ TEST(qzsimplayer_PlaceHeldModel, InTheLaunchersHandTheLauncherTurnsAndKeepsTheHo
     EXPECT_NEAR(g.y + hook.y, l.y + hold.y, 1e-9);
     EXPECT_NEAR(g.z + hook.z, l.z + hold.z, 1e-9);
     EXPECT_NEAR(Norm(glider->state.velocity), 0.0, 1e-12);
+}
+
+namespace
+{
+// Counts the menu refreshes that reach the program's command host.
+class menurefreshcounter : public qzsim_commandhost
+{
+public:
+    menurefreshcounter() { qzsim::SetCommandHost(this); }
+
+    ~menurefreshcounter() override { qzsim::SetCommandHost(nullptr); }
+
+    void RefreshMenuState() override { ++refreshes; }
+
+    int refreshes = 0;
+};
+} // namespace
+
+// A followed participant that is dropped (gone from the session, or the own aircraft placed or reset) leaves the
+// menus showing whom the views follow.
+TEST(qzsim_launchaids, DroppingAFollowedParticipantRefreshesTheMenus)
+{
+    const std::pair<const char*, void (*)(qzsimplayer&)> cases[] = {
+        {"participant gone", [](qzsimplayer& pilot) { pilot.UpdateViews(0.016, 0.75); }},
+        {"placed", [](qzsimplayer& pilot) { pilot.PlaceModel(qzmatrix4d(), qzvector3d{}, qzvector3d{}, false); }},
+        {"reset", [](qzsimplayer& pilot) { pilot.ResetPosition(nullptr); }},
+    };
+    for (const auto& [name, drop] : cases)
+    {
+        SCOPED_TRACE(name);
+        qzsim_fakescene scene;
+        scene.models[7];
+        qzsim_launchaids aids;
+        qzsim::SetResetServices(&aids);
+        menurefreshcounter menus;
+        qzsimplayer pilot(0, nullptr);
+        pilot.SetAircraftId(7);
+        pilot.CreateModelViews(nullptr);
+        pilot.SetFollowedParticipant(2);
+        drop(pilot);
+        qzsim::SetResetServices(nullptr);
+        EXPECT_EQ(pilot.GetFollowedParticipant(), -1);
+        EXPECT_EQ(menus.refreshes, 1);
+    }
 }
