@@ -496,15 +496,31 @@ qzsysasm_stickmover* GetStickMover()
 }
 } // namespace qzsim
 
-void qzsim_programframehost::UpdateWaterLevel(double simulationTime, bool, bool)
+namespace
+{
+qzsim_programframehost::mastertime (*s_MasterTimeSource)(double& time) = nullptr;
+} // namespace
+
+void qzsim_programframehost::SetMasterTimeSource(mastertime (*source)(double& time))
+{
+    s_MasterTimeSource = source;
+}
+
+void qzsim_programframehost::UpdateWaterLevel(double simulationTime, bool modal, bool paused)
 {
     qzscenery* scenery = qzsim::GetScenery();
     if (scenery == nullptr)
     {
         return;
     }
-    const double level =
-        qzscene::ComputeOceanLevel(scenery->ocean_level_base, scenery->ocean_level_delta, simulationTime);
+    // Every simulator of a session shows the master's ocean, even while its own simulation stands.
+    double time = simulationTime;
+    const mastertime whose = s_MasterTimeSource != nullptr ? s_MasterTimeSource(time) : mastertime::own;
+    if (whose == mastertime::unknown || (whose == mastertime::own && (modal || paused)))
+    {
+        return;
+    }
+    const double level = qzscene::ComputeOceanLevel(scenery->ocean_level_base, scenery->ocean_level_delta, time);
     scenery->SetWaterLevel(level);
     if (m_Scene != nullptr)
     {

@@ -75,8 +75,20 @@ public:
     // while one plays, else the aircraft. A model without input functions is shown too, and once more when its
     // table fills.
     void UpdateInstruments(const qzsim_activepilot& pilot, bool modalJustClosed) override;
+    // Whose simulation time moves the ocean: the own (no session, or this simulator is its master), the master's
+    // (time set), or none known (a client of a session without a master).
+    enum class mastertime : int32_t
+    {
+        own,
+        master,
+        unknown,
+    };
+
+    // The session code's answer (none installed: always the own time).
+    static void SetMasterTimeSource(mastertime (*source)(double& time));
     // The scenery's water rises and falls with the running time (base + delta sin(0.5 t)): the drawn ocean and
-    // the level the floats and swimmers read follow it.
+    // the level the floats and swimmers read follow it. The own time moves it only while the simulation runs
+    // (neither modal nor paused); a session's client follows the master's time, and keeps the level without one.
     void UpdateWaterLevel(double simulationTime, bool modal, bool paused) override;
 
 protected:

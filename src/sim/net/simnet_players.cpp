@@ -785,6 +785,30 @@ qzsysnet_player* simnet_FindActivePlayer()
     return nullptr;
 }
 
+qzsim_programframehost::mastertime simnet_GetMasterTime(double& time)
+{
+    qzsysnet* client = PlayersServices().client();
+    if (client == nullptr || client->own_player_id.load() < 0)
+    {
+        return qzsim_programframehost::mastertime::own;
+    }
+    {
+        std::lock_guard<std::mutex> lock(client->GetMutex());
+        if (client->own_record.master != 0)
+        {
+            return qzsim_programframehost::mastertime::own;
+        }
+    }
+    const qzsysnet_player* master = simnet_FindActivePlayer();
+    const qzsysnet_player_simulator* sim = master != nullptr ? master->GetSimulator() : nullptr;
+    if (sim == nullptr)
+    {
+        return qzsim_programframehost::mastertime::unknown;
+    }
+    time = sim->master_time;
+    return qzsim_programframehost::mastertime::master;
+}
+
 void simnet_FollowMasterFlags()
 {
     qzsysnet* client = PlayersServices().client();

@@ -3,6 +3,7 @@
 #include "core/memory/qzlist.h"
 #include "core/strings/qzstring.h"
 #include "sim/gui/qzguiviewwindow_radar.h"
+#include "sim/qzsim_programframehost.h"
 #include "sim/qzsimplayer.h"
 
 #include <cstdint>
@@ -125,6 +126,10 @@ int32_t simnet_LoadPlayerModel(qzsysnet_player& player, const qzstring& modelNam
 void simnet_UpdatePlayers(double now);
 // The first player marked master; null: none.
 qzsysnet_player* simnet_FindActivePlayer();
+// The master's simulation time (s) as pilot 0's client estimates it, for the ocean: master with time set while the
+// client takes part in a session that another simulator masters, unknown when no listed player is master, own
+// without a session or as its master (time unchanged).
+qzsim_programframehost::mastertime simnet_GetMasterTime(double& time);
 // The master flags of the records follow the client object's player list (after a master hand-over).
 void simnet_FollowMasterFlags();
 // The session ended: every model removed, every record freed.

@@ -21,6 +21,7 @@
 #include "sim/net/simnet_session.h"
 #include "sim/qzsim_fakemodel.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_programframehost.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
@@ -35,6 +36,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -891,4 +893,31 @@ TEST_F(simnet_players, AtSixtyFramesASecondAStateOfTwentyMillisecondsGoesOutEver
     {
         EXPECT_TRUE(gap == 3 || gap == 4) << gap;
     }
+}
+
+// The ocean of a client follows the estimate of the first player marked master; a master, or a simulator outside a
+// session, keeps its own time, and a client whose session has no master knows none.
+TEST_F(simnet_players, AClientTakesTheMastersTimeEstimateAndAMasterItsOwn)
+{
+    using mastertime = qzsim_programframehost::mastertime;
+    const auto ask = []
+    {
+        double time = -1.0;
+        const mastertime whose = simnet_GetMasterTime(time);
+        return std::make_pair(whose, time);
+    };
+    EXPECT_EQ(ask(), std::make_pair(mastertime::own, -1.0)); // not connected
+
+    client.own_player_id = 5;
+    Join(2, "Bob", "trainer40");
+    EXPECT_EQ(ask(), std::make_pair(mastertime::unknown, -1.0));
+
+    qzsysnet_player* ann = Join(3, "Ann", "trainer40", true);
+    ASSERT_NE(ann, nullptr);
+    ann->GetSimulator()->master_time = 123.5;
+    simnet_FindPlayer(2)->GetSimulator()->master_time = 7.0;
+    EXPECT_EQ(ask(), std::make_pair(mastertime::master, 123.5));
+
+    client.own_record.master = 1;
+    EXPECT_EQ(ask(), std::make_pair(mastertime::own, -1.0));
 }
