@@ -623,12 +623,22 @@ void simnet_Install()
     qzsimview::SetFactory(qzsimview::kChat, &qzguiviewwindow_chat::Create);
     qzguiviewwindow_multiplayerinfo::Install();
     qzsim_programframehost::SetNetworkStep(&simnet_FrameStep);
+    qzsim_programframehost::SetMasterTimeSource(&simnet_GetMasterTime);
     qzsim_commandhost::SetMultiplayerHandler(&RunMultiplayerCommand);
     qzsimgui::menubar_hooks& bar = qzsimgui::GetMenuBarHooks();
     bar.leave_multiplayer = [] { simnet_OnLeave(); };
     bar.look_at_player = [](int32_t index) { simnet_OnSelectViewPlayer(index); };
     qzsimgui::GetMenuRefreshHooks().read_session = [](qzsimgui::session_state& session)
     { return simnet_ReadSession(session); };
+    qzsimgui::GetMenuRefreshHooks().refresh_multiplayer_info = []
+    {
+        if (auto* info =
+                dynamic_cast<qzguiviewwindow_multiplayerinfo*>(qzsimview::GetWindow(0, qzsimview::kMultiplayerInfo)))
+        {
+            info->UpdateValues();
+            info->UpdateTexts();
+        }
+    };
     qzsimview::GetRefreshHooks().multiplayer_player_id = &simnet_GetPlayerId;
     qzsimplayer::SetNetworkSlotSource(&simnet_GetPlayerId);
     qzsim_shellsimulator::SetSessionEnd(&simnet_DisconnectAll);

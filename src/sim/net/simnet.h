@@ -126,7 +126,8 @@ void simnet_SetMultiplayerChanged();
 // "netplayer id=<id> pos=<x>,<y>,<z>" per network player.
 void simnet_FrameStep(double now);
 
-// The session code into the program: the host and join windows, the frame's session step, the command host's
-// multiplayer commands, the menu bar's leave and look-at entries, the menu refresh's session, the info windows' player
-// id, the pilot's network slot and the flight module's end.
+// The session code into the program: the host and join windows, the frame's session step and the master's time for
+// the ocean, the command host's multiplayer commands, the menu bar's leave and look-at entries, the menu refresh's
+// session and multiplayer info window, the info windows' player id, the pilot's network slot and the flight module's
+// end.
 void simnet_Install();

@@ -14,12 +14,17 @@
 #include "net/qzsysnet_vcclient.h"
 #include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
+#include "sim/gui/qzsimgui_menubar.h"
+#include "sim/gui/qzsimgui_menurefresh.h"
 #include "sim/gui/qzsimview.h"
 #include "sim/net/qzguiviewwindow_multiplayerinfo.h"
 #include "sim/net/simnet.h"
 #include "sim/net/simnet_players.h"
 #include "sim/net/simnet_session.h"
+#include "sim/qzsim_commandhost.h"
 #include "sim/qzsim_commands.h"
+#include "sim/qzsim_programframehost.h"
+#include "sim/qzsim_shellsimulator.h"
 #include "sim/qzsimplayer.h"
 #include "support/qztest_simgui.h"
 
@@ -292,4 +297,31 @@ TEST_F(qzguiviewwindow_multiplayerinfo_set, RowsListThePilotThenEachPlayerAndRen
     info->RefreshPlayerRows();
     EXPECT_EQ(window.GetOtherPlayerCount(), qzguiviewwindow_multiplayerinfo::kMaxOthers);
     EXPECT_TRUE(window.IsRowShown(qzguiviewwindow_multiplayerinfo::kPlayerRows));
+}
+
+// The menu refresh brings pilot 1's info window up to date through the hook the session code installs.
+TEST_F(qzguiviewwindow_multiplayerinfo_set, TheMenuRefreshReachesTheWindowOnceTheSessionCodeIsInstalled)
+{
+    ASSERT_NE(info, nullptr);
+    info->UpdateTexts();
+    qzgui_ApplyUnitSystem(1);
+    simnet_Install();
+    qzsimgui::menurefresh_hooks& hooks = qzsimgui::GetMenuRefreshHooks();
+    ASSERT_TRUE(bool(hooks.refresh_multiplayer_info));
+    hooks.refresh_multiplayer_info();
+    const std::string caption = MpInfoTestNarrow(info->GetCaption(0)->GetText());
+
+    // What simnet_Install put in beyond the window's own hooks.
+    qzsimview::SetFactory(qzsimview::kChat, nullptr);
+    qzsim_programframehost::SetNetworkStep(nullptr);
+    qzsim_programframehost::SetMasterTimeSource(nullptr);
+    qzsim_commandhost::SetMultiplayerHandler(nullptr);
+    qzsimgui::GetMenuBarHooks().leave_multiplayer = {};
+    qzsimgui::GetMenuBarHooks().look_at_player = {};
+    hooks.read_session = {};
+    hooks.refresh_multiplayer_info = {};
+    qzsimplayer::SetNetworkSlotSource(nullptr);
+    qzsimplayer::SetParticipantSource(nullptr);
+    qzsim_shellsimulator::SetSessionEnd(nullptr);
+    EXPECT_EQ(caption, "Distance(ft)");
 }

@@ -17,6 +17,7 @@
 #include "sim/net/simnet_texts.h"
 #include "sim/qzsim_commandhost.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_programframehost.h"
 #include "sim/qzsim_shellsimulator.h"
 #include "sim/qzsim_testswitch.h"
 #include "sim/qzsimplayer.h"
@@ -108,6 +109,8 @@ protected:
         qzsimgui::GetMenuBarHooks().leave_multiplayer = {};
         qzsimgui::GetMenuBarHooks().look_at_player = {};
         qzsimgui::GetMenuRefreshHooks().read_session = {};
+        qzsimgui::GetMenuRefreshHooks().refresh_multiplayer_info = {};
+        qzsim_programframehost::SetMasterTimeSource(nullptr);
         qzsimview::GetRefreshHooks().multiplayer_player_id = nullptr;
         simnet_ResetServices();
         qzsim::SetPlayer(0, nullptr);
