@@ -449,11 +449,6 @@ void qzmodeleditor_SaveModel()
 void qzmodeleditor_SaveCurrentConfiguration()
 {
     const qzstring current = SaveCurrentConfiguration();
-    if (qzsim::IsOriginalModelName(current))
-    {
-        qzmodeleditor_OpenSaveDialog(qzmodeleditor_Model);
-        return;
-    }
     qzmodeleditor_window* window = qzmodeleditor_Window;
     const bool editorShown = window != nullptr && window->IsShown();
     qzmodel* model = SaveCurrentModel();
@@ -468,10 +463,19 @@ void qzmodeleditor_SaveCurrentConfiguration()
             model->EndEdit();
         }
     }
-    bool hadAircraft = false;
-    if (!SaveToPilotAircraft(current, hadAircraft) && hadAircraft)
+    if (qzsim::IsOriginalModelName(current))
     {
-        TellNotSaved(current);
+        // A model's own configuration is never written over: the edits, now in the flying aircraft, go to a copy
+        // the dialog names. Cancelling the dialog leaves them in the aircraft, as after a test.
+        qzmodeleditor_OpenSaveDialog(qzmodeleditor_Model);
+    }
+    else
+    {
+        bool hadAircraft = false;
+        if (!SaveToPilotAircraft(current, hadAircraft) && hadAircraft)
+        {
+            TellNotSaved(current);
+        }
     }
     if (editorShown)
     {

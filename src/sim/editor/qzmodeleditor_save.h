@@ -32,8 +32,9 @@ void qzmodeleditor_SaveModel();
 // The dialog's list, configuration-name field and Delete button; false for any other sender.
 bool qzmodeleditor_OnSaveDialogChange(qzguiobject* sender);
 
-// The editor window's Save: a model's own configuration goes to the dialog; a modified one is written over
-// itself at once, keeping its display name and description.
+// The editor window's Save: the frames are written into the aircraft and the editing ends; then a model's own
+// configuration goes to the dialog, a modified one is written over itself at once, keeping its display name and
+// description; a shown editor closes and the flight goes on.
 void qzmodeleditor_SaveCurrentConfiguration();
 
 // The program's side: the first pilot's aircraft as what a save writes and resets (null without one), and the

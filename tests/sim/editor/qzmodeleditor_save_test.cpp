@@ -13,9 +13,14 @@
 #include "gui/widgets/qzguiselectablegroup.h"
 #include "gui/widgets/qzguiselectorframe.h"
 #include "gui/widgets/qzguitable.h"
+#include "gui/widgets/qzguivalue.h"
+#include "gui/widgets/qzguivalueupdownbox.h"
+#include "physics/bodies/rigidbody.h"
 #include "physics/model/modelinformation.h"
 #include "physics/model/qzmodel.h"
 #include "sim/editor/qzmodeleditor.h"
+#include "sim/editor/qzmodeleditor_partframe.h"
+#include "sim/editor/qzmodeleditor_propertyframe.h"
 #include "sim/editor/qzmodeleditor_save.h"
 #include "sim/editor/qzmodeleditor_window.h"
 #include "sim/qzsim_modifiedmodel.h"
@@ -399,4 +404,54 @@ TEST(qzmodeleditor_save, LongTextsAreCutToTheFieldLimits)
     EXPECT_EQ(scope.Current(), "trainer40__000");
     EXPECT_EQ(scope.model.GetInformation().m_DisplayName.GetLength(), 128u);
     EXPECT_EQ(modelinformation::GetDescription(scope.model.GetInformation()).GetLength(), 512u);
+}
+
+// Save in the editor writes the frames and ends the editing first, whichever way the configuration then goes; the
+// editor closes, so the flight goes on with the edited aircraft while a model's own configuration waits in the
+// dialog for a new name.
+TEST(qzmodeleditor_save, TheEditorsSaveWritesTheFramesEndsTheEditingAndClosesTheEditor)
+{
+    struct savecase
+    {
+        const char* configuration;
+        bool dialogShown;
+        bool written; // trainer40__003 written over
+    };
+
+    const savecase cases[] = {{"trainer40", true, false}, {"trainer40__003", false, true}};
+    for (const savecase& test : cases)
+    {
+        SCOPED_TRACE(test.configuration);
+        savedialog_scope scope(test.configuration);
+        auto* fuselage = new rigidbody;
+        fuselage->SetName(qzstring("Fuselage"));
+        fuselage->SetMass(2.0);
+        scope.model.GetComponents().PushBack(fuselage);
+        scope.model.CaptureInitialStates();
+        scope.model.BeginEdit();
+        scope.window->SetDisplayName(qzstring("Trainer 40"));
+        qzmodeleditor::BuildPartTree(*scope.window);
+        scope.window->Open();
+        scope.gui.Advance(0.1);
+        qzmodeleditor_propertyframe_double* mass = nullptr;
+        for (qzmodeleditor_partframe* part : scope.window->GetPartFrames())
+        {
+            if (SaveNarrow(part->GetDisplayName()) == "Summary")
+            {
+                mass = dynamic_cast<qzmodeleditor_propertyframe_double*>(part->GetPropertyFrames()[0]);
+            }
+        }
+        ASSERT_NE(mass, nullptr);
+        mass->GetBox()->GetEditor()->SetValue(5.0);
+
+        // Without the fonts the headless GUI lays buttons out a pixel high: the click event itself.
+        scope.window->GetSaveButton()->SendEvent(5, nullptr);
+        EXPECT_EQ(fuselage->GetMass(), 5.0);
+        EXPECT_EQ(scope.model.GetEditOverview(), nullptr);
+        EXPECT_FALSE(scope.window->IsShown());
+        EXPECT_EQ(scope.dialog->IsShown(), test.dialogShown);
+        EXPECT_EQ(scope.Exists("trainer40__003.qzd"), test.written);
+        EXPECT_TRUE(scope.messages.empty());
+        EXPECT_EQ(scope.Current(), test.configuration);
+    }
 }
