@@ -193,16 +193,27 @@ void qzsysnet_vcclient::OpenAudio()
     }
     if (m_Audio == nullptr)
     {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_CaptureError = 0;
         return;
     }
-    if (const int32_t error = m_Audio->OpenCapture(); error != 0)
+    const int32_t captureError = m_Audio->OpenCapture();
+    if (captureError != 0)
     {
         // No microphone: the others are still heard.
-        qzsysdebug::Debug(true, "qzsysnet-vcclient", "opening capture device failed(%d)\n", error);
+        qzsysdebug::Debug(true, "qzsysnet-vcclient", "opening capture device failed(%d)\n", captureError);
     }
     else
     {
         qzsysdebug::Debug(false, "qzsysnet-vcclient", "capture device opened\n");
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_CaptureError = captureError;
+        if (captureError != 0)
+        {
+            m_InputHeld = true;
+        }
     }
     if (const int32_t error = m_Audio->OpenPlayback(); error != 0)
     {
@@ -379,6 +390,12 @@ bool qzsysnet_vcclient::IsInputHeld() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     return m_InputHeld;
+}
+
+int32_t qzsysnet_vcclient::GetCaptureError() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_CaptureError;
 }
 
 void qzsysnet_vcclient::SetOwnClientId(uint16_t id)

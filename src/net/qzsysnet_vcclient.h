@@ -124,6 +124,9 @@ public:
     double GetPlaybackGainDb() const;
     float GetActivationThreshold() const; // what the voice activation was handed
     bool IsInputHeld() const;
+    // The capture device's error code from the connection's start: 0 when it opened or nothing was to open. A
+    // failed device also holds the input, as push-to-talk would, so that the pilot's "Mic on" can follow.
+    int32_t GetCaptureError() const;
 
     void SetOwnClientId(uint16_t id);
 
@@ -179,6 +182,7 @@ private:
     double m_PlaybackDb = 0.0;
     float m_ActivationThreshold = 0.0f;
     bool m_InputHeld = false;
+    int32_t m_CaptureError = 0;
     uint16_t m_OwnId = 0;
     uint32_t m_Sequence = 0;
     int32_t m_Status = 0;

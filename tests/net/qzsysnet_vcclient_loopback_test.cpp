@@ -296,6 +296,45 @@ TEST(qzsysnet_vcclient, ConnectOpensTheProgramsAudioAndGoesOnWithoutAMicrophone)
 
 namespace
 {
+// Devices whose capture answers with a given error code.
+struct vcloop_capturedevices : qzsysnet_vcaudioio
+{
+    int32_t capture_error = 0;
+
+    bool ReadCapture(float*) override { return false; }
+
+    void WritePlayback(const float*) override {}
+
+    int32_t OpenCapture() override { return capture_error; }
+};
+} // namespace
+
+TEST(qzsysnet_vcclient, AMissingMicrophoneIsReportedAndHoldsTheInputUntilTheNextConnection)
+{
+    const struct
+    {
+        int32_t capture_error;
+        bool held;
+    } cases[] = {{40964, true}, {0, false}};
+
+    // One client through both cases: the second connection's working microphone clears the first one's report.
+    qzsysnet_vcclient client;
+    vcloop_capturedevices devices;
+    client.SetAudio(&devices);
+    qzstring identity("kept");
+    for (const auto& c : cases)
+    {
+        devices.capture_error = c.capture_error;
+        client.SetPushToTalk(0);
+        ASSERT_EQ(client.Connect(kVcLoopback, 9, 0.75, 0.0f, identity, qzstring("Jo"), ""), 1);
+        EXPECT_EQ(client.GetCaptureError(), c.capture_error);
+        EXPECT_EQ(client.IsInputHeld(), c.held) << c.capture_error;
+        client.StopConnection();
+    }
+}
+
+namespace
+{
 double VcLoopTone(int64_t sample)
 {
     return 0.1 * std::sin(2.0 * std::numbers::pi * 1000.0 * double(sample) / qzsysnet_vcaudio::kSampleRate);

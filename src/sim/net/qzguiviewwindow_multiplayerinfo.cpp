@@ -63,6 +63,8 @@ qzlocalizedtext s_MpMicText(kMpInfoSource, kMpInfoContext, "MicrophoneSensitivit
 qzlocalizedtext s_MpMicLow(kMpInfoSource, kMpInfoContext, "MicrophoneSensitivityLow", u"low");
 qzlocalizedtext s_MpMicHigh(kMpInfoSource, kMpInfoContext, "MicrophoneSensitivityHigh", u"high");
 qzlocalizedtext s_MpMicOn(kMpInfoSource, kMpInfoContext, "MuteMyselfText", u"Mic on");
+qzlocalizedtext s_MpMicMissing(kMpInfoSource, kMpInfoContext, "NoMicrophoneText",
+                               u"No microphone found: the others are heard, yours is off.");
 qzlocalizedtext s_MpShowChat(kMpInfoSource, kMpInfoContext, "ShowChatText", u"Show Chat Console");
 qzlocalizedtext s_MpShowTags(kMpInfoSource, kMpInfoContext, "ShowTagsText", u"Show PlayerTags");
 
@@ -261,6 +263,10 @@ void qzguiviewwindow_multiplayerinfo::BuildPanels()
     MpInfoWhiten(m_MicOn->GetLabel());
     qzguiobject_ConnectWith(m_MicOn, kMpInfoChanged, this, kMpInfoChanged, m_MicOn);
     m_VoicePanel->AddChild(m_MicOn, 19, qzguimargin(4), 1);
+    m_MicMissingText = MpInfoText(s_MpMicMissing.GetText());
+    m_MicMissingText->SetColour(qzvector4f{1.0f, 0.6f, 0.3f, 1.0f});
+    m_MicMissingText->Hide();
+    m_VoicePanel->AddChild(m_MicMissingText, 19, qzguimargin(4), 1);
     GetContentArea()->AddChild(m_VoicePanel, 12, qzguimargin(4), 1);
 
     m_OptionsPanel = new qzguiframe;
@@ -566,8 +572,34 @@ void qzguiviewwindow_multiplayerinfo::WriteValues(player_row& row, const qzvecto
     row.values[2]->SetText(speed.FormatValue(false));
 }
 
+void qzguiviewwindow_multiplayerinfo::UpdateMicrophone()
+{
+    qzsysnet* client = simnet_GetClient(GetPlayer());
+    const bool missing = client != nullptr && client->GetVoiceClient().GetCaptureError() != 0;
+    if (missing && !m_MicMissing)
+    {
+        // The voice client already holds the input: the box follows it, once, so the pilot may check it again.
+        m_MicOn->SetChecked(false);
+    }
+    m_MicMissing = missing;
+    // Opening the window shows every control: the note is set again each time.
+    if (missing != m_MicMissingText->IsShown())
+    {
+        if (missing)
+        {
+            m_MicMissingText->Show();
+        }
+        else
+        {
+            m_MicMissingText->Hide();
+        }
+        Relayout();
+    }
+}
+
 void qzguiviewwindow_multiplayerinfo::UpdateValues()
 {
+    UpdateMicrophone();
     qzsimplayer* pilot = GetPlayer();
     const qzsim_followedmodel* aircraft = pilot != nullptr ? pilot->GetAircraft() : nullptr;
     qzstring ownModelName;

@@ -43,7 +43,8 @@ public:
 
     // Names, models and pictures of the rows from the session's player list; which rows show.
     void RefreshPlayerRows();
-    // Distance, altitude and speed of every row and the talk icons.
+    // Distance, altitude and speed of every row and the talk icons; a voice connection without a microphone
+    // unchecks "Mic on" and says so under it.
     void UpdateValues();
     // Column captions with the user's units, the switches and the voice sliders from the pilot's state.
     void UpdateTexts();
@@ -85,6 +86,8 @@ public:
 
     qzguicheckbox* GetMicOn() const { return m_MicOn; }
 
+    qzguitext* GetMicMissingText() const { return m_MicMissingText; }
+
     qzguicheckbox* GetShowChat() const { return m_ShowChat; }
 
     qzguicheckbox* GetShowTags() const { return m_ShowTags; }
@@ -114,6 +117,7 @@ private:
     void WriteValues(player_row& row, const qzvector3d& offset, double altitude, const qzvector3d& velocity);
     const qzsysnet_player* RowPlayer(int32_t row) const;
     void LogRows() const;
+    void UpdateMicrophone();
 
     player_row m_Rows[kPlayerRows];
     qzguitext* m_Captions[3] = {};
@@ -125,8 +129,10 @@ private:
     qzguislider<double>* m_ListenVolume = nullptr;
     qzguislider<double>* m_MicSensitivity = nullptr;
     qzguicheckbox* m_MicOn = nullptr;
+    qzguitext* m_MicMissingText = nullptr; // shown while the voice connection has no microphone
     qzguicheckbox* m_ShowChat = nullptr;
     qzguicheckbox* m_ShowTags = nullptr;
     int64_t m_Others = 0;
     bool m_VoiceShown = true;
+    bool m_MicMissing = false;
 };

@@ -257,6 +257,58 @@ TEST_F(qzguiviewwindow_multiplayerinfo_set, ControlsPostNothingWhileClosedAndThe
     EXPECT_EQ(qzsim::GetCommandQueue().GetPendingCount(), 1u);
 }
 
+namespace
+{
+// The pilot's voice devices, whose capture answers with a given error code.
+struct mpinfo_capturedevices : qzsysnet_vcaudioio
+{
+    int32_t capture_error = 0;
+
+    bool ReadCapture(float*) override { return false; }
+
+    void WritePlayback(const float*) override {}
+
+    int32_t OpenCapture() override { return capture_error; }
+};
+} // namespace
+
+TEST_F(qzguiviewwindow_multiplayerinfo_set, AVoiceConnectionWithoutAMicrophoneUnchecksMicOnAndSaysSo)
+{
+    ASSERT_NE(info, nullptr);
+    simnet_InitClient(pilots[0].get());
+    qzsysnet* client = simnet_GetClient(pilots[0].get());
+    ASSERT_NE(client, nullptr);
+    client->own_player_id = 1;
+    info->Open();
+    qzsim::GetCommandQueue().Execute();
+    qzsysnet_vcclient& voice = client->GetVoiceClient();
+    mpinfo_capturedevices devices;
+    voice.SetAudio(&devices);
+
+    const struct
+    {
+        int32_t capture_error;
+        bool mic_on;
+    } cases[] = {{0, true}, {40964, false}};
+
+    for (const auto& c : cases)
+    {
+        devices.capture_error = c.capture_error;
+        qzstring identity("kept");
+        // Nobody listens on the port: the connection starts all the same.
+        ASSERT_EQ(voice.Connect(0x7F000001, 9, 0.75, 0.0f, identity, qzstring("Me"), ""), 1);
+        info->UpdateValues();
+        qzsim::GetCommandQueue().Execute();
+        EXPECT_EQ(info->GetMicOn()->IsChecked(), c.mic_on) << c.capture_error;
+        EXPECT_EQ(info->GetMicMissingText()->IsShown(), !c.mic_on) << c.capture_error;
+        EXPECT_EQ(voice.IsInputHeld(), !c.mic_on) << c.capture_error;
+        voice.StopConnection();
+    }
+    EXPECT_EQ(MpInfoTestNarrow(info->GetMicMissingText()->GetText()),
+              "No microphone found: the others are heard, yours is off.");
+    voice.SetAudio(nullptr);
+}
+
 TEST_F(qzguiviewwindow_multiplayerinfo_set, RowsListThePilotThenEachPlayerAndRenamedPlayersAreShownAgain)
 {
     ASSERT_NE(info, nullptr);
