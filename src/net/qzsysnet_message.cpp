@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <type_traits>
 
 uint32_t qzsysnet_Crc32(uint32_t crc, const uint8_t* data, uint32_t length)
 {
@@ -181,9 +182,13 @@ void qzsysnet_message::CopyTo(qzsysnet_message& target) const
     target.destination_port = destination_port;
 }
 
+// All zero is a fresh record, so one memset clears it: assigning a fresh record built a 10 KB temporary and
+// copied it, which unoptimised builds did for every message.
+static_assert(std::is_trivially_copyable_v<qzsysnet_message>);
+
 void qzsysnet_message::Clear()
 {
-    *this = qzsysnet_message();
+    std::memset(static_cast<void*>(this), 0, sizeof(*this));
 }
 
 bool qzsysnet_message::ReadBytes(uint32_t offset, void* out, uint32_t length) const

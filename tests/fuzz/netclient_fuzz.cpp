@@ -7,6 +7,7 @@
 #include "net/qzsysnet_client.h"
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_playerinfo.h"
+#include "qzfuzz_input.h"
 #include "support/qztest_netsocket.h"
 
 #include <cstddef>
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static auto message = std::make_unique<qzsysnet_message>();
     double now = 100.0;
-    qzsysnet net(32, 32, [&now] { return now; });
+    qzsysnet net(qzfuzz_kNetSlots, qzfuzz_kNetSlots, [&now] { return now; });
     qzsysnet sender(4, 4, [&now] { return now; });
     sender.is_server = true;
     qztest_netsocket mainSocket;

@@ -3,6 +3,7 @@
 // clock moves a little each datagram, with a resend pass now and then.
 #include "net/qzsysnet.h"
 #include "net/qzsysnet_message.h"
+#include "qzfuzz_input.h"
 #include "support/qztest_netsocket.h"
 
 #include <cstddef>
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static auto out = std::make_unique<qzsysnet_message>();
     double now = 0.0;
-    qzsysnet net(16, 16, [&now] { return now; });
+    qzsysnet net(qzfuzz_kNetSlots, qzfuzz_kNetSlots, [&now] { return now; });
     qztest_netsocket socket;
     size_t at = 0;
     int count = 0;

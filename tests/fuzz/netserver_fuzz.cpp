@@ -9,6 +9,7 @@
 #include "net/qzsysnet_message.h"
 #include "net/qzsysnet_playerinfo.h"
 #include "net/qzsysnet_server.h"
+#include "qzfuzz_input.h"
 #include "support/qztest_netsocket.h"
 
 #include <cstddef>
@@ -21,7 +22,7 @@ void NetServerRun(const uint8_t* data, size_t size, bool central)
 {
     static auto message = std::make_unique<qzsysnet_message>();
     double now = 100.0;
-    qzsysnet net(64, 64, [&now] { return now; });
+    qzsysnet net(qzfuzz_kNetSlots, qzfuzz_kNetSlots, [&now] { return now; });
     net.session_port = 7100;
     net.max_players = 15;
     net.is_central_server = central;

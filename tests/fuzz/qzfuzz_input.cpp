@@ -28,6 +28,15 @@ std::string qzfuzz_WriteFile(const char* name, const uint8_t* data, size_t size)
     return path;
 }
 
+// With the default 256 MB quarantine, every block an input frees is held back while the next inputs take fresh
+// pages, faulted in and zeroed again: most of the time of the network targets, whose objects hold a few hundred
+// KB of message slots. 16 MB still outlives every block freed within one input. ASAN_OPTIONS set by the caller
+// still win.
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=16";
+}
+
 // Millions of inputs each log a few lines: the log file goes to /dev/null, the services start as in the
 // program, and the input files live in memory, in a folder removed at exit.
 extern "C" int LLVMFuzzerInitialize(int*, char***)

@@ -13,6 +13,11 @@
 // system, rewritten for every input. Answers the path; the file is empty when it could not be written.
 std::string qzfuzz_WriteFile(const char* name, const uint8_t* data, size_t size);
 
+// Receive and send slots of a network object made for every input. A slot holds a whole 10 KB message, and a pool
+// over 128 KB is mapped and unmapped by AddressSanitizer on every allocation, so each input faulted in and zeroed
+// fresh pages; twelve stay below that and still give the pools' quotas and limits room to be reached.
+inline constexpr uint32_t qzfuzz_kNetSlots = 12;
+
 inline qzstring qzfuzz_String(const std::string& text)
 {
     return qzstring::ConstructFromChars(text.size(), text.c_str());
