@@ -42,7 +42,7 @@ constexpr double kWheelTurn = 0.0349;       // rad a wheel unit turns a held air
 constexpr double kMoveHeightShare = 0.5;    // of the aircraft's size: how far below it a move looks for ground
 constexpr double kRotateHeightShare = 0.01; // likewise while rotating: only what it already touches
 constexpr double kWheelHeightShare = 0.1;   // likewise while the wheel turns it
-constexpr int32_t kWaterKind = 3;
+constexpr int32_t kFloatPlaneFlag = 0x40;   // the model information's kind flag of a model that floats
 
 // Focus-item results that leave the key to the controllers.
 constexpr int32_t kKeyUnused = 0;
@@ -248,9 +248,23 @@ qzsimplayer* HeldAircraftPilot()
     return s_Input.held_pilot;
 }
 
+// The topmost surface at the point's spot is water (a point set on the surface would miss it searching down).
 bool IsWater(const qzvector3d& point)
 {
-    return qzsim::GetGroundHeight(point, false).kind == kWaterKind;
+    return qzsim::GetGroundHeight(point, true).kind == qzsim::kGroundWater;
+}
+
+// A land model moved from land onto water would be set down there (within clearance of it) and sink; a floatplane
+// may sit on water, and one in the air may pass over it.
+bool SetsDownOnWater(const qzsim_followedmodel& aircraft, const qzvector3d& from, const qzvector3d& to,
+                     double clearance)
+{
+    if ((aircraft.GetFlags() & kFloatPlaneFlag) != 0 || IsWater(from))
+    {
+        return false;
+    }
+    const qzsim::ground_height below = qzsim::GetGroundHeight(to, true);
+    return below.kind == qzsim::kGroundWater && to.z - below.height < clearance;
 }
 
 // A drag never takes the model below the ground (or water) under it.
@@ -288,6 +302,11 @@ void DragAircraft(double dx, double dy, double windowSize, bool ctrl)
     case qzsim_inputstate::kMovingAircraft:
         placed = AboveGround(qzsim::DragMove(camera, position, reach, dx, dy, windowSize, following, factors));
         heightOffset = kMoveHeightShare * size;
+        // It stays at its last spot over land until the hand brings it back along the shore.
+        if (SetsDownOnWater(*aircraft, position, placed, heightOffset))
+        {
+            placed = position;
+        }
         break;
     case qzsim_inputstate::kLiftingAircraft:
         placed = AboveGround(qzsim::DragLift(camera, position, reach, dx, dy, windowSize, following, factors));

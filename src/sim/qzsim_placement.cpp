@@ -3,6 +3,7 @@
 #include "core/sys/qzsysdebug.h"
 #include "physics/collision/qzcollision.h"
 #include "physics/collision/qzcollision_current.h"
+#include "physics/collision/qzcontact.h"
 #include "physics/model/qzsimenvironment.h"
 #include "sim/qzsim_followedmodel.h"
 #include "sim/qzsim_groundmodel.h"
@@ -206,6 +207,11 @@ ground_height GetGroundHeight(const qzvector3d& point, bool fromAbove)
         const qzcollision_heightresult hit = world->GetHeight(point, fromAbove);
         result.height = hit.height;
         result.kind = hit.found;
+        // A lake's surface is water as much as the scenery's water level is.
+        if (hit.found != 0 && qzcontact_IsWaterSurface(uint32_t(hit.surface_kind)))
+        {
+            result.kind = kGroundWater;
+        }
     }
     if (qzsimenvironment::HasSceneryWater())
     {
@@ -214,7 +220,7 @@ ground_height GetGroundHeight(const qzvector3d& point, bool fromAbove)
         if (result.height < level)
         {
             result.height = level;
-            result.kind = 3;
+            result.kind = kGroundWater;
         }
     }
     return result;

@@ -11,13 +11,15 @@ struct qzsim_groundmodel;
 // Setting models down on the scenery's ground. Poses are rigid transforms: the rotation's columns are the model's
 // forward, side and up axes, the translation its position. The ground is the current static collision world
 // (none counts as height 0, not found); with scenery water a ground below the water level counts as the water
-// level, in single precision. Render thread, between frames.
+// level, in single precision. A lake's surface and the water level are both water. Render thread, between frames.
 namespace qzsim
 {
+constexpr int32_t kGroundWater = 3; // the kind of a water surface, a lake's or below the water level
+
 struct ground_height
 {
     double height = 0.0; // m
-    int32_t kind = 0;    // 0 nothing found, 3 water, else the collision world's hit
+    int32_t kind = 0;    // 0 nothing found, kGroundWater, else the collision world's hit
 };
 
 // The rotation part of a pose, and a pose from a rotation and a position.

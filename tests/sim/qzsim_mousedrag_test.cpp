@@ -563,6 +563,71 @@ TEST_F(qzsim_HandleMouse, LoweredFromLandOntoWaterItStaysOverLandAndNeverGoesUnd
     qzsimenvironment::SetSceneryWater(false, 0.0);
 }
 
+TEST_F(qzsim_HandleMouse, AMoveDragKeepsALandModelOffTheWaterButNotAFloatplane)
+{
+    // Land at 0 m for x < 0; beyond it a pond, its bottom at -2 m under water at -0.3 m: a lake's own surface,
+    // or the scenery's water level.
+    constexpr int32_t kFloatPlane = 0x40;
+
+    struct move_case
+    {
+        const char* what;
+        qzvector3d from;
+        int32_t dx, dy;
+        int32_t flags;
+        qzvector3d to;
+    };
+
+    // The camera 30 m behind the model looking along +y (left is -x): 10 pixels step 3.21 m, right towards the pond.
+    const double step = 10 * 0.5 / 700.0 * 30.0 * 15.0;
+    const move_case cases[] = {
+        {"onto the water it stays on the shore", {-2.0, 0.0, 0.5}, 10, 0, 1, {-2.0, 0.0, 0.5}},
+        {"along the shore", {-2.0, 0.0, 0.5}, 0, 10, 1, {-2.0, step, 0.5}},
+        {"away from the water", {-2.0, 0.0, 0.5}, -10, 0, 1, {-2.0 - step, 0.0, 0.5}},
+        {"from the water back onto land", {2.0, 0.0, 0.5}, -10, 0, 1, {2.0 - step, 0.0, 0.5}},
+        {"high over the water", {-2.0, 0.0, 3.0}, 10, 0, 1, {-2.0 + step, 0.0, 3.0}},
+        {"a floatplane onto the water", {-2.0, 0.0, 0.5}, 10, 0, 1 | kFloatPlane, {-2.0 + step, 0.0, 0.5}},
+    };
+    for (const bool lake : {true, false})
+    {
+        std::vector<qzcollision_worldtriangle> ground = MakeSquare(-50, -50, 0, 50, 0.0);
+        const std::vector<qzcollision_worldtriangle> bottom = MakeSquare(0, -50, 50, 50, -2.0);
+        ground.insert(ground.end(), bottom.begin(), bottom.end());
+        if (lake)
+        {
+            constexpr int32_t kLakeSurface = 33; // as a geometry named "_water" collides
+            for (qzcollision_worldtriangle triangle : MakeSquare(0, -50, 50, 50, -0.3))
+            {
+                triangle.surface_kind = kLakeSurface;
+                ground.push_back(triangle);
+            }
+        }
+        qzsim_groundfixture fixture(ground);
+        qzsimenvironment::SetSceneryWater(!lake, -0.3);
+        for (const move_case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + (lake ? " (lake)" : " (water level)"));
+            Aircraft().position = c.from;
+            Aircraft().flags = c.flags;
+            qzview_fixed& view = pilot.GetFixedView();
+            view.position = {c.from.x, c.from.y - 30.0, c.from.z};
+            view.direction = {0.0, 1.0, 0.0};
+            view.left = {-1.0, 0.0, 0.0};
+            Event(qzsim::kMouseMove, 400, 300);
+            Event(qzsim::kMouseLeftPress, 400, 300);
+            ASSERT_EQ(qzsim::GetInput().input_state, qzsim_inputstate::kMovingAircraft);
+            Event(qzsim::kMouseMove, 400, 300, c.dx, c.dy);
+            ExpectNear(Aircraft().position, c.to);
+            // A drag, not a click: the release starts no steering.
+            for (int i = 0; i < 3; ++i)
+            {
+                Event(qzsim::kMouseMove, 400, 300);
+            }
+            Event(qzsim::kMouseLeftRelease, 400, 300);
+        }
+    }
+}
+
 TEST_F(qzsim_HandleMouse, LosingTheFocusMidDragLeavesNothingCaptured)
 {
     Event(qzsim::kMouseMove, 400, 300);

@@ -183,6 +183,7 @@ qzcollision_heightresult qzcollision::GetHeight(const qzvector3d& point, bool fr
                                   });
 
     double best = kHeightBottom - 1.0;
+    int32_t bestKind = 0;
     for (int i = 0; i < candidateCount; ++i)
     {
         const qzcollision_object* object = candidates[i];
@@ -202,12 +203,14 @@ qzcollision_heightresult qzcollision::GetHeight(const qzvector3d& point, bool fr
         if (h > best && (fromAbove || h < point.z))
         {
             best = h;
+            bestKind = hit.surface_kind;
         }
     }
     if (best > kHeightBottom)
     {
         result.height = best;
         result.found = 1;
+        result.surface_kind = bestKind;
     }
     return result;
 }

@@ -14,11 +14,12 @@ class qzxglmesh_d;
 struct qzcollision_triangle;
 struct qzmatrix4d;
 
-// Ground height under a point: both 0 when nothing was found.
+// Ground height under a point: all 0 when nothing was found.
 struct qzcollision_heightresult
 {
-    double height = 0.0; // m
-    int32_t found = 0;   // 1 when a surface was found
+    double height = 0.0;      // m
+    int32_t found = 0;        // 1 when a surface was found
+    int32_t surface_kind = 0; // that surface's kind (qzcollision_GetSurfaceKind): tells water from land
 };
 
 // One static object near a swept sphere and its triangles that the sphere may touch.
