@@ -6,7 +6,10 @@
 #include "gui/base/qzgui_state.h"
 #include "gui/base/qzguiitem.h"
 #include "physics/visual/qzdebugdraw.h"
+#include "shell/module_config.h"
+#include "shell/qzsettings_sim.h"
 #include "sim/gui/qzsimview.h"
+#include "sim/qzsim_prepare.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
 
@@ -18,6 +21,16 @@ double qzsim_programinputhost::GetClock() const
 int32_t qzsim_programinputhost::GetSplitScreenMode() const
 {
     return qzsim::GetSettings().splitscreen;
+}
+
+bool qzsim_programinputhost::IsViewControlInverted() const
+{
+    bool inverted = false;
+    if (module_config* config = qzsim::GetConfig())
+    {
+        config->Read([&inverted](const qzsettings_sim& settings) { inverted = settings.invert_view_controls; });
+    }
+    return inverted;
 }
 
 bool qzsim_programinputhost::ShowsPhysicsInfo() const

@@ -1,16 +1,24 @@
+#include "core/strings/qzstring.h"
 #include "gui/base/qzgui_root.h"
 #include "gui/base/qzgui_state.h"
 #include "gui/base/qzguitext.h"
 #include "gui/widgets/qzguieditbox.h"
+#include "shell/module_config.h"
+#include "shell/qzsettings_sim.h"
 #include "sim/qzsim_configrenderhost.h"
 #include "sim/qzsim_input.h"
+#include "sim/qzsim_players.h"
+#include "sim/qzsim_prepare.h"
 #include "sim/qzsim_programframehost.h"
 #include "sim/qzsim_programinputhost.h"
+#include "sim/qzsimplayer.h"
+#include "sim/views/qzview_master.h"
 #include "support/qztest_gui.h"
 #include "support/qztest_records.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 // The program's hosts hand the simulator's GUI calls to the GUI root: pointer inputs at scale 1, the frame step,
@@ -68,4 +76,41 @@ TEST(qzsim_programinputhost, TheFocusedTextFieldTypesTheKeysCharacter)
     EXPECT_NE(input.OfferFocusKey('I', 0x200, 'I'), 0);
     EXPECT_EQ(qztest_Narrow(box->GetText()), "hI");
     qzgui_Focus = nullptr;
+}
+
+// A left drag in pilot 0's master view turns it with the pointer, the other way round with invert_view_controls.
+TEST(qzsim_programinputhost, TheInvertSettingTurnsAMasterViewDragTheOtherWay)
+{
+    module_config config{"config/", "base.mcf"};
+    qzsim::Prepare(&config, false, qzstring());
+    qzsimplayer pilot{0, &config};
+    pilot.CreateModelViews(nullptr);
+    qzview_master& master = *pilot.GetMasterView();
+    pilot.SelectView(&master);
+    qzsim::SetPlayer(0, &pilot);
+    qzsim::ResetInput();
+    qzsim_programinputhost input;
+    qzsim::SetInputHost(&input);
+    ASSERT_EQ(qzgui_Root, nullptr); // no GUI takes the pointer first
+
+    EXPECT_FALSE(input.IsViewControlInverted());
+    for (const bool inverted : {false, true})
+    {
+        SCOPED_TRACE(inverted);
+        config.Write([inverted](qzsettings_sim& settings) { settings.invert_view_controls = inverted; });
+        EXPECT_EQ(input.IsViewControlInverted(), inverted);
+        const qzvector3d before = master.GetTargetForward();
+        qzsim::HandleMouse(qzsim::kMouseLeftPress, 100, 100, 0, 0, 0, 0);
+        qzsim::HandleMouse(qzsim::kMouseMove, 100, 100, 100, 0, 0, 0);
+        qzsim::HandleMouse(qzsim::kMouseLeftRelease, 100, 100, 0, 0, 0, 0);
+        const qzvector3d after = master.GetTargetForward();
+        // 100 pixels to the right turn the look 0.4 rad to the right (clockwise seen from above).
+        const double turn =
+            std::atan2(before.x * after.y - before.y * after.x, before.x * after.x + before.y * after.y);
+        EXPECT_NEAR(turn, inverted ? 0.4 : -0.4, 1e-9);
+    }
+    qzsim::SetInputHost(nullptr);
+    qzsim::ResetInput();
+    qzsim::SetPlayer(0, nullptr);
+    qzsim::Prepare(nullptr, false, qzstring());
 }
