@@ -254,17 +254,21 @@ bool IsWater(const qzvector3d& point)
     return qzsim::GetGroundHeight(point, true).kind == qzsim::kGroundWater;
 }
 
-// A land model moved from land onto water would be set down there (within clearance of it) and sink; a floatplane
-// may sit on water, and one in the air may pass over it.
-bool SetsDownOnWater(const qzsim_followedmodel& aircraft, const qzvector3d& from, const qzvector3d& to,
-                     double clearance)
+// Whether the aircraft let go here would come to rest on water rather than fly off: as PlaceHeldModel sees it,
+// touching a surface with half its size below it, or hanging less than that over water.
+bool RestsOnWater(const qzsim_followedmodel& aircraft, const qzvector3d& at, const qzmatrix3d& rotation)
 {
-    if ((aircraft.GetFlags() & kFloatPlaneFlag) != 0 || IsWater(from))
+    const qzsim::ground_height below = qzsim::GetGroundHeight(at, true);
+    if (below.kind != qzsim::kGroundWater)
     {
         return false;
     }
-    const qzsim::ground_height below = qzsim::GetGroundHeight(to, true);
-    return below.kind == qzsim::kGroundWater && to.z - below.height < clearance;
+    const double clearance = kMoveHeightShare * aircraft.GetSize();
+    qzsim_groundmodel ground;
+    aircraft.GetGroundModel(ground);
+    ground.position = at;
+    return at.z - below.height < clearance ||
+           qzsim::NeedsGroundPlacement(ground, qzvector3d{at.x, at.y, at.z - clearance}, rotation);
 }
 
 // A drag never takes the model below the ground (or water) under it.
@@ -302,8 +306,10 @@ void DragAircraft(double dx, double dy, double windowSize, bool ctrl)
     case qzsim_inputstate::kMovingAircraft:
         placed = AboveGround(qzsim::DragMove(camera, position, reach, dx, dy, windowSize, following, factors));
         heightOffset = kMoveHeightShare * size;
-        // It stays at its last spot over land until the hand brings it back along the shore.
-        if (SetsDownOnWater(*aircraft, position, placed, heightOffset))
+        // A land model set down on water sinks: it stays at its last spot over land until the hand brings it back
+        // along the shore. A floatplane may sit on water.
+        if ((aircraft->GetFlags() & kFloatPlaneFlag) == 0 && !IsWater(position) &&
+            RestsOnWater(*aircraft, placed, rotation))
         {
             placed = position;
         }

@@ -1,5 +1,6 @@
 #include "core/numerics/qzmatrix3d.h"
 #include "core/numerics/qzquaterniond.h"
+#include "core/numerics/qzvector4d.h"
 #include "core/strings/qzstring.h"
 #include "gui/base/qzgui_state.h"
 #include "input/qzcontroller_rc.h"
@@ -576,6 +577,7 @@ TEST_F(qzsim_HandleMouse, AMoveDragKeepsALandModelOffTheWaterButNotAFloatplane)
         int32_t dx, dy;
         int32_t flags;
         qzvector3d to;
+        bool wheels = false; // three wheels 1 m below it: they reach a surface before its middle does
     };
 
     // The camera 30 m behind the model looking along +y (left is -x): 10 pixels step 3.21 m, right towards the pond.
@@ -587,6 +589,8 @@ TEST_F(qzsim_HandleMouse, AMoveDragKeepsALandModelOffTheWaterButNotAFloatplane)
         {"from the water back onto land", {2.0, 0.0, 0.5}, -10, 0, 1, {2.0 - step, 0.0, 0.5}},
         {"high over the water", {-2.0, 0.0, 3.0}, 10, 0, 1, {-2.0 + step, 0.0, 3.0}},
         {"a floatplane onto the water", {-2.0, 0.0, 0.5}, 10, 0, 1 | kFloatPlane, {-2.0 + step, 0.0, 0.5}},
+        // 1.5 m over the water its wheels would touch it: it stays, set down on the land it stood over.
+        {"on wheels onto the water", {-2.0, 0.0, 1.2}, 10, 0, 1, {-2.0, 0.0, 1.1}, true},
     };
     for (const bool lake : {true, false})
     {
@@ -606,9 +610,24 @@ TEST_F(qzsim_HandleMouse, AMoveDragKeepsALandModelOffTheWaterButNotAFloatplane)
         qzsimenvironment::SetSceneryWater(!lake, -0.3);
         for (const move_case& c : cases)
         {
+            // Under a water level the placement finds no surface for wheels to touch (the level stands in for the
+            // ground at every height below it): only a lake's own surface stops them.
+            if (c.wheels && !lake)
+            {
+                continue;
+            }
             SCOPED_TRACE(std::string(c.what) + (lake ? " (lake)" : " (water level)"));
             Aircraft().position = c.from;
             Aircraft().flags = c.flags;
+            Aircraft().contactPoints.Clear();
+            if (c.wheels)
+            {
+                for (const qzvector4d& wheel : {qzvector4d{1.0, 0.0, -1.0, 0.1}, qzvector4d{-0.5, 0.5, -1.0, 0.1},
+                                                qzvector4d{-0.5, -0.5, -1.0, 0.1}})
+                {
+                    Aircraft().contactPoints.PushBack(wheel);
+                }
+            }
             qzview_fixed& view = pilot.GetFixedView();
             view.position = {c.from.x, c.from.y - 30.0, c.from.z};
             view.direction = {0.0, 1.0, 0.0};
@@ -617,7 +636,10 @@ TEST_F(qzsim_HandleMouse, AMoveDragKeepsALandModelOffTheWaterButNotAFloatplane)
             Event(qzsim::kMouseLeftPress, 400, 300);
             ASSERT_EQ(qzsim::GetInput().input_state, qzsim_inputstate::kMovingAircraft);
             Event(qzsim::kMouseMove, 400, 300, c.dx, c.dy);
-            ExpectNear(Aircraft().position, c.to);
+            EXPECT_NEAR(Aircraft().position.x, c.to.x, 1e-9);
+            EXPECT_NEAR(Aircraft().position.y, c.to.y, 1e-9);
+            // Set down, its wheels' centres stand within their radius of the ground.
+            EXPECT_NEAR(Aircraft().position.z, c.to.z, c.wheels ? 0.1 : 1e-9);
             // A drag, not a click: the release starts no steering.
             for (int i = 0; i < 3; ++i)
             {
