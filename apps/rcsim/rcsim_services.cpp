@@ -207,6 +207,11 @@ void rcsim_services::StartSimulator(rcsim_frontend& frontend)
     m_Host->GetAircraftHost().SetLoadScreen([&frontend] { return frontend.GetLoadScreen(); });
     // So does the wait for a multiplayer session's answer to a join.
     simnet_GetServices().load_screen = [&frontend] { return frontend.GetLoadScreen(); };
+    // And a scenery load, the first one just below and every change in flight.
+    if (m_SceneryHost != nullptr)
+    {
+        m_SceneryHost->SetLoadScreen([&frontend] { return frontend.GetLoadScreen(); });
+    }
     qzsim::Startup(*m_Host, shell, qzsim::GetSettings(), frontend.GetVrHolder());
     qzsim_frame::Get().SetScene(m_Host->GetScene());
     // The frame renderer reads the display switches from the configuration; its views are laid out afresh for the

@@ -95,6 +95,17 @@ void loadscreen::End()
     qzmemory_ReturnFreePages();
 }
 
+void loadscreen::SetText(const qzstring& text)
+{
+    if (m_Count <= 0)
+    {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(m_TextLock);
+    m_Text = text;
+    m_Logged = false;
+}
+
 void loadscreen::Draw()
 {
     if (m_Count <= 0 || m_Painter == nullptr || m_Screen == nullptr)

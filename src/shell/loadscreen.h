@@ -31,11 +31,13 @@ public:
     void Begin(const qzstring& text, bool present = true);
     // Ends one request; the last one empties the text.
     void End();
+    // Replaces the progress text, under the text's lock, while a request is open; nothing otherwise.
+    void SetText(const qzstring& text);
     // Draws once while a request is open and the text is not empty.
     void Draw();
 
-    // Under the test switch each load screen's first drawing is logged: its text and the panel in window pixels
-    // from the top left.
+    // Under the test switch each load screen's first drawing, and the first after each new text, is logged: its text
+    // and the panel in window pixels from the top left.
     void SetTestLog(bool on) { m_TestLog = on; }
 
     // Seconds since program start; tests give a fake clock.

@@ -1,6 +1,9 @@
 #include "sim/qzsim_sceneryhost.h"
 
+#include "core/strings/qzstring_u8.h"
+#include "shell/loadscreen.h"
 #include "shell/module_config.h"
+#include "shell/qzsettings_sim.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/qzsim_extrashost.h"
 #include "sim/qzsim_menucommands.h"
@@ -12,6 +15,7 @@
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
 #include "sim/settings/qzsim_settingsfiles.h"
+#include "system/qzsyssound.h"
 
 qzsim_sceneryhost::qzsim_sceneryhost(module_config* config)
     : m_Config(config)
@@ -104,5 +108,93 @@ void qzsim_sceneryhost::StopRecordingAndPlayback()
         {
             qzsim::GetRecordingHost().SetWindowState(*pilot, 1);
         }
+    }
+}
+
+void qzsim_sceneryhost::BeginLoadScreen(const qzstring& text)
+{
+    if (m_LoadScreen == nullptr && m_LoadScreenSource)
+    {
+        m_LoadScreen = m_LoadScreenSource();
+    }
+    if (m_LoadScreen != nullptr)
+    {
+        m_LoadScreen->Begin(text);
+        ++m_OpenRequests;
+    }
+}
+
+void qzsim_sceneryhost::EndLoadScreen()
+{
+    // Only its own requests: one the front end holds around the load stays open.
+    if (m_LoadScreen == nullptr || m_OpenRequests <= 0)
+    {
+        return;
+    }
+    m_LoadScreen->End();
+    if (--m_OpenRequests == 0)
+    {
+        m_LoadScreen = nullptr;
+    }
+}
+
+void qzsim_sceneryhost::SetLoadScreenText(const qzstring& text)
+{
+    if (m_LoadScreen != nullptr)
+    {
+        m_LoadScreen->SetText(text);
+        // Nothing else draws until the load ends: the scenery's name would never be seen.
+        m_LoadScreen->Draw();
+    }
+}
+
+qzstring qzsim_sceneryhost::GetLanguageCode() const
+{
+    qzstring_u8 language("en");
+    if (m_Config != nullptr)
+    {
+        m_Config->Read([&language](const qzsettings_sim& settings) { language = settings.language; });
+    }
+    return qzstring::ConstructFromBytes(language);
+}
+
+void qzsim_sceneryhost::SuspendSound()
+{
+    qzsyssound* sound = qzsyssound::GetCurrent();
+    if (sound != nullptr && sound->IsEnabled())
+    {
+        sound->Disable();
+        m_SoundSuspended = true;
+    }
+}
+
+void qzsim_sceneryhost::ResumeSound()
+{
+    // Sound silenced before the load (a paused flight) stays silent.
+    if (!m_SoundSuspended)
+    {
+        return;
+    }
+    m_SoundSuspended = false;
+    qzsyssound* sound = qzsyssound::GetCurrent();
+    if (sound != nullptr && !sound->IsEnabled())
+    {
+        sound->Enable();
+    }
+}
+
+void qzsim_sceneryhost::DeletePlayersSceneryHelpers()
+{
+    for (int32_t slot = 0; slot < 2; ++slot)
+    {
+        qzsimplayer* pilot = qzsim::GetPlayer(slot);
+        if (pilot == nullptr || qzsim::FindSceneModel(pilot->GetAircraftId()) == nullptr)
+        {
+            continue;
+        }
+        // A trail across the old scenery and grids placed over its ground mean nothing in the new one.
+        pilot->ClearFlightPath();
+        pilot->HideVirtualGrid();
+        pilot->HideF3AGrid();
     }
 }

@@ -1,17 +1,39 @@
 #pragma once
+#include "core/memory/qzfunction.h"
 #include "world/qzscenery_host.h"
 
+#include <cstdint>
+#include <utility>
+
+class loadscreen;
 class module_config;
 
-// The simulator's answers to the scenery code: the program-wide settings (under the settings mutex), the
-// simulator settings and conditions files, the user folder, and the contest objects and heli precision courses
-// through the program's scenery hooks. What belongs to parts still to come (load screen, language, sound suspension,
-// flight-time tables, the players' helpers) keeps the built-in defaults. Render thread only.
+// The simulator's answers to the scenery code: the program-wide settings and language (under the settings mutex),
+// the front end's load screen, the sound system, the simulator settings and conditions files, the user folder, the
+// pilots' aids, and the contest objects and heli precision courses through the program's scenery hooks. The flight
+// times keep the built-in default. Render thread only.
 class qzsim_sceneryhost : public qzscenery_host
 {
 public:
     // config: the program's configuration object, not owned; null answers the settings' defaults.
     explicit qzsim_sceneryhost(module_config* config);
+
+    // Where the load screen comes from (the front end's, which exists only once the simulator starts); asked at
+    // each load. Unset or null: nothing is shown.
+    void SetLoadScreen(qzfunction<loadscreen*()> source) { m_LoadScreenSource = std::move(source); }
+
+    // The load screen shows the text while a scenery loads; the definition's reader replaces it with the
+    // scenery's name, drawn at once.
+    void BeginLoadScreen(const qzstring& text) override;
+    void EndLoadScreen() override;
+    void SetLoadScreenText(const qzstring& text) override;
+    // The setting "language"; "en" without a configuration object.
+    qzstring GetLanguageCode() const override;
+    // Every playing sound stops while the scenery loads; Resume switches on again only what Suspend switched off.
+    void SuspendSound() override;
+    void ResumeSound() override;
+    // The trail and both grids of each pilot whose aircraft stands in the scene go with the old scenery.
+    void DeletePlayersSceneryHelpers() override;
 
     // Made by the installed hook (qzsim_sceneryhooks); null without one.
     qzscenery_extension* CreateContestObjects(const qzfile_chunkref& definition) override;
@@ -32,4 +54,8 @@ public:
 
 private:
     module_config* m_Config;
+    qzfunction<loadscreen*()> m_LoadScreenSource;
+    loadscreen* m_LoadScreen = nullptr; // not owned; the one the open requests began on
+    int32_t m_OpenRequests = 0;         // begun on it and not yet ended
+    bool m_SoundSuspended = false;      // Suspend switched the sound system off
 };

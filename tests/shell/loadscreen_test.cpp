@@ -268,3 +268,25 @@ TEST(loadscreen, TestLogNamesEachLoadScreenAndItsPanelOnce)
     EXPECT_EQ(f.quiet.Count("test loadscreen text='loading scenery' rect=213 253 853 213"), 1);
     EXPECT_EQ(f.quiet.Count("test loadscreen"), 2);
 }
+
+// A new text while a request is open (the scenery's name once its definition is read) replaces the shown one and
+// is logged at its first drawing; with no request open it is dropped.
+TEST(loadscreen, SetTextReplacesTheTextOnlyWhileARequestIsOpen)
+{
+    loadfixture f;
+    f.screenLoad.SetTestLog(true);
+    f.screenLoad.SetText(ScreenText("too early"));
+    EXPECT_EQ(f.screenLoad.GetText().GetLength(), 0u);
+    EXPECT_EQ(f.screenLoad.GetCount(), 0);
+
+    f.screenLoad.Begin(ScreenText("preparing"));
+    f.screenLoad.SetText(ScreenText("loading scenery Meadow..."));
+    EXPECT_EQ(f.screenLoad.GetCount(), 1);
+    EXPECT_EQ(f.screenLoad.GetText().GetLength(), 25u);
+    f.screenLoad.Draw();
+    f.screenLoad.Draw();
+    EXPECT_EQ(f.quiet.Count("test loadscreen text='preparing'"), 1);
+    EXPECT_EQ(f.quiet.Count("test loadscreen text='loading scenery Meadow...'"), 1);
+    f.screenLoad.End();
+    EXPECT_EQ(f.screenLoad.GetText().GetLength(), 0u);
+}

@@ -1,15 +1,26 @@
+#include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
 #include "file/qzfile.h"
+#include "shell/loadscreen.h"
 #include "shell/module_config.h"
+#include "shell/qzsettings_sim.h"
+#include "sim/qzsim_fakemodel.h"
+#include "sim/qzsim_players.h"
 #include "sim/qzsim_sceneryhooks.h"
 #include "sim/qzsim_sceneryhost.h"
 #include "sim/qzsim_userfolders.h"
+#include "sim/qzsim_visualaids.h"
+#include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
+#include "support/qztest_soundrecorder.h"
 #include "world/qzscenery_extension.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 TEST(qzsim_sceneryhost, ReadsTheProgramSettingsUnderTheirLock)
 {
@@ -77,4 +88,156 @@ TEST(qzsim_sceneryhost, MakesContestObjectsThroughTheInstalledHook)
     EXPECT_NE(dynamic_cast<made_extension*>(made.get()), nullptr);
     EXPECT_EQ(made_extension::seen.node, definition.node);
     EXPECT_EQ(made_extension::seen.file, &file);
+}
+
+namespace qzsim_sceneryhost_testing
+{
+std::string Text(const qzstring& text)
+{
+    const qzstring_u8 bytes = qzstring_u8::ConstructFromString(text);
+    return std::string(bytes.GetData(), bytes.GetLength());
+}
+
+// A load screen with no painter or screen: it keeps its requests and text and draws nothing.
+struct screen_source
+{
+    loadscreen screen{nullptr, nullptr, "texture/menu_background_acft", [] {}};
+    int32_t asked = 0;
+
+    qzfunction<loadscreen*()> Source()
+    {
+        return [this]
+        {
+            ++asked;
+            return &screen;
+        };
+    }
+};
+
+// Records what the pilot's aids are asked to do as short words.
+class aids_recorder : public qzsim_visualaids
+{
+public:
+    void UpdateFlightPath(bool, bool, const qzsim_followedmodel&, double) override {}
+
+    void ClearFlightPath() override { calls.push_back("clear"); }
+
+    void ShowGuideline(bool shown) override { calls.push_back(shown ? "+guide" : "-guide"); }
+
+    void UpdateGuideline(const qzvector3d&, double, const qzvector3d&, const qzvector3d&) override {}
+
+    void CreateVirtualGrid(const qzvector3d&) override { calls.push_back("+virtual"); }
+
+    void CreateF3AGrid(const qzvector3d&, double) override { calls.push_back("+f3a"); }
+
+    void DeleteVirtualGrid() override { calls.push_back("-virtual"); }
+
+    void DeleteF3AGrid() override { calls.push_back("-f3a"); }
+
+    std::vector<std::string> calls;
+};
+} // namespace qzsim_sceneryhost_testing
+
+// The scenery loader's requests reach the front end's load screen, looked up when a load begins: the front end
+// makes it only after the host is installed.
+TEST(qzsim_sceneryhost, ShowsTheLoadScreenFromItsSourceWhileASceneryLoads)
+{
+    using qzsim_sceneryhost_testing::Text;
+    qzsim_sceneryhost host(nullptr);
+    // Without a source nothing is shown, and the loader's calls do no harm.
+    host.BeginLoadScreen(qzstring("preparing to load scenery..."));
+    host.SetLoadScreenText(qzstring("loading scenery Meadow..."));
+    host.EndLoadScreen();
+
+    qzsim_sceneryhost_testing::screen_source front;
+    host.SetLoadScreen(front.Source());
+    EXPECT_EQ(front.asked, 0);
+    host.BeginLoadScreen(qzstring("preparing to load scenery..."));
+    EXPECT_EQ(front.asked, 1);
+    EXPECT_EQ(front.screen.GetCount(), 1);
+    EXPECT_TRUE(front.screen.IsActive());
+    EXPECT_EQ(Text(front.screen.GetText()), "preparing to load scenery...");
+    host.SetLoadScreenText(qzstring("loading scenery Meadow..."));
+    EXPECT_EQ(Text(front.screen.GetText()), "loading scenery Meadow...");
+    host.EndLoadScreen();
+    EXPECT_EQ(front.screen.GetCount(), 0);
+    EXPECT_FALSE(front.screen.IsActive());
+    EXPECT_EQ(Text(front.screen.GetText()), "");
+
+    // A load inside another request (the front end's own) nests in it and leaves it open; the next load asks again.
+    front.screen.Begin(qzstring("starting"), false);
+    host.BeginLoadScreen(qzstring("preparing to load scenery..."));
+    EXPECT_EQ(front.asked, 2);
+    EXPECT_EQ(front.screen.GetCount(), 2);
+    host.EndLoadScreen();
+    host.EndLoadScreen(); // one more than it began: the outer request is not its to end
+    EXPECT_EQ(front.screen.GetCount(), 1);
+    front.screen.End();
+
+    // Text from outside a load is not shown.
+    host.SetLoadScreenText(qzstring("loading scenery Meadow..."));
+    EXPECT_EQ(Text(front.screen.GetText()), "");
+}
+
+TEST(qzsim_sceneryhost, LanguageCodeIsTheLanguageSetting)
+{
+    using qzsim_sceneryhost_testing::Text;
+    module_config config(qzstring("/nonexistent/"), qzstring("base.mcf"));
+    qzsim_sceneryhost host(&config);
+    for (const char* language : {"de", "fr", "en"})
+    {
+        config.Write([language](qzsettings_sim& settings)
+                     { settings.language = qzstring_u8::ConstructFromCString(language); });
+        EXPECT_EQ(Text(host.GetLanguageCode()), language);
+    }
+    EXPECT_EQ(Text(qzsim_sceneryhost(nullptr).GetLanguageCode()), "en");
+}
+
+// The sound system is switched off for the load and on again after it, unless it was off before (a paused flight).
+TEST(qzsim_sceneryhost, SuspendsTheSoundForTheLoadAndResumesOnlyWhatItSuspended)
+{
+    qzsim_sceneryhost host(nullptr);
+    qztest_soundrecorder sound;
+    host.SuspendSound();
+    EXPECT_FALSE(sound.enabled);
+    host.ResumeSound();
+    EXPECT_TRUE(sound.enabled);
+    EXPECT_EQ(sound.disables, 1);
+    EXPECT_EQ(sound.enables, 1);
+
+    sound.enabled = false;
+    host.SuspendSound();
+    host.ResumeSound();
+    EXPECT_FALSE(sound.enabled);
+    EXPECT_EQ(sound.disables, 1);
+    EXPECT_EQ(sound.enables, 1);
+}
+
+TEST(qzsim_sceneryhost, DeletesTheTrailAndGridsOfPilotsWhoseAircraftIsInTheScene)
+{
+    qzsim_sceneryhost_testing::aids_recorder firstAids;
+    qzsim_sceneryhost_testing::aids_recorder secondAids;
+    qzsimplayer first(0, nullptr);
+    qzsimplayer second(1, nullptr);
+    first.SetVisualAids(&firstAids);
+    second.SetVisualAids(&secondAids);
+    first.ShowVirtualGrid(qzvector3d{});
+    second.ShowF3AGrid(qzvector3d{}, 30.0);
+    first.SetAircraftId(7);
+    second.SetAircraftId(8);
+    qzsim_fakescene scene;
+    scene.models[7];
+    qzsim::SetPlayer(0, &first);
+    qzsim::SetPlayer(1, &second);
+
+    qzsim_sceneryhost(nullptr).DeletePlayersSceneryHelpers();
+    qzsim::SetPlayer(0, nullptr);
+    qzsim::SetPlayer(1, nullptr);
+
+    EXPECT_EQ(firstAids.calls, (std::vector<std::string>{"+virtual", "clear", "-virtual"}));
+    EXPECT_FALSE(first.HasVirtualGrid());
+    EXPECT_TRUE(first.IsTrailCleared());
+    // The second pilot's aircraft is not in the scene: its aids stay.
+    EXPECT_EQ(secondAids.calls, (std::vector<std::string>{"+f3a"}));
+    EXPECT_TRUE(second.HasF3AGrid());
 }

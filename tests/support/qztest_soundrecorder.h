@@ -6,6 +6,7 @@
 #include "system/qzsoundinstance.h"
 #include "system/qzsyssound.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,7 @@ public:
 
     void Shutdown() override {}
 
-    bool IsEnabled() override { return true; }
+    bool IsEnabled() override { return enabled; }
 
     void SetListenerOrigin(const qzvector3d&) override {}
 
@@ -100,13 +101,24 @@ public:
 
     double GetMasterVolume() override { return 1.0; }
 
-    void Enable() override {}
+    void Enable() override
+    {
+        enabled = true;
+        ++enables;
+    }
 
-    void Disable() override {}
+    void Disable() override
+    {
+        enabled = false;
+        ++disables;
+    }
 
     std::vector<std::string> missing; // names whose load fails
     std::vector<std::string> loads;   // every name asked for, in order
     std::vector<call> calls;
+    bool enabled = true; // switched by Enable and Disable, which are counted
+    int32_t enables = 0;
+    int32_t disables = 0;
 
 private:
     // Names are ASCII file names.
