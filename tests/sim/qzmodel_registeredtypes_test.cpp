@@ -18,6 +18,7 @@
 #include "physics/model/qzsound.h"
 #include "physics/model/qzuniverse.h"
 #include "physics/power/qzpowertraintypes.h"
+#include "physics/signal/flight_controller_airliner.h"
 #include "physics/signal/plugable.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_tempfolder.h"
@@ -54,6 +55,7 @@ struct entry
     std::string_view name;
     section where;
     build_state now;
+    std::string_view makes = {}; // the class the name makes under its current name; empty: the name itself
 };
 
 constexpr section kDynamics = section::dynamics;
@@ -106,7 +108,8 @@ constexpr entry kTable[] = {
     {"servolinear",                kDynamics, kBuilt},
     {"mixlinear",                  kDynamics, kBuilt},
     {"flight_controller",          kDynamics, kBuilt},
-    {"flight_controller_airliner", kDynamics, kBuilt},
+    {"flight_controller_a320",     kDynamics, kBuilt},
+    {"flight_controller_airliner", kDynamics, kBuilt, "flight_controller_a320"}, // the class's first name
     {"telemetry",                  kDynamics, kBuilt},
     {"camera",                     kDynamics, kBuilt},
     {"camera_head",                kDynamics, kBuilt},
@@ -326,7 +329,7 @@ TEST(qzmodel_registeredtypes, EveryBuiltNameMakesExactlyItsClassInItsOwnSection)
         EXPECT_EQ(log.Count("cannot create"), 0) << log.GetText();
         const std::vector<std::pair<std::string, std::string>> made = read.Made(e.where);
         ASSERT_EQ(made.size(), 1u);
-        EXPECT_EQ(made[0].first, e.name);
+        EXPECT_EQ(made[0].first, e.makes.empty() ? e.name : e.makes);
         EXPECT_EQ(made[0].second, "made");
     }
 }
@@ -408,6 +411,28 @@ TEST(qzmodel_registeredtypes, TheFamiliesHoldEveryBuiltClassOnce)
             const int expected = e.now == build_state::pending ? 0 : (e.name == "overview" ? 2 : 1);
             EXPECT_EQ(classes[std::string(e.name)], expected) << e.name;
         }
+    }
+}
+
+// The airliner's fly-by-wire block as model definitions write it, and under the class's first name, which saved
+// models may still give: both make the controller, its input read, and it answers the name definitions use.
+TEST(qzmodel_registeredtypes, AirlinerControllerLoadsUnderTheDefinitionsNameAndItsFirstName)
+{
+    for (const std::string name : {"flight_controller_a320", "flight_controller_airliner"})
+    {
+        SCOPED_TRACE(name);
+        qztest_logcapture log;
+        const std::string controller = "        <[" + name + "][][" + name +
+                                       "]\n            <[string8][Name][fbw]>\n"
+                                       "            <[input][InputMode][mode.Output]>\n        >\n";
+        definition read(section::dynamics, Block("constant", "mode") + controller);
+        ASSERT_TRUE(read.IsRead());
+        EXPECT_EQ(log.Count("cannot create"), 0) << log.GetText();
+        const std::vector<std::pair<std::string, std::string>> expected = {{"constant", "mode"},
+                                                                           {"flight_controller_a320", "fbw"}};
+        EXPECT_EQ(read.Made(section::dynamics), expected);
+        ASSERT_EQ(read.GetModel().GetComponents().GetCount(), 2u);
+        EXPECT_NE(dynamic_cast<const flight_controller_airliner*>(read.GetModel().GetComponents()[1]), nullptr);
     }
 }
 

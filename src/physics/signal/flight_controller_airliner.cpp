@@ -1,7 +1,9 @@
 #include "physics/signal/flight_controller_airliner.h"
 
+#include "core/strings/qzstring_view.h"
 #include "core/sys/qzsysdebug.h"
 #include "core/types/qzmember_declare.h"
+#include "core/types/qztype.h"
 #include "physics/aero/aircraft.h"
 #include "physics/bodies/qzbodymath.h"
 #include "physics/bodies/rigidbody.h"
@@ -116,6 +118,36 @@ void flight_controller_airliner::DeclareMembers(qztype& type)
 }
 
 QZ_REGISTER_TYPE(flight_controller_airliner);
+
+namespace
+{
+// The class's first name, so that definitions and saved models that give it still load. The record has no members
+// of its own (a lookup finds the class's through its base) and makes an object of the class itself, which answers
+// the class's record: a model saved again is written under the current name.
+class flight_controller_airliner_oldname final : public qztype
+{
+public:
+    static constexpr qzstring_view kName{"flight_controller_airliner"};
+
+    flight_controller_airliner_oldname()
+        : qztype(kName.hash, kName)
+    {
+        qztype& current = flight_controller_airliner::GetType();
+        AddBase(current);
+        SetCategory(current.GetCategory());
+    }
+
+    void* CreateInstance() const override { return flight_controller_airliner::GetType().CreateInstance(); }
+};
+
+const qztype& AirlinerOldNameType()
+{
+    static flight_controller_airliner_oldname type;
+    return type;
+}
+
+[[maybe_unused]] const qztype& s_AirlinerOldNameRegistered = AirlinerOldNameType();
+} // namespace
 
 flight_controller_airliner::flight_controller_airliner()
 {
@@ -341,7 +373,7 @@ void flight_controller_airliner::Initialise()
     if (m_Body == nullptr)
     {
         qzsysdebug::Debug(false, GetObjectType().GetName(),
-                          "WARNING: flight_controller_airliner '%s' has no Body; its laws measure a level body at "
+                          "WARNING: flight_controller_a320 '%s' has no Body; its laws measure a level body at "
                           "rest\n",
                           GetName());
     }

@@ -13,11 +13,12 @@ class rigidbody;
 // vertical-speed hold (32); a heading or altitude hold spends one evaluation armed (wings level, level off) before
 // it engages. With weight on a main gear the surfaces follow the sticks with rate damping. The rudder gets a yaw
 // damper and, in flight, a side-slip term. Six states; outputs are computed when read. Without a Body the laws
-// measure a level body at rest at the origin. Owned by its model; compute thread.
+// measure a level body at rest at the origin. Definitions name it "flight_controller_a320"; the name it was first
+// registered under, "flight_controller_airliner", still makes one. Owned by its model; compute thread.
 class flight_controller_airliner : public qzuniverse
 {
 public:
-    QZ_DECLARE_COMPONENT(flight_controller_airliner, qzuniverse, "flight_controller_airliner");
+    QZ_DECLARE_COMPONENT(flight_controller_airliner, qzuniverse, "flight_controller_a320");
 
     static constexpr int32_t kStateCount = 6; // Θ, Φ, Rc, Qc, T1, T2
     static constexpr int32_t kHeadingBit = 4;

@@ -127,10 +127,11 @@ fbw_pose Cruise(double heading = 0.0, double pitch = 0.0, double bank = 0.0, con
 
 TEST(flight_controller_airliner, TypeRecordMembersStatesAndInputsRead)
 {
-    qztyped_pointer made = qzuniverse::GetType().CreateByName("flight_controller_airliner", 26);
+    qztyped_pointer made = qzuniverse::GetType().CreateByName("flight_controller_a320", 22);
     ASSERT_NE(made.object, nullptr);
     auto* c = static_cast<flight_controller_airliner*>(made.object);
     EXPECT_EQ(made.type, &flight_controller_airliner::GetType());
+    EXPECT_EQ(&c->GetObjectType(), &flight_controller_airliner::GetType());
     EXPECT_EQ(flight_controller_airliner::GetType().GetCategory(), 32u);
     EXPECT_EQ(c->GetContinuousStateCount(), 6);
     EXPECT_EQ(c->GetDiscreteStateSize(), 0);
@@ -189,6 +190,26 @@ TEST(flight_controller_airliner, TypeRecordMembersStatesAndInputsRead)
         const auto declared = members[i]->GetInputsRead();
         EXPECT_EQ(std::vector<uint64_t>(declared.begin(), declared.end()), reads);
     }
+    qzmemory_Destroy(c);
+}
+
+// Models written with the class's first name still make the controller; the object answers the current name, so
+// a model saved again carries that one.
+TEST(flight_controller_airliner, FirstNameStillMakesTheController)
+{
+    qztyped_pointer made = qzuniverse::GetType().CreateByName("flight_controller_airliner", 26);
+    ASSERT_NE(made.object, nullptr);
+    ASSERT_NE(made.type, nullptr);
+    auto* c = static_cast<qzuniverse*>(made.object);
+    EXPECT_NE(dynamic_cast<flight_controller_airliner*>(c), nullptr);
+    EXPECT_EQ(&c->GetObjectType(), &flight_controller_airliner::GetType());
+    const qzstring_view& name = c->GetObjectType().GetName();
+    EXPECT_EQ(std::string(name.text, name.length), "flight_controller_a320");
+    // The record it was made by reads the same keys into it and groups it the same way.
+    EXPECT_TRUE(made.type->IsDerivedFrom(flight_controller_airliner::GetType()));
+    EXPECT_EQ(made.type->GetCategory(), 32u);
+    EXPECT_EQ(made.type->FindProperty("InputMode", 9),
+              flight_controller_airliner::GetType().FindProperty("InputMode", 9));
     qzmemory_Destroy(c);
 }
 
@@ -575,7 +596,7 @@ TEST(flight_controller_airliner, WithoutBodyWarnsOnceAndMeasuresABodyAtRest)
                     {"InputRudder", 0.2}},
                    keys);
         ASSERT_TRUE(f.IsReady());
-        EXPECT_EQ(log.Count("WARNING: flight_controller_airliner 'C' has no Body; "), 1) << log.GetText();
+        EXPECT_EQ(log.Count("WARNING: flight_controller_a320 'C' has no Body; "), 1) << log.GetText();
         EXPECT_EQ(log.Count("has no Body"), 1) << log.GetText();
         f.controller->AfterReset();
         f.Evaluate();
