@@ -10,6 +10,7 @@
 #include "scene/models/qzscenemodel_idpool.h"
 #include "scene/objects/qzscene_object.h"
 #include "scene/qzscene.h"
+#include "xgl/textures/qztexture.h"
 
 namespace
 {
@@ -123,6 +124,11 @@ bool qzscenemodel::CreateCubeMap()
         {
             renderer->gl_RenderPassEnd(ctx);
         }
+    }
+    // Reflective materials sample the lower levels too, which the clears leave undefined.
+    if (qztexture* colour = cube_map.GetColorTexture())
+    {
+        renderer->gl_TextureGenerateMipmaps(ctx, *colour);
     }
     renderer->gl_CommandBufferEnd(ctx, 0);
     return true;

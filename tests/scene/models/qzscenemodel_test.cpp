@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -184,9 +186,25 @@ TEST(qzscenemodel, OwnsItsLoadedModelAndPlacesIt)
     EXPECT_EQ(model.state.position.z, 10.0); // and the destructor frees the model (checked by the sanitizer)
 }
 
-TEST(qzscenemodel, NewCubeMapHasEachFaceClearedOnce)
+namespace
 {
-    qzscene_cubemaptesting::cuberenderer renderer;
+// Notes where the command buffer ends among the calls.
+class cubeendrenderer : public qzscene_cubemaptesting::cuberenderer
+{
+public:
+    void gl_CommandBufferEnd(qzrenderer_state* ctx, uint32_t flags) override
+    {
+        qzscene_cubemaptesting::cuberenderer::gl_CommandBufferEnd(ctx, flags);
+        ended_after = GetCalls().size();
+    }
+
+    size_t ended_after = 0; // calls made before the buffer ended; 0 until it ends
+};
+} // namespace
+
+TEST(qzscenemodel, NewCubeMapHasEachFaceClearedOnceThenItsMipLevelsRebuilt)
+{
+    cubeendrenderer renderer;
     qztest_currentrenderer current(&renderer);
     qzscenemodel model(nullptr, qzstring_u8("glider"));
     ASSERT_TRUE(model.CreateCubeMap());
@@ -202,6 +220,15 @@ TEST(qzscenemodel, NewCubeMapHasEachFaceClearedOnce)
     }
     EXPECT_EQ(renderer.CountCalls("gl_RenderPassEnd"), 6);
     EXPECT_TRUE(renderer.draws.empty());
+    // One rebuild of the colour texture's levels, after the last clear and inside the same buffer.
+    ASSERT_EQ(renderer.mipmapped.size(), 1u);
+    EXPECT_EQ(renderer.mipmapped[0], model.cube_map.GetColorTexture());
+    const std::vector<std::string> calls = renderer.GetCalls();
+    const auto lastPassEnd = std::find(calls.rbegin(), calls.rend(), "gl_RenderPassEnd");
+    const auto mipmaps = std::find(calls.begin(), calls.end(), "gl_TextureGenerateMipmaps");
+    ASSERT_NE(mipmaps, calls.end());
+    EXPECT_GT(mipmaps - calls.begin(), calls.rend() - lastPassEnd - 1);
+    EXPECT_LT(size_t(mipmaps - calls.begin()), renderer.ended_after);
 
     // A map the back end refuses is not cleared.
     qztest_nullrenderer refusing;
