@@ -15,6 +15,7 @@
 #include "xgl/shaders/qzxglshader_commonblock.h"
 #include "xgl/shaders/qzxglshader_definelist.h"
 #include "xgl/shaders/qzxglshader_folder.h"
+#include "xgl/shaders/qzxglshader_programlist.h"
 
 #include <atomic>
 #include <thread>
@@ -59,6 +60,11 @@ qzrenderer_opengl::qzrenderer_opengl()
 qzrenderer_opengl::~qzrenderer_opengl()
 {
     qzxglshader_definelist::Clear();
+    // Programs still listed here are held by shader objects that outlive the back end: the log names them.
+    if (qzxglshader_GetProgramCount() != 0)
+    {
+        qzxglshader_DumpPrograms();
+    }
     if (currentOpenGL == this || currentOpenGL == nullptr)
     {
         // The common blocks' uniform buffers are GL objects: they go while the context still exists. Programs

@@ -13,6 +13,8 @@
 #include "support/qztest_logcapture.h"
 #include "xgl/shaders/qzxglshader_definelist.h"
 #include "xgl/shaders/qzxglshader_folder.h"
+#include "xgl/shaders/qzxglshader_programlist.h"
+#include "xgl/shaders/qzxglshader_programref.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +247,43 @@ TEST(qzrenderer_opengl, ResetBindingsIssuesExactlyTheListedCalls)
         EXPECT_EQ(r.Cache().vertex_format, 0u);
         EXPECT_FALSE(r.Cache().primitive_restart);
         r.Cache().dummy_vertex_array = 0; // not a real name; nothing to delete
+    }
+}
+
+TEST(qzrenderer_opengl, ShutdownLogsTheProgramsStillListed)
+{
+    const uint32_t before = qzxglshader_GetProgramCount();
+    if (before != 0)
+    {
+        GTEST_SKIP() << "an earlier test left programs listed";
+    }
+    for (const bool held : {false, true})
+    {
+        SCOPED_TRACE(held);
+        qzxglshader_programref program;
+        qztest_logcapture log;
+        {
+            recorded r;
+            if (held)
+            {
+                qzxglshader_description description;
+                program = qzxglshader_programref::MakeShared(1, qzstring_u8("shutdown_held"), description, nullptr);
+                qzxglshader_AddProgram(program);
+            }
+        }
+        if (held)
+        {
+            EXPECT_TRUE(log.Contains("shader list begin (1)\n")) << log.GetText();
+            EXPECT_TRUE(log.Contains("  shader   0:  refcount=  2  name='shutdown_held'\n")) << log.GetText();
+            EXPECT_TRUE(log.Contains("shader list end\n"));
+            EXPECT_FALSE(log.Contains("ERROR"));
+        }
+        else
+        {
+            EXPECT_FALSE(log.Contains("shader list")) << "nothing to name, nothing logged";
+        }
+        program.Release();
+        EXPECT_EQ(qzxglshader_GetProgramCount(), 0u);
     }
 }
 
