@@ -1,6 +1,7 @@
 #include "sim/qzsim_framerender.h"
 
 #include "core/memory/qzmemory.h"
+#include "core/numerics/qzsim_timedifference.h"
 #include "core/strings/qzlocalizedtext.h"
 #include "core/strings/qzstring_u8.h"
 #include "core/threads/qzsystimer.h"
@@ -10,6 +11,7 @@
 #include "renderer/qzrenderer_commandbuffer.h"
 #include "renderer/qzrenderer_state.h"
 #include "scene/lights/qzscene_hdr.h"
+#include "scene/lights/qzscene_shadow.h"
 #include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
 #include "scene/sky/qzscene_sky.h"
@@ -19,6 +21,7 @@
 #include "sim/qzsim_main.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_renderhost.h"
+#include "sim/qzsim_startup.h"
 #include "sim/qzsim_testswitch.h"
 #include "sim/qzsim_vreyes.h"
 #include "sim/qzsimplayer.h"
@@ -187,6 +190,12 @@ double qzsim_framerender::Render(double time, double frameTime, rcsim_vrholder* 
             }
         }
         pass_flags = ComputePassFlags(qzsim::IsPhotoScenery(), host.ShowsPhysicsInfo(), host.ShowsLensFlare());
+        // Before this frame's depth maps are drawn; a scene whose shadows were never set up waits for its start-up.
+        if (scene != nullptr && scene->shadow != nullptr && scene->shadow_split_count >= 0 &&
+            qzsim::TakeShadowInitRequest())
+        {
+            scene->shadow->Init(uint32_t(scene->shadow_split_count), scene->shadow_map_size);
+        }
         // The sun and the haze are set before any pass, since the shadow, cube and water maps all light with them.
         UpdateLighting(scene);
         RecordVrEyes(*main, *renderer, scene, time, frameTime, vr);
@@ -289,13 +298,22 @@ void qzsim_framerender::UpdateLighting(qzscene* scene)
         scene->sunblend->intensity = std::isnan(backlight) ? 0.0 : std::clamp(backlight, 0.0, 1.0);
     }
     const double timeOfDay = settings.time_of_day;
-    if (!hazeChanged && timeOfDay == scenery->GetSunTime() && !scenery->GetSunUpdateFlag())
+    const qz_time_utc date = ComputeSunDate(timeOfDay);
+    // A sky placed elsewhere (a scenery load lights its own) still moves the reflections on once the date has.
+    bool cubeMapsDue = m_CubeMapDated && qzsim::TimeDifference(date, m_CubeMapDate) > kCubeMapDateStep;
+    if (hazeChanged || timeOfDay != scenery->GetSunTime() || scenery->GetSunUpdateFlag())
+    {
+        scenery->SetSunTime(timeOfDay);
+        scene->UpdateSunAndMoon(date, kLongitude, kLatitude);
+        scenery->SetSunUpdateFlag(false);
+        cubeMapsDue = true;
+    }
+    if (!cubeMapsDue)
     {
         return;
     }
-    scenery->SetSunTime(timeOfDay);
-    scene->UpdateSunAndMoon(ComputeSunDate(timeOfDay), kLongitude, kLatitude);
-    scenery->SetSunUpdateFlag(false);
+    m_CubeMapDate = date;
+    m_CubeMapDated = true;
     for (int32_t slot = 0; slot < 2; ++slot)
     {
         if (qzsimplayer* pilot = GetFlyingPilot(scene, slot, nullptr))

@@ -31,6 +31,8 @@ public:
     static constexpr double kLongitude = 8.0; // degrees east
     static constexpr double kLatitude = 47.0; // degrees north
     static constexpr int32_t kCubeMapDelay = 3;
+    // How far the simulated date may move on before the cube maps are drawn again (s).
+    static constexpr double kCubeMapDateStep = 244.0;
 
     // The frame-rate text as the composition draws it.
     struct frame_rate_text
@@ -96,5 +98,7 @@ private:
     int32_t m_LayoutWidth = 0;
     int32_t m_LayoutHeight = 0;
     double m_LayoutScale = 0.0;
+    qz_time_utc m_CubeMapDate;   // the simulated date of the last cube-map refresh
+    bool m_CubeMapDated = false; // m_CubeMapDate holds one
     std::vector<qzguilayoutoverlay> m_GuiOverlays;
 };

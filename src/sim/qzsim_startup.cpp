@@ -6,12 +6,14 @@
 #include "sim/settings/qzsettings_simulator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace
 {
 qzsim_shadowsetup g_ShadowSetup;
-bool g_ShadowInitRequested = false;
+// Set on any thread, taken on the render thread.
+std::atomic<bool> g_ShadowInitRequested{false};
 
 struct helpermodel
 {
@@ -55,7 +57,8 @@ qzsim::startupresult qzsim::Startup(qzsim_startuphost& host, const qzsettings_si
     // Every start-up makes a new scene, which has no maps yet: an unchanged setting still sets them up for it.
     g_ShadowSetup.Update(result.quality, true);
     host.InitShadows(g_ShadowSetup.cascade_count, g_ShadowSetup.map_size);
-    g_ShadowInitRequested = false;
+    // The new scene's maps were just set up: a pending request has nothing left to do.
+    TakeShadowInitRequest();
 
     host.CreatePilot(0);
     host.CreatePilot(1);
@@ -90,6 +93,11 @@ qzsim::startupresult qzsim::Startup(qzsim_startuphost& host, const qzsettings_si
 void qzsim::RequestShadowInit()
 {
     g_ShadowInitRequested = true;
+}
+
+bool qzsim::TakeShadowInitRequest()
+{
+    return g_ShadowInitRequested.exchange(false);
 }
 
 void qzsim::ResetShadowSetup()

@@ -29,8 +29,11 @@ struct startupresult
 startupresult Startup(qzsim_startuphost& host, const qzsettings_sim& shell, const qzsettings_simulator& simulator,
                       void* vrHolder);
 
-// Asks the next start-up to set the shadows up even with unchanged values.
+// Asks for the shadows to be set up again with the values in use: the next frame does it for the current scene,
+// unless a start-up, which sets them up for its new scene anyway, comes first. Any thread.
 void RequestShadowInit();
+// True once for each request, which it clears (the frame and the start-up take it). Render thread.
+bool TakeShadowInitRequest();
 
 // Forgets the shadow set-up of earlier start-ups (tests).
 void ResetShadowSetup();

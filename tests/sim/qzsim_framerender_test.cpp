@@ -5,6 +5,7 @@
 #include "renderer/qzrenderer_fbo.h"
 #include "renderer/qzrenderer_state.h"
 #include "scene/lights/qzscene_hdr.h"
+#include "scene/lights/qzscene_shadow.h"
 #include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
 #include "scene/sky/qzscene_sunblend.h"
@@ -18,6 +19,7 @@
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_renderframe.h"
 #include "sim/qzsim_renderhost.h"
+#include "sim/qzsim_startup.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
@@ -401,6 +403,71 @@ TEST_F(qzsim_framerender_fixture, CubeMapIsRenderedOnceTwoFramesAfterTheTimeOfDa
     EXPECT_EQ(qzsim::GetScenery()->GetSunTime(), 0.75);
     pilot0.SetAircraftId(-1);
     scene.RemoveSceneModel(aircraft);
+}
+
+// The sky can be lit without the frame seeing the time of day change (a scenery places its own sun): the cube map
+// follows once the simulated date has moved on by more than 244 s since its last drawing.
+TEST_F(qzsim_framerender_fixture, CubeMapIsRedrawnOnceTheDateMovedOnBeyond244Seconds)
+{
+    qzscene scene{nullptr};
+    qzscenemodel* aircraft = new qzscenemodel(&scene, qzstring_u8("aircraft"));
+    scene.AddSceneModel(aircraft, 0, 0, 0, 0);
+    aircraft->cube_map.fbo = std::make_unique<qzrenderer_fbo>();
+    pilot0.SetAircraftId(aircraft->id);
+
+    struct step
+    {
+        double seconds; // how far the date moves, s
+        uint64_t renders;
+    };
+
+    const step steps[] = {{200.0, 0}, {243.0, 0}, {250.0, 1}, {-300.0, 0}, {3600.0, 1}};
+    const double hoursPerDay = qzsim_framerender::ComputeSunDate(1.0).time_hours;
+    for (const step& s : steps)
+    {
+        SCOPED_TRACE(s.seconds);
+        qzsim::SetScenery(new qzscenery("test", "scenery/"));
+        qzsim::GetSettings().time_of_day = 0.25;
+        RenderFrames(4); // the new scenery's sun is placed and the map drawn
+        const uint64_t settled = qzsim_framerender::Get().cube_map_renders;
+        const double moved = 0.25 + s.seconds / 3600.0 / hoursPerDay;
+        qzsim::GetScenery()->SetSunTime(moved);
+        qzsim::GetScenery()->SetSunUpdateFlag(false);
+        qzsim::GetSettings().time_of_day = moved;
+        RenderFrames(4);
+        EXPECT_EQ(qzsim_framerender::Get().cube_map_renders, settled + s.renders);
+    }
+    pilot0.SetAircraftId(-1);
+    scene.RemoveSceneModel(aircraft);
+}
+
+TEST_F(qzsim_framerender_fixture, ShadowRequestSetsTheScenesShadowsUpAtTheNextFrame)
+{
+    struct step
+    {
+        int32_t split_count; // as the start-up left it; -1: never set up
+        bool request;
+        uint64_t splits;      // after one frame
+        bool still_requested; // the request waits for a scene it can serve
+    };
+
+    const step steps[] = {{4, true, 4, false}, {4, false, 0, false}, {1, true, 1, false}, {-1, true, 0, true}};
+    for (const step& s : steps)
+    {
+        SCOPED_TRACE(s.split_count);
+        qzsim::TakeShadowInitRequest();
+        qzscene scene{nullptr};
+        ASSERT_NE(scene.shadow, nullptr);
+        scene.shadow_split_count = s.split_count;
+        scene.shadow_map_size = 64;
+        if (s.request)
+        {
+            qzsim::RequestShadowInit();
+        }
+        RenderFrames(1);
+        EXPECT_EQ(scene.shadow->splits.count, s.splits);
+        EXPECT_EQ(qzsim::TakeShadowInitRequest(), s.still_requested);
+    }
 }
 
 TEST_F(qzsim_framerender_fixture, MissingStagesPilotsAndSceneAreSkipped)

@@ -261,6 +261,7 @@ TEST_F(qzsim_startup, ShadowsSetUpForEveryNewScene)
             }
         }
         EXPECT_EQ(found, s.shadows) << s.quality;
+        EXPECT_FALSE(qzsim::TakeShadowInitRequest()) << "the start-up's own set-up serves a request";
     }
 }
 
