@@ -266,6 +266,10 @@ void qzguiviewwindow::Open()
     }
     const int32_t size = IconSizeForScreen(RootWidth(), RootHeight());
     SetNaturalSize(size, size);
+    // Laid out at that size before it takes a slot: a window whose content needs more than the screen's size (the
+    // vario's dial) grows in its layout, and placed by its old size it would hang over the screen's edge by the
+    // difference.
+    Relayout();
     int32_t slot = -1;
     if (m_PreferredSlot >= 0 && IsPositionSlotFree(m_PreferredSlot))
     {

@@ -157,33 +157,35 @@ void qzguiviewwindow_dial::WithStaging(const std::function<void()>& load)
 
 bool qzguiviewwindow_dial::BeginDialSpace(layout kind)
 {
+    const qzguiarea& area = GetContentArea()->GetAbsoluteRect();
+    const qzguiframe* strip = GetTitleStrip();
+    const int32_t t = strip != nullptr && strip->IsShown() ? strip->GetAbsoluteRect().height : 0;
+    // The dial mappings count the title strip into the height, as a content frame reaching under the title would:
+    // the full dial covers the whole window, whose strip shows only while the pointer is over it.
+    if (kind == layout::kFull)
+    {
+        return BeginDialSpace(float(area.x), float(area.y), float(area.width), float(area.height + t));
+    }
+    return BeginDialSpace(float(area.x) + float(t) * 0.5f, float(area.y), float(area.width - t), float(area.height));
+}
+
+bool qzguiviewwindow_dial::BeginDialSpaceAt(const qzguiarea& dial)
+{
+    return BeginDialSpace(float(dial.x), float(dial.y), float(dial.width), float(dial.height));
+}
+
+bool qzguiviewwindow_dial::BeginDialSpace(float x, float y, float w, float h)
+{
     if (m_Painter == nullptr)
     {
         return false;
     }
-    const qzguiarea& area = GetContentArea()->GetAbsoluteRect();
-    const qzguiframe* strip = GetTitleStrip();
-    const float t = strip != nullptr && strip->IsShown() ? float(strip->GetAbsoluteRect().height) : 0.0f;
     const qzrenderer_rect viewport = qzgui_Viewport;
     const float viewportWidth = float(std::max(viewport.width, 1));
     const float s = 1.0f / viewportWidth;
-    const float x = float(area.x);
-    const float y = float(area.y);
-    const float w = float(area.width);
-    // The dial mappings count the title strip into the height, as a content frame reaching under the title would:
-    // the full dial covers the whole window, whose strip shows only while the pointer is over it.
-    const float h = float(area.height) + t;
     m_Painter->Begin(viewport, float(std::max(viewport.height, 1)) / viewportWidth);
-    if (kind == layout::kFull)
-    {
-        m_Painter->SetBaseTransform(w * s, h * s, x * s, y * s);
-        m_ShadowOffset = w > 0.0f ? 4.0f / w : 0.0f;
-    }
-    else
-    {
-        m_Painter->SetBaseTransform((w - t) * s, (h - t) * s, (x + t * 0.5f) * s, y * s);
-        m_ShadowOffset = w - t > 0.0f ? 4.0f / (w - t) : 0.0f;
-    }
+    m_Painter->SetBaseTransform(w * s, h * s, x * s, y * s);
+    m_ShadowOffset = w > 0.0f ? 4.0f / w : 0.0f;
     m_Painter->PushClipRect(0.0f, 0.0f, 1.0f, 1.0f);
     m_Painter->PushTranslation(0.5f, 0.5f);
     return true;

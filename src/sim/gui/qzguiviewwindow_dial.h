@@ -1,4 +1,5 @@
 #pragma once
+#include "gui/base/qzguiarea.h"
 #include "sim/gui/qzguiviewwindow.h"
 
 #include <functional>
@@ -55,6 +56,8 @@ protected:
 
     // Frame, base transform, clip to the dial and the origin at its centre; false (nothing begun) without painter.
     bool BeginDialSpace(layout kind);
+    // The same over a dial laid out where the window chose (GUI pixels, y up).
+    bool BeginDialSpaceAt(const qzguiarea& dial);
     // Pops what BeginDialSpace pushed, flushes and plays the commands on the GUI's render context.
     void EndDialSpace();
     // Saves the state and turns by angle (radians, counter-clockwise), sine and cosine in float32.
@@ -64,6 +67,9 @@ protected:
     float GetShadowOffset() const { return m_ShadowOffset; }
 
 private:
+    // The base transform over the rectangle (GUI pixels), the clip and the origin at its centre.
+    bool BeginDialSpace(float x, float y, float w, float h);
+
     qzshell_painter* m_Painter = nullptr; // not owned
     float m_ShadowOffset = 0.0f;
 };

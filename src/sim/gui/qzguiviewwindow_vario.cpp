@@ -29,6 +29,8 @@ qzlocalizedtext s_TextVarioTime(kVarioTextSource, kVarioTextContext, "TextVarioT
 // clang-format on
 
 constexpr int32_t kVarioMinimum = 256;
+constexpr int32_t kSoundMargin = 4;                       // pixels around the sound button
+constexpr int32_t kSoundColumn = 32 + 2 * kSoundMargin; // the button's column at the content's right
 constexpr int32_t kVarioMaximum = 10000000;
 constexpr int32_t kVarioClickEvent = 5;
 constexpr int32_t kVarioChangeEvent = 36;
@@ -84,9 +86,10 @@ qzguiviewwindow_vario::qzguiviewwindow_vario(qzsimplayer* player, qzshell_painte
     content->SetMaxSize(kVarioMaximum, kVarioMaximum);
     content->SetSize(content->GetWidth(), content->GetHeight());
 
-    auto* spacer = new qzguiframe;
-    spacer->SetSize(224, 0);
-    spacer->SetSizing(1, 1);
+    // The dial takes what the button's column leaves, so that the button never lies on its face.
+    m_DialArea = new qzguiframe;
+    m_DialArea->SetSize(kVarioMinimum - kSoundColumn, 0);
+    m_DialArea->SetSizing(1, 1);
 
     m_SoundButton = new qzguiviewwindow_volumebutton;
     m_SoundButton->SetSizing(0, 0);
@@ -94,8 +97,8 @@ qzguiviewwindow_vario::qzguiviewwindow_vario(qzsimplayer* player, qzshell_painte
     m_SoundButton->SetHitMode(4);
     // Fixed at its 32 pixels: a stretching mode would spread its picture over the dial.
     m_SoundButton->SetSize(32, 32);
-    content->AddChild(m_SoundButton, 17, qzguimargin(-4, 4, -4, 4), 1);
-    content->AddChild(spacer, 4, qzguimargin(), 1);
+    content->AddChild(m_SoundButton, 17, qzguimargin(kSoundMargin), 1);
+    content->AddChild(m_DialArea, 4, qzguimargin(), 1);
     qzguiobject_ConnectWith(m_SoundButton, kVarioClickEvent, this, kVarioChangeEvent, m_SoundButton);
 
     m_Marker.color[0] = 0.0f;
@@ -188,6 +191,13 @@ void qzguiviewwindow_vario::ClearFlightTimer()
     m_FlightTime = 0.0;
 }
 
+qzguiarea qzguiviewwindow_vario::GetDialRect() const
+{
+    const qzguiarea& area = m_DialArea->GetAbsoluteRect();
+    const int32_t side = std::max(0, std::min(area.width, area.height));
+    return {area.x + (area.width - side) / 2, area.y + (area.height - side) / 2, side, side};
+}
+
 float qzguiviewwindow_vario::NeedleAngle(double value) const
 {
     return qzguiviewwindow_needles::VarioAngle(float(value), m_InputScale, m_AnglePerUnit);
@@ -268,7 +278,7 @@ void qzguiviewwindow_vario::DrawContents()
     m_Shown.marker_angle =
         qzguiviewwindow_needles::ClampToVarioScale(NeedleAngle(VarioFinite(wind.z) + double(m_ValueBias)));
 
-    if (!BeginDialSpace(layout::kSquare))
+    if (!BeginDialSpaceAt(GetDialRect()))
     {
         return;
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "gui/base/qzguiarea.h"
 #include "gui/base/qzguiframe.h"
 #include "shell/qzshell_painter.h"
 #include "sim/gui/qzguiviewwindow_dial.h"
@@ -76,6 +77,12 @@ public:
 
     qzguiviewwindow_volumebutton* GetSoundButton() const { return m_SoundButton; }
 
+    // What the sound button's column leaves of the content frame: the dial lies in it.
+    qzguiframe* GetDialArea() const { return m_DialArea; }
+
+    // Where the dial is drawn: the largest square centred in the dial area (GUI pixels, y up).
+    qzguiarea GetDialRect() const;
+
     bool IsTimerRunning() const { return m_TimerRunning != 0; }
 
     double GetFlightTime() const { return m_FlightTime; }
@@ -100,5 +107,6 @@ private:
     qzshell_paintstyle m_Scale;
     qzshell_paintstyle m_Marker;
     qzguiviewwindow_volumebutton* m_SoundButton = nullptr; // child of the content frame
+    qzguiframe* m_DialArea = nullptr;                      // child of the content frame
     shown_values m_Shown;
 };

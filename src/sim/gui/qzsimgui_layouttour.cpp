@@ -335,10 +335,10 @@ std::vector<qzsimgui_layouttour::stop> qzsimgui_layouttour::ProgramStops()
         stops.push_back(ViewStop("transmitter", &ShowAsTransmitter, qzsimview::kTransmitter));
         stops.push_back(ViewStop("binoculars", &qzsimview::ToggleModelViewWindow, qzsimview::kModelView));
     }
-    // Two of the instruments, each where it opens by default. The vario stays out: its tone button is laid over its
-    // dial's corner, which the check counts as an overlap.
+    // The instruments, each where it opens by default.
     stops.push_back(ViewStop("speed", &qzsimview::ToggleSpeedWindow, qzsimview::kSpeed));
     stops.push_back(ViewStop("compass", &qzsimview::ToggleCompassWindow, qzsimview::kCompass));
+    stops.push_back(ViewStop("vario", &qzsimview::ToggleVarioWindow, qzsimview::kVario));
     return stops;
 }
 

@@ -1,13 +1,22 @@
+#include "core/memory/qzlist.h"
+#include "core/strings/qzstring_path.h"
+#include "gui/base/qzgui_root.h"
+#include "gui/base/qzguiarea.h"
+#include "gui/base/qzguilayoutcheck.h"
 #include "qzguiviewwindow_dialtesting.h"
 #include "sim/gui/qzguiviewwindow_vario.h"
 #include "sim/settings/config_player.h"
+#include "xgl/textures/qzrenderer_font.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -30,6 +39,60 @@ protected:
 };
 
 using qzguiviewwindow_vario_drawing = variofixture;
+
+// The vario as the program opens it: the GUI started in the data folder (skins) with the GUI fonts' glyph tables
+// (the title bar's height), the window added to the screen at no position, opened into the slot it takes and laid
+// out as the frame's GUI pass lays it out.
+class qzguiviewwindow_vario_layout : public dialfixture
+{
+protected:
+    void SetUp() override
+    {
+        m_Before = std::filesystem::current_path();
+        std::filesystem::current_path(std::filesystem::path(QZ_SOURCE_DIR) / "data");
+        dialfixture::SetUp();
+        // Without a GL context a font loads only into a pixel list; its glyph widths are what layout reads.
+        qzlist<uint8_t> pixels;
+        ASSERT_TRUE(qzgui_Fonts[0]->Load(qzstring_path("texture/font.tff"), 0, &pixels));
+        ASSERT_TRUE(qzgui_Fonts[1]->Load(qzstring_path("texture/fontbig.tff"), 0, &pixels));
+    }
+
+    void TearDown() override
+    {
+        dialfixture::TearDown();
+        std::filesystem::current_path(m_Before);
+    }
+
+    qzguiviewwindow_vario* OpenOn(int32_t width, int32_t height)
+    {
+        qzgui_SetScreenRect(0, 0, width, height);
+        qzgui_Viewport.width = width;
+        qzgui_Viewport.height = height;
+        auto* window = new qzguiviewwindow_vario(&pilots[0], &painter);
+        qztest_gui::Root().AddFreeChild(window, 0, {});
+        window->ApplyUnits(false);
+        window->Open();
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            qztest_gui::Root().Relayout();
+        }
+        return window;
+    }
+
+    static std::vector<std::string> Faults(const qzguiviewwindow_vario& window)
+    {
+        std::vector<std::string> found;
+        for (const qzguilayoutfault& fault : qzguilayoutcheck::CheckWindow(
+                 window, qztest_gui::Root().GetAbsoluteRect(), qzgui_MenuStripHeight()))
+        {
+            found.push_back(fault.type + ": " + fault.what);
+        }
+        return found;
+    }
+
+private:
+    std::filesystem::path m_Before;
+};
 } // namespace
 
 TEST(qzguiviewwindow_vario, NeedleIsLinearToOneUnitThenAddsFortyDegreesPerFactorFour)
@@ -218,4 +281,43 @@ TEST_F(qzguiviewwindow_vario_drawing, LiftMarkerFollowsTheVerticalWind)
     EXPECT_FLOAT_EQ(window->GetShown().marker_angle, window->NeedleAngle(1.005));
     const auto marker = painter.Of("FillCircle");
     EXPECT_EQ(marker.back().color[2], 1.0f);
+}
+
+// On each screen the window opens inside the screen, the layout check finds nothing, and the dial as drawn (the
+// painter's base transform, in GUI pixels) lies in the content beside the tone button, never under it.
+TEST_F(qzguiviewwindow_vario_layout, OpensWholeOnEveryScreenWithTheToneButtonOffTheDial)
+{
+    const struct
+    {
+        int32_t width, height;
+    } screens[] = {{1280, 720}, {1280, 1024}, {1920, 1080}};
+    for (const auto& screen : screens)
+    {
+        SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+        qzguiviewwindow_vario* window = OpenOn(screen.width, screen.height);
+        EXPECT_TRUE(Faults(*window).empty()) << testing::PrintToString(Faults(*window));
+
+        painter.calls.clear();
+        window->DrawContents();
+        const auto base = painter.Of("SetBaseTransform");
+        ASSERT_EQ(base.size(), 1u);
+        const float pixel = float(screen.width);
+        const float dial[4] = {base[0].args[2] * pixel, base[0].args[3] * pixel, base[0].args[0] * pixel,
+                               base[0].args[1] * pixel};
+        EXPECT_NEAR(dial[2], dial[3], 0.01f) << "a round dial";
+        EXPECT_GE(dial[2], 240.0f);
+        const qzguiarea content = window->GetContentArea()->GetAbsoluteRect();
+        EXPECT_GE(dial[0], float(content.x) - 0.01f);
+        EXPECT_GE(dial[1], float(content.y) - 0.01f);
+        EXPECT_LE(dial[0] + dial[2], float(content.x + content.width) + 0.01f);
+        EXPECT_LE(dial[1] + dial[3], float(content.y + content.height) + 0.01f);
+        const qzguiarea button = window->GetSoundButton()->GetAbsoluteRect();
+        ASSERT_EQ(button.width, 32);
+        const bool apart = float(button.x) >= dial[0] + dial[2] || float(button.x + button.width) <= dial[0] ||
+                           float(button.y) >= dial[1] + dial[3] || float(button.y + button.height) <= dial[1];
+        EXPECT_TRUE(apart) << "button at " << button.x << "," << button.y << ", dial at " << dial[0] << ","
+                           << dial[1] << " " << dial[2];
+        window->Close();
+        delete window;
+    }
 }
