@@ -20,13 +20,17 @@
 #include "gui/widgets/qzguitab.h"
 #include "gui/widgets/qzguitable.h"
 #include "gui/widgets/qzguivalue.h"
+#include "physics/model/qzmessagepump.h"
+#include "scene/models/qzscenemodel.h"
 #include "sim/gui/qzsimgui.h"
 #include "sim/gui/qzwindowrecording.h"
 #include "sim/gui/qzwindowrecordinghost.h"
 #include "sim/model_recording_info.h"
 #include "sim/qzscenemodel_recording.h"
+#include "sim/qzsim_aircrafthost.h"
 #include "sim/qzsim_commandhost.h"
 #include "sim/qzsim_commands.h"
+#include "sim/qzsim_frame.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_recordinghost.h"
 #include "sim/qzsim_recordings.h"
@@ -51,6 +55,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -655,6 +660,73 @@ TEST_F(qzwindowrecording_window, TheHostPassesTheFirstPilotsReportsAndEscape)
 // The window as the program builds it: through the simulator GUI's hooks, posting its real recording actions.
 class qzwindowrecording_simgui : public qztest_simgui
 {
+protected:
+    // Scene models by id: the pilot's aircraft and the playback model the recorder loads when a recording stops.
+    class centremodels : public qzsim_aircrafthost
+    {
+    public:
+        centremodels() { qzsim::SetAircraftHost(this); }
+
+        ~centremodels() override { qzsim::SetAircraftHost(nullptr); }
+
+        qzscenemodel* Add()
+        {
+            auto model = std::make_unique<qzscenemodel>(nullptr, qzstring_u8("model"));
+            qzscenemodel* added = model.get();
+            models[added->id] = std::move(model);
+            return added;
+        }
+
+        int32_t LoadModel(const qzsim_modelrequest&) override { return Add()->id; }
+
+        void RemoveSceneModel(int32_t id) override { models.erase(id); }
+
+        qzscenemodel* FindSceneModel(int32_t id) const override
+        {
+            const auto found = models.find(id);
+            return found != models.end() ? found->second.get() : nullptr;
+        }
+
+        std::map<int32_t, std::unique_ptr<qzscenemodel>> models;
+    };
+
+    // The program's window over pilot 1 flying an aircraft, with a user folder of the test's own.
+    qzwindowrecording* BuildWithAircraft()
+    {
+        qzsim::CreateUserFolders(WindowRecordingText(folder.File("user")));
+        qzsimgui::InstallProgramHooks();
+        Build();
+        m_Aircraft = m_Models.Add();
+        scene.models[m_Aircraft->id];
+        pilots[0]->SetAircraftId(m_Aircraft->id);
+        pilots[0]->CreateRecorder();
+        return dynamic_cast<qzwindowrecording*>(qzsimgui::GetSlots().recording_window);
+    }
+
+    // The recorder's per-frame step over seconds of flight at 60 Hz from now on; the time after it.
+    double Fly(double now, double seconds)
+    {
+        for (int i = 0; i < int(seconds * 60.0); ++i, now += 1.0 / 60.0)
+        {
+            qzmessagepump frame;
+            const auto id = uint32_t(m_Aircraft->id);
+            frame.SendTime(qzmessagepump::MakeID(id, qzmessagepump::kTimeRecordNumber), now, now);
+            frame.SendVector3(qzmessagepump::MakeID(id, 5), qzvector3d{now, 0.0, 10.0});
+            pilots[0]->UpdateRecorder(now, 1.0 / 60.0, frame);
+        }
+        return now;
+    }
+
+    // A click on the control as the GUI delivers it, then the command pass, twice over for what the action posts.
+    static void Press(qzguiitem* item)
+    {
+        item->SendEvent(5, nullptr);
+        RunQueue();
+        RunQueue();
+    }
+
+    centremodels m_Models;
+    qzscenemodel* m_Aircraft = nullptr;
 };
 
 TEST_F(qzwindowrecording_simgui, TheProgramsHooksBuildItAndItsActionsSetItsState)
@@ -712,4 +784,77 @@ TEST_F(qzwindowrecording_window, UnderTheTestSwitchItLogsWhereItStandsAndWhenItC
     m_Gui->Advance(0.3);
     m_Window->Close();
     EXPECT_EQ(log.GetText().find("window", closed + 1), std::string::npos);
+}
+
+// After a playback's Stop and after Save the centre rests stopped with the recording kept: Rec and Play offered,
+// Load enabled (Save while the recording is unsaved), and nothing recording again.
+TEST_F(qzwindowrecording_simgui, AfterAPlaybacksStopAndASaveItRestsStoppedWithTheRecording)
+{
+    qzwindowrecording* window = BuildWithAircraft();
+    ASSERT_NE(window, nullptr);
+    Press(window->GetTransportTab(0));
+    ASSERT_EQ(window->GetState(), qzwindowrecording::kRecording);
+    double now = Fly(10.0, 2.0);
+    Press(window->GetTransportTab(3));
+    ASSERT_EQ(window->GetState(), qzwindowrecording::kStopped);
+    ASSERT_TRUE(window->IsRecordingAvailable());
+
+    Press(window->GetTransportTab(1));
+    ASSERT_EQ(pilots[0]->GetRecorderState(), qzsimplayer::kRecorderPlaying);
+    now = Fly(now, 0.5);
+    Press(window->GetTransportTab(3));
+    Fly(now, 0.5);
+
+    const struct
+    {
+        const char* after;
+        bool save;
+    } rests[] = {{"the playback's Stop", true}, {"Save", false}};
+    for (const auto& rest : rests)
+    {
+        SCOPED_TRACE(rest.after);
+        if (!rest.save)
+        {
+            Press(window->GetSaveButton());
+            ASSERT_TRUE(window->GetSaveDialog()->IsShown());
+            window->GetSaveDialog()->SendEvent(46, nullptr);
+            RunQueue();
+            EXPECT_TRUE(std::filesystem::exists(folder.File("user/recordings/") +
+                                                qztest_Narrow(window->GetProposedName()) + ".trf"));
+        }
+        EXPECT_EQ(window->GetState(), qzwindowrecording::kStopped);
+        EXPECT_EQ(pilots[0]->GetRecorderState(), qzsimplayer::kRecorderStopped);
+        EXPECT_TRUE(window->IsRecordingAvailable());
+        EXPECT_TRUE(Enabled(window->GetTransportTab(0)));
+        EXPECT_FALSE(window->IsPressed(0));
+        EXPECT_TRUE(Enabled(window->GetTransportTab(1)));
+        EXPECT_FALSE(Enabled(window->GetTransportTab(2)));
+        EXPECT_TRUE(window->IsPressed(3));
+        EXPECT_TRUE(Enabled(window->GetLoadButton()));
+        EXPECT_EQ(Enabled(window->GetSaveButton()), rest.save);
+    }
+}
+
+// Play starts the playback from its beginning whether the simulation runs or stands (the click that reached the
+// window ended the mouse steering and paused it), and the simulation runs with it.
+TEST_F(qzwindowrecording_simgui, PlayStartsThePlaybackWhetherTheSimulationIsPausedOrNot)
+{
+    qzwindowrecording* window = BuildWithAircraft();
+    ASSERT_NE(window, nullptr);
+    Press(window->GetTransportTab(0));
+    double now = Fly(10.0, 2.0);
+    Press(window->GetTransportTab(3));
+    for (const bool paused : {false, true})
+    {
+        SCOPED_TRACE(paused ? "paused" : "running");
+        ASSERT_EQ(window->GetState(), qzwindowrecording::kStopped);
+        qzsim_frame::Get().paused = paused;
+        Press(window->GetTransportTab(1));
+        EXPECT_EQ(window->GetState(), qzwindowrecording::kPlaying);
+        EXPECT_EQ(pilots[0]->GetRecorderState(), qzsimplayer::kRecorderPlaying);
+        EXPECT_FALSE(qzsim_frame::Get().paused);
+        now = Fly(now, 0.5);
+        EXPECT_NEAR(pilots[0]->GetPlaybackPosition(), 0.5, 0.02);
+        Press(window->GetTransportTab(3));
+    }
 }
