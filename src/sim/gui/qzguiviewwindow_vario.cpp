@@ -29,7 +29,7 @@ qzlocalizedtext s_TextVarioTime(kVarioTextSource, kVarioTextContext, "TextVarioT
 // clang-format on
 
 constexpr int32_t kVarioMinimum = 256;
-constexpr int32_t kSoundMargin = 4;                       // pixels around the sound button
+constexpr int32_t kSoundMargin = 4;                     // pixels around the sound button
 constexpr int32_t kSoundColumn = 32 + 2 * kSoundMargin; // the button's column at the content's right
 constexpr int32_t kVarioMaximum = 10000000;
 constexpr int32_t kVarioClickEvent = 5;

@@ -82,8 +82,8 @@ protected:
     static std::vector<std::string> Faults(const qzguiviewwindow_vario& window)
     {
         std::vector<std::string> found;
-        for (const qzguilayoutfault& fault : qzguilayoutcheck::CheckWindow(
-                 window, qztest_gui::Root().GetAbsoluteRect(), qzgui_MenuStripHeight()))
+        for (const qzguilayoutfault& fault :
+             qzguilayoutcheck::CheckWindow(window, qztest_gui::Root().GetAbsoluteRect(), qzgui_MenuStripHeight()))
         {
             found.push_back(fault.type + ": " + fault.what);
         }
@@ -291,6 +291,7 @@ TEST_F(qzguiviewwindow_vario_layout, OpensWholeOnEveryScreenWithTheToneButtonOff
     {
         int32_t width, height;
     } screens[] = {{1280, 720}, {1280, 1024}, {1920, 1080}};
+
     for (const auto& screen : screens)
     {
         SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
@@ -315,8 +316,8 @@ TEST_F(qzguiviewwindow_vario_layout, OpensWholeOnEveryScreenWithTheToneButtonOff
         ASSERT_EQ(button.width, 32);
         const bool apart = float(button.x) >= dial[0] + dial[2] || float(button.x + button.width) <= dial[0] ||
                            float(button.y) >= dial[1] + dial[3] || float(button.y + button.height) <= dial[1];
-        EXPECT_TRUE(apart) << "button at " << button.x << "," << button.y << ", dial at " << dial[0] << ","
-                           << dial[1] << " " << dial[2];
+        EXPECT_TRUE(apart) << "button at " << button.x << "," << button.y << ", dial at " << dial[0] << "," << dial[1]
+                           << " " << dial[2];
         window->Close();
         delete window;
     }

@@ -810,6 +810,7 @@ TEST_F(qzwindowrecording_simgui, AfterAPlaybacksStopAndASaveItRestsStoppedWithTh
         const char* after;
         bool save;
     } rests[] = {{"the playback's Stop", true}, {"Save", false}};
+
     for (const auto& rest : rests)
     {
         SCOPED_TRACE(rest.after);
