@@ -40,9 +40,11 @@
 #include "sim/qzsim_sceneryhost.h"
 #include "sim/qzsim_startup.h"
 #include "sim/qzsim_userfolders.h"
+#include "sim/qzsim_windhelperhost.h"
 #include "sim/settings/qzsim_settings.h"
 #include "system/qzsysvr_openxr.h"
 #include "world/qzscenery_shaderfactory.h"
+#include "world/qzwindfield_thermals.h"
 
 #include <new>
 
@@ -183,6 +185,10 @@ void rcsim_services::PrepareSimulator(module_config& config, bool loadConfigurat
     auto host = std::make_unique<qzsim_sceneryhost>(&config);
     qzscenery_host::Set(host.get());
     m_SceneryHost = std::move(host);
+    // Each scenery load puts the thermals' helper model into the scene through this.
+    auto helpers = std::make_unique<qzsim_windhelperhost>();
+    qzwindfield_SetHelperHost(helpers.get());
+    m_WindHelperHost = std::move(helpers);
 }
 
 void rcsim_services::StartSimulator(rcsim_frontend& frontend)
@@ -201,6 +207,11 @@ void rcsim_services::StartSimulator(rcsim_frontend& frontend)
     m_Host->SetWindowSize(int32_t(screen.width), int32_t(screen.height));
     // The aircraft picker's Time column and never-flown folder read the aircraft flight times.
     qzmodelloader_SetFlightTimes(&m_Host->GetFlightTimes(qzstring("flighttime_aircraft")));
+    // Leaving a scenery saves its flight times.
+    if (m_SceneryHost != nullptr)
+    {
+        m_SceneryHost->SetFlightTimes(&m_Host->GetFlightTimes(qzstring("flighttime_scenery")));
+    }
     // The device search shows its wait text on the front end's load screen.
     m_Host->GetControllersHost().SetLoadScreen([&frontend] { return frontend.GetLoadScreen(); });
     // An aircraft loaded in flight (the picker's load) shows it too.
@@ -236,7 +247,16 @@ void rcsim_services::ShutdownSimulator()
         qzsim_frame::Get().SetScene(nullptr);
         qzsim::Shutdown(*m_Host);
         qzmodelloader_SetFlightTimes(nullptr);
+        if (m_SceneryHost != nullptr)
+        {
+            m_SceneryHost->SetFlightTimes(nullptr);
+        }
         m_Host.reset();
+    }
+    if (m_WindHelperHost != nullptr)
+    {
+        qzwindfield_SetHelperHost(nullptr);
+        m_WindHelperHost.reset();
     }
     if (m_SceneryHost != nullptr)
     {

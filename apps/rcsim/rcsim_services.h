@@ -10,6 +10,7 @@ class qzsim_configrenderhost;
 class qzsim_programhost;
 class qzsim_programinputhost;
 class qzsim_sceneryhost;
+class qzsim_windhelperhost;
 
 // The program's services to the front end: the simulator's preparation, start-up and shutdown with the program's
 // hosts (start-up, frame, rendering, input and the GUI behind them), the scenery code's host and the simulator the
@@ -43,10 +44,11 @@ public:
 
 private:
     qzsim_shellsimulator m_Simulator;
-    std::unique_ptr<qzsim_sceneryhost> m_SceneryHost;     // installed from preparation to shutdown
-    std::unique_ptr<qzsim_programhost> m_Host;            // from start-up to shutdown
-    std::unique_ptr<qzsim_configrenderhost> m_RenderHost; // the frame renderer's, likewise
-    std::unique_ptr<qzsim_programinputhost> m_InputHost;  // the mouse handling's, likewise
-    std::unique_ptr<qzpaint> m_Painter;                   // from the user interface's start to its end
-    std::unique_ptr<qzpaint_shellpainter> m_ShellPainter; // the same painter as the shell sees it
+    std::unique_ptr<qzsim_sceneryhost> m_SceneryHost;       // installed from preparation to shutdown
+    std::unique_ptr<qzsim_windhelperhost> m_WindHelperHost; // the thermals' helper model, likewise
+    std::unique_ptr<qzsim_programhost> m_Host;              // from start-up to shutdown
+    std::unique_ptr<qzsim_configrenderhost> m_RenderHost;   // the frame renderer's, likewise
+    std::unique_ptr<qzsim_programinputhost> m_InputHost;    // the mouse handling's, likewise
+    std::unique_ptr<qzpaint> m_Painter;                     // from the user interface's start to its end
+    std::unique_ptr<qzpaint_shellpainter> m_ShellPainter;   // the same painter as the shell sees it
 };

@@ -8,9 +8,14 @@
 #include "gui/base/qzguirange.h"
 #include "input/qzcontroller_rc.h"
 #include "input/qzfunctioninfo.h"
+#include "physics/aero/aircraft.h"
+#include "physics/aero/qzwindinterface.h"
+#include "physics/bodies/rigidbody.h"
 #include "physics/collision/qzcollision_pairhulls.h"
 #include "physics/model/modelinformation.h"
+#include "physics/model/qzmodel.h"
 #include "physics/model/qzsimenvironment.h"
+#include "physics/signal/telemetry.h"
 #include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
 #include "shell/module_config.h"
@@ -36,12 +41,15 @@
 #include "sim/qzsim_vrlook.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/config_player.h"
+#include "sim/settings/qzflighttimes.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
 #include "sim/views/qzview.h"
+#include "sim/views/qzview_fixed.h"
 #include "system/qzsysasm_stickmover.h"
 #include "system/qzsyssound.h"
 #include "world/qzscenery.h"
+#include "world/qzscenery_windinterface.h"
 #include "world/qzsim_scenery.h"
 
 #include <mutex>
@@ -530,5 +538,80 @@ void qzsim_programframehost::UpdateWaterLevel(double simulationTime, bool modal,
     if (scenery->has_ocean && qzsimenvironment::HasSceneryWater())
     {
         qzsimenvironment::SetSceneryWater(true, level);
+    }
+}
+
+void qzsim_programframehost::UpdateAirData(const qzsim_activepilot& pilot, double frameStamp, double physicsTime)
+{
+    const qzmodel* model = pilot.aircraft != nullptr ? pilot.aircraft->model : nullptr;
+    aircraft* airData = model != nullptr ? model->GetAirData() : nullptr;
+    const telemetry* hub = model != nullptr ? model->GetTelemetry() : nullptr;
+    const rigidbody* body = hub != nullptr ? hub->GetBody() : nullptr;
+    if (airData == nullptr || body == nullptr)
+    {
+        return;
+    }
+    // The frame keeps its last physics time through a pause; a halted aircraft's stall must not build or fade.
+    airData->UpdateAirData(body->GetPosition(), frameStamp, pilot.aircraft->active != 0 ? physicsTime : 0.0);
+}
+
+void qzsim_programframehost::AddFlightTime(const qzsim_activepilot& pilot, double seconds)
+{
+    if (m_AircraftTimes == nullptr || pilot.slot < 0 || pilot.slot > 1)
+    {
+        return;
+    }
+    const qzstring& folder = qzsim::GetSettings().GetModelSettings(pilot.slot).model;
+    if (!folder.IsEmpty())
+    {
+        m_AircraftTimes->AddTime(folder, seconds);
+    }
+}
+
+void qzsim_programframehost::AddSceneryTime(double frameTime)
+{
+    const qzscenery* scenery = qzsim::GetScenery();
+    if (m_SceneryTimes != nullptr && scenery != nullptr && !scenery->GetName().IsEmpty())
+    {
+        m_SceneryTimes->AddTime(scenery->GetName(), frameTime);
+    }
+}
+
+void qzsim_programframehost::UpdateWind(const qzsim_activepilot& pilot0)
+{
+    auto* wind = dynamic_cast<qzscenery_windinterface*>(qzwindinterface::GetCurrent());
+    if (wind == nullptr || pilot0.aircraft == nullptr)
+    {
+        return;
+    }
+    const qzscenemodel_state& state = pilot0.aircraft->state;
+    const qzvector3d light = m_Scene != nullptr ? m_Scene->light_direction : qzvector3d{0.0, 0.0, 1.0};
+    wind->UpdateThermals(state.position, state.velocity, light, pilot0.aircraft->radius);
+}
+
+void qzsim_programframehost::UpdateFixedViewOptions(const qzsim_activepilot& pilot)
+{
+    qzsimplayer* player = qzsim::GetPlayer(pilot.slot);
+    if (player == nullptr)
+    {
+        return;
+    }
+    double autoZoom = 0.0;
+    double heightDependence = 0.75;
+    if (m_Config != nullptr)
+    {
+        m_Config->Read(
+            [&](const qzsettings_sim& settings)
+            {
+                autoZoom = settings.view_fixed_autozoom;
+                heightDependence = settings.view_fixed_height_dependence;
+            });
+    }
+    qzview_fixed& view = player->GetFixedView();
+    view.SetAutoZoom(autoZoom); // both clamp to 0..1
+    view.SetHeightDependence(heightDependence);
+    if (const qzscenery* scenery = qzsim::GetScenery())
+    {
+        view.SetGroundFromAbove(scenery->fixed_view_force_height);
     }
 }

@@ -3,6 +3,7 @@
 #include "sim/qzsim_framehost.h"
 
 class module_config;
+class qzflighttimes;
 class qzsoundinstance;
 class qzscene;
 class qzsimplayer;
@@ -11,8 +12,9 @@ class qzsysasm_stickmover;
 // The program's answers to the simulator frame for what exists so far: the clock, the pilots whose aircraft is in
 // the scene, mouse steering and its pause hint, the controllers, sound on and off, the settings the frame reads,
 // the GUI's frame step and modal state, the crash reset with the launch aids, the command queue, the contacts between
-// models, and the sounds: the listener, the aircraft's airflow and sound objects, the crash sounds and the second
-// physics group's sound objects, and the stick mover's values. The rest keeps the base's "absent" answers. Installed
+// models, the aircraft's air data, the thermals near pilot 0, the flight-time tables, the fixed view's options, and
+// the sounds: the listener, the aircraft's airflow and sound objects, the crash sounds and the second physics
+// group's sound objects, and the stick mover's values. The rest keeps the base's "absent" answers. Installed
 // with the scene by the simulator's start-up. Frame steps on the render thread, compute-step operations on the compute
 // thread.
 class qzsim_programframehost : public qzsim_framehost
@@ -22,6 +24,13 @@ public:
     qzsim_programframehost(module_config* config, qzscene* scene);
 
     void SetScene(qzscene* scene) { m_Scene = scene; }
+
+    // The tables the frame adds flown seconds to (not owned; null: nothing is counted).
+    void SetFlightTimes(qzflighttimes* aircraftTimes, qzflighttimes* sceneryTimes)
+    {
+        m_AircraftTimes = aircraftTimes;
+        m_SceneryTimes = sceneryTimes;
+    }
 
     double GetClock() const override; // s, the shell's clock, as the frame's now
     // The multiplayer session's frame step, which the session code installs (none: no session step).
@@ -51,6 +60,17 @@ public:
     // The pilot's snapshot ring, visual aids and recorder, then the aircraft's sounds (silent while the pilot plays a
     // recording back): airflow, then its sound objects. The variometer stays silent until its window exists.
     void UpdatePilot(const qzsim_activepilot& pilot, bool paused) override;
+    // The ground height, wind and stall state of the aircraft at its telemetry body, when it has both. The stall
+    // state stands still while the aircraft is halted.
+    void UpdateAirData(const qzsim_activepilot& pilot, double frameStamp, double physicsTime) override;
+    // Physics seconds to the aircraft's folder name, the name the aircraft picker looks up.
+    void AddFlightTime(const qzsim_activepilot& pilot, double seconds) override;
+    void AddSceneryTime(double frameTime) override; // to the loaded scenery's name
+    // Thermals live on and rise near pilot 0's aircraft, on ground that faces the scene's light.
+    void UpdateWind(const qzsim_activepilot& pilot0) override;
+    // The fixed view's auto zoom and height dependence from the settings, and the scenery's ground-from-above flag,
+    // which the menus may have changed since the aircraft loaded.
+    void UpdateFixedViewOptions(const qzsim_activepilot& pilot) override;
     // A placed aircraft starts its trail afresh.
     void ClearFlightPath(const qzsim_activepilot& pilot) override;
     void PlayCrashSound(bool water, const qzscenemodel& aircraft) override;
@@ -98,6 +118,8 @@ protected:
 private:
     module_config* m_Config = nullptr;
     qzscene* m_Scene = nullptr;
+    qzflighttimes* m_AircraftTimes = nullptr; // not owned
+    qzflighttimes* m_SceneryTimes = nullptr;  // not owned
     qzvector3d m_Listener;         // m, where the last frame put the listener; zero without pilot 0's aircraft
     bool m_FunctionsShown[2] = {}; // a pilot's last refreshed model had input functions
 };

@@ -58,6 +58,8 @@ qzsim_programhost::qzsim_programhost(module_config* config, int32_t windowWidth,
     , m_ControllersHost(config)
 {
     SetWindowSize(windowWidth, windowHeight);
+    m_FrameHost.SetFlightTimes(&m_AircraftTimes, &m_SceneryTimes);
+    m_Aircraft.SetFlightTimes(&m_AircraftTimes);
     qzsim_frame::Get().SetHost(&m_FrameHost);
 }
 

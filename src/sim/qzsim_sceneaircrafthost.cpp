@@ -9,6 +9,7 @@
 #include "sim/qzsim_recordinghost.h"
 #include "sim/qzsim_scenefollowedmodel.h"
 #include "sim/qzsimplayer.h"
+#include "sim/settings/qzsim_settingsfiles.h"
 
 namespace
 {
@@ -200,6 +201,14 @@ void qzsim_sceneaircrafthost::StopRecordingOrPlayback(qzsimplayer& pilot)
 void qzsim_sceneaircrafthost::CreateRecorder(qzsimplayer& pilot)
 {
     pilot.CreateRecorder();
+}
+
+void qzsim_sceneaircrafthost::SaveAircraftFlightTimes()
+{
+    if (m_FlightTimes != nullptr)
+    {
+        qzsim::SaveFlightTimes(qzstring("flighttime_aircraft"), *m_FlightTimes);
+    }
 }
 
 void qzsim_sceneaircrafthost::BeginLoadScreen(const qzstring& text)

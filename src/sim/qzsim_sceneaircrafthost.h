@@ -7,6 +7,7 @@
 #include <memory>
 
 class loadscreen;
+class qzflighttimes;
 class qzscene;
 class qzscenemodel;
 
@@ -47,6 +48,11 @@ public:
 
     void SetPilot0AircraftId(int32_t id) override { m_Pilot0AircraftId = id; }
 
+    // The aircraft table a replaced aircraft's seconds are saved from (not owned; null: nothing is saved).
+    void SetFlightTimes(qzflighttimes* times) { m_FlightTimes = times; }
+
+    void SaveAircraftFlightTimes() override; // to "flighttime_aircraft"
+
     int32_t GetPilot0AircraftId() const { return m_Pilot0AircraftId; }
 
     // The scene model of the ID, added or only loaded; null when none has it.
@@ -60,6 +66,7 @@ private:
     std::map<int32_t, qzscenemodel*> m_Pending; // loaded, not yet in the scene; owned
     std::map<int32_t, std::unique_ptr<qzsim_scenefollowedmodel>> m_Views;
     int32_t m_Pilot0AircraftId = -1;
+    qzflighttimes* m_FlightTimes = nullptr; // not owned
     qzfunction<loadscreen*()> m_LoadScreenSource;
     loadscreen* m_LoadScreen = nullptr; // not owned; the one the open requests began on
 };

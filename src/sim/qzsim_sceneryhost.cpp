@@ -49,6 +49,14 @@ qzstring qzsim_sceneryhost::GetUserDataFolder() const
     return qzsim::GetUserFolder();
 }
 
+void qzsim_sceneryhost::SaveFlightTimes(const qzstring& stem)
+{
+    if (m_SceneryTimes != nullptr)
+    {
+        qzsim::SaveFlightTimes(stem, *m_SceneryTimes);
+    }
+}
+
 void qzsim_sceneryhost::SaveSceneryConditions()
 {
     // The scenery is about to go: its contests' best results go into the conditions first.

@@ -7,11 +7,12 @@
 
 class loadscreen;
 class module_config;
+class qzflighttimes;
 
 // The simulator's answers to the scenery code: the program-wide settings and language (under the settings mutex),
 // the front end's load screen, the sound system, the simulator settings and conditions files, the user folder, the
-// pilots' aids, and the contest objects and heli precision courses through the program's scenery hooks. The flight
-// times keep the built-in default. Render thread only.
+// pilots' aids, the scenery flight times, and the contest objects and heli precision courses through the program's
+// scenery hooks. Render thread only.
 class qzsim_sceneryhost : public qzscenery_host
 {
 public:
@@ -42,6 +43,11 @@ public:
     void SetSceneryName(const qzstring& name) override;
     qzstring GetUserDataFolder() const override;
     void SaveSceneryConditions() override;
+
+    // The scenery table's seconds, before the scenery is left (not owned; null: nothing is saved).
+    void SetFlightTimes(qzflighttimes* sceneryTimes) { m_SceneryTimes = sceneryTimes; }
+
+    void SaveFlightTimes(const qzstring& stem) override;
     void LoadSceneryConditions(const qzstring& sceneryName) override;
     // The current conditions through the simulator's own apply (clouds included).
     void ApplyConditions() override;
@@ -55,7 +61,8 @@ public:
 private:
     module_config* m_Config;
     qzfunction<loadscreen*()> m_LoadScreenSource;
-    loadscreen* m_LoadScreen = nullptr; // not owned; the one the open requests began on
-    int32_t m_OpenRequests = 0;         // begun on it and not yet ended
-    bool m_SoundSuspended = false;      // Suspend switched the sound system off
+    loadscreen* m_LoadScreen = nullptr;      // not owned; the one the open requests began on
+    int32_t m_OpenRequests = 0;              // begun on it and not yet ended
+    bool m_SoundSuspended = false;           // Suspend switched the sound system off
+    qzflighttimes* m_SceneryTimes = nullptr; // not owned
 };

@@ -1,8 +1,14 @@
 #include "gui/base/qzguirange.h"
 #include "input/qzcontroller_rc.h"
+#include "physics/aero/aircraft.h"
+#include "physics/aero/qzwindinterface.h"
 #include "physics/bodies/rigidbody.h"
 #include "physics/collision/collisionsphere.h"
 #include "physics/collision/qzcontactsolver_sphere.h"
+#include "physics/model/qzmodel.h"
+#include "physics/model/qzmodelmanager.h"
+#include "physics/model/qzsimenvironment.h"
+#include "physics/signal/telemetry.h"
 #include "scene/models/qzscene_soundvoices.h"
 #include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
@@ -17,10 +23,19 @@
 #include "sim/qzsim_scenefollowedmodel.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/config_player.h"
+#include "sim/settings/qzflighttimes.h"
+#include "sim/settings/qzsettings_simulator.h"
+#include "sim/settings/qzsim_settings.h"
+#include "sim/views/qzview_fixed.h"
 #include "support/qztest_controller_compare.h"
 #include "support/qztest_gui.h"
 #include "support/qztest_soundvoices.h"
 #include "system/qzsyssound.h"
+#include "world/qzscenery.h"
+#include "world/qzscenery_windinterface.h"
+#include "world/qzsim_scenery.h"
+#include "world/qzwindfield_thermals.h"
+#include "world/thermal.h"
 
 #include <gtest/gtest.h>
 
@@ -520,4 +535,225 @@ TEST(qzsim_programframehost, ModelFunctionsFollowEveryNewAircraftOrControllerOnc
     qzsim::SetPlayer(0, nullptr);
     scene.RemoveSceneModel(heli);
     scene.RemoveSceneModel(aircraft);
+}
+
+namespace qzsim_programframehost_testing
+{
+// Pilot 0 with an aircraft in a scene, the fixed view active; the trainer's model when asked for.
+struct pilotscene
+{
+    explicit pilotscene(bool trainerModel)
+    {
+        aircraft = new qzscenemodel(&scene, qzstring_u8("trainer40"));
+        if (trainerModel)
+        {
+            aircraft->model = new qzmodel();
+            const std::string trainer = std::string(QZ_SOURCE_DIR) + "/data/aircraft/trainer40/trainer40";
+            loaded = qzmodelmanager::LoadModel(*aircraft->model, 0, qztest_soundvoices::Text(trainer + ".qzb"),
+                                               qztest_soundvoices::Text(trainer + ".qzd"), nullptr, 1.0, 1.0, 1.0,
+                                               false, false, qztest_soundvoices::Text("sound/"), false);
+        }
+        scene.AddSceneModel(aircraft, 0, 0, 0, 0);
+        followed.SetSceneModel(aircraft);
+        qzsim::SetSceneModelLookup([this](int32_t id) -> qzsim_followedmodel*
+                                   { return id == aircraft->id ? &followed : nullptr; });
+        pilot.SetAircraftId(aircraft->id);
+        pilot.SelectFixedView();
+        qzsim::SetPlayer(0, &pilot);
+        qzsim::SetActivePlayerCount(1);
+        frame.SetHost(&host);
+        frame.SetScene(&scene);
+        frame.paused = false;
+    }
+
+    ~pilotscene()
+    {
+        qzsim::SetPlayer(0, nullptr);
+        qzsim::SetSceneModelLookup(qzsim::scenemodel_lookup());
+        scene.RemoveSceneModel(aircraft);
+    }
+
+    qzscene scene{nullptr};
+    qzscenemodel* aircraft = nullptr; // owned by the scene
+    bool loaded = false;
+    qzsim_scenefollowedmodel followed{nullptr};
+    qzsimplayer pilot{0, nullptr};
+    qzsim_programframehost host{nullptr, &scene};
+    qzsim_frame frame;
+};
+
+// A ground at one height everywhere, current while it lives.
+class levelground : public qzsimenvironment
+{
+public:
+    explicit levelground(double level)
+        : m_Level(level)
+    {
+        qzsimenvironment::SetCurrent(this);
+    }
+
+    ~levelground() override { qzsimenvironment::SetCurrent(nullptr); }
+
+    double GetGroundHeight(const qzvector3d&) const override { return m_Level; }
+
+private:
+    double m_Level;
+};
+
+// One steady wind everywhere, current while it lives; remembers where it was asked.
+class steadywind : public qzwindinterface
+{
+public:
+    explicit steadywind(const qzvector3d& wind)
+        : m_Wind(wind)
+    {
+        qzwindinterface::SetCurrent(this);
+    }
+
+    void GetWind(qzvector3d& out, double, const qzvector3d& position, uint32_t, int32_t, double) override
+    {
+        out = m_Wind;
+        asked.push_back(position);
+    }
+
+    std::vector<qzvector3d> asked;
+
+private:
+    qzvector3d m_Wind;
+};
+} // namespace qzsim_programframehost_testing
+
+// The frame hands the aircraft's air data the ground and the wind at its telemetry body, which the wings' ground
+// effect, the stall and the instruments read.
+TEST(qzsim_programframehost, TheAircraftReadsTheGroundAndWindAtItsBody)
+{
+    using namespace qzsim_programframehost_testing;
+    pilotscene s(true);
+    ASSERT_TRUE(s.loaded);
+    levelground ground(12.5);
+    steadywind wind({3.0, -2.0, 0.5});
+    const aircraft* airData = s.aircraft->model->GetAirData();
+    ASSERT_NE(airData, nullptr);
+    ASSERT_NE(s.aircraft->model->GetTelemetry(), nullptr);
+    const rigidbody* body = s.aircraft->model->GetTelemetry()->GetBody();
+    ASSERT_NE(body, nullptr);
+
+    s.frame.FrameStep(1.0, 0.02, nullptr);
+    EXPECT_EQ(airData->GetGroundHeight(), 12.5);
+    EXPECT_EQ(airData->GetWind().x, 3.0);
+    EXPECT_EQ(airData->GetWind().y, -2.0);
+    EXPECT_EQ(airData->GetWind().z, 0.5);
+    ASSERT_FALSE(wind.asked.empty());
+    EXPECT_EQ(wind.asked.front().x, body->GetPosition().x);
+    EXPECT_EQ(wind.asked.front().z, body->GetPosition().z);
+}
+
+// Thermals start near pilot 0's aircraft on flat ground lit from above, none under a light along the horizon; the
+// aircraft's size scales them.
+TEST(qzsim_programframehost, ThermalsRiseNearPilotZeroWhereTheLightHeatsTheGround)
+{
+    using namespace qzsim_programframehost_testing;
+
+    const struct
+    {
+        qzvector3d light; // towards the light
+        bool rises;
+    } rows[] = {{{0.0, 0.0, 1.0}, true}, {{1.0, 0.0, 0.0}, false}};
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.light.z);
+        pilotscene s(false);
+        s.aircraft->radius = 30.0; // ten times the size of a trainer
+        s.aircraft->state.position = {10000.0, 20000.0, 50.0};
+        s.scene.light_direction = row.light;
+        {
+            thermal column;
+            qzscenery_windinterface wind;
+            qzwindinterface::SetCurrent(&wind);
+            s.frame.FrameStep(1.0, 0.02, nullptr);
+            EXPECT_EQ(column.IsActive(), row.rises);
+            EXPECT_EQ(qzwindfield_GetThermalScales().size, 400.0);
+            if (row.rises)
+            {
+                // Within the square of 2 × 4000 m around where the aircraft is heading.
+                EXPECT_NEAR(column.GetBottom().x, 10000.0, 4000.0);
+                EXPECT_NEAR(column.GetBottom().y, 20000.0, 4000.0);
+            }
+        }
+        qzwindfield_UpdateThermals({}, {}, {}, 3.0); // the scales of a trainer again
+    }
+}
+
+// The aircraft table counts physics seconds under the aircraft's folder name, the scenery table frame seconds
+// under the scenery's name; a paused frame adds to neither.
+TEST(qzsim_programframehost, FlightTimesGrowWhileTheSimulationRuns)
+{
+    using namespace qzsim_programframehost_testing;
+    pilotscene s(false);
+    qzflighttimes aircraftTimes;
+    qzflighttimes sceneryTimes;
+    s.host.SetFlightTimes(&aircraftTimes, &sceneryTimes);
+    qzsettings_model& model = qzsim::GetSettings().model_settings0;
+    const qzstring oldModel = model.model;
+    model.model = qzstring("Trainer40");
+    qzsim::SetScenery(new qzscenery(qzstring("Test-Field"), qzstring("scenery/")));
+
+    double physics = 0.0;
+    double now = 1.0;
+    for (const bool paused : {false, false, true, false})
+    {
+        s.frame.paused = paused;
+        physics += paused ? 0.0 : s.frame.physics_time; // the last frame's budget counts
+        s.frame.FrameStep(now, 0.02, nullptr);
+        now += 0.02;
+    }
+    qzsim::SetScenery(nullptr);
+    model.model = oldModel;
+
+    ASSERT_EQ(aircraftTimes.flight_times.GetCount(), 1u);
+    EXPECT_TRUE(aircraftTimes.flight_times[0].name == qzstring("trainer40"));
+    EXPECT_GT(physics, 0.02);
+    EXPECT_DOUBLE_EQ(aircraftTimes.flight_times[0].flight_time, physics);
+    ASSERT_EQ(sceneryTimes.flight_times.GetCount(), 1u);
+    EXPECT_TRUE(sceneryTimes.flight_times[0].name == qzstring("test-field"));
+    EXPECT_DOUBLE_EQ(sceneryTimes.flight_times[0].flight_time, 3 * 0.02);
+}
+
+// Each activation takes the fixed view's options afresh from the settings, kept within 0..1, and the scenery's
+// choice of seeing the ground from above.
+TEST(qzsim_programframehost, ActivationGivesTheFixedViewTheSettingsOptions)
+{
+    using namespace qzsim_programframehost_testing;
+    module_config config(qzstring("/nonexistent/"), qzstring("base.mcf"));
+    pilotscene s(false);
+    qzsim_programframehost host{&config, &s.scene};
+    s.frame.SetHost(&host);
+    auto* scenery = new qzscenery(qzstring("test-field"), qzstring("scenery/"));
+    qzsim::SetScenery(scenery);
+
+    const struct
+    {
+        double autoZoom, heightDependence;
+        bool fromAbove;
+        double shownZoom, shownDependence;
+    } rows[] = {{0.4, 0.2, false, 0.4, 0.2}, {1.5, -0.5, true, 1.0, 0.0}, {0.0, 0.75, false, 0.0, 0.75}};
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.autoZoom);
+        config.Write(
+            [&row](qzsettings_sim& settings)
+            {
+                settings.view_fixed_autozoom = row.autoZoom;
+                settings.view_fixed_height_dependence = row.heightDependence;
+            });
+        scenery->fixed_view_force_height = row.fromAbove;
+        s.frame.Activate();
+        const qzview_fixed& view = s.pilot.GetFixedView();
+        EXPECT_EQ(view.GetAutoZoom(), row.shownZoom);
+        EXPECT_EQ(view.GetHeightDependence(), row.shownDependence);
+        EXPECT_EQ(view.IsGroundFromAbove(), row.fromAbove);
+    }
+    qzsim::SetScenery(nullptr);
 }

@@ -74,6 +74,7 @@
 #include "sim/qzsim_startup.h"
 #include "sim/qzsim_userfolders.h"
 #include "sim/qzsimplayer.h"
+#include "sim/settings/qzflighttimes.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
 #include "sim/settings/qzsim_settingsfiles.h"
@@ -184,6 +185,53 @@ TEST(qzsim_programhost, LoadedAircraftReadsTheSceneryGroundThroughTheInstalledPr
     qzsimenvironment::SetSceneryWater(true, 20.25);
     airData->UpdateAirData(above, 0.0, 0.0);
     EXPECT_EQ(airData->GetGroundHeight(), 20.25);
+
+    qzsim::Shutdown(host);
+}
+
+// Flying frames: the trainer's air data reads the field below it, both flight-time tables grow, and a replaced
+// aircraft saves the aircraft table as the shutdown saves both.
+TEST(qzsim_programhost, FramesGiveTheAircraftItsGroundAndCountTheFlightTimes)
+{
+    qzsim_programhost_testing::hostfixture f;
+    qzsim_programhost host(nullptr, 64, 32);
+    qzsim::Startup(host, f.shell, qzsim::GetSettings(), nullptr);
+    ASSERT_NE(qzsim::GetPlayer(0), nullptr);
+    qzsim_followedmodel* trainer = qzsim::GetPlayer(0)->GetAircraft();
+    ASSERT_NE(trainer, nullptr);
+    const aircraft* airData = trainer->GetModel()->GetAirData();
+    ASSERT_NE(airData, nullptr);
+
+    qzsim_frame& frame = qzsim_frame::Get();
+    // The mouse pilot's hint is taken as seen and clicked away: the frames run.
+    frame.mouse_hint = true;
+    frame.paused = false;
+    for (int i = 0; i < 5; ++i)
+    {
+        frame.FrameStep(10.0 + 0.02 * i, 0.02, nullptr);
+        frame.ComputeStep(10.0 + 0.02 * i);
+    }
+    EXPECT_NEAR(airData->GetGroundHeight(), qzsim_programhost_testing::kGroundHeight, 1e-6);
+    const auto seconds = [](const qzflighttimes& times, const char* name)
+    {
+        for (const qzflighttime& entry : times.flight_times)
+        {
+            if (entry.name == qzstring::ConstructFromChars(UINT64_MAX, name))
+            {
+                return entry.flight_time;
+            }
+        }
+        return 0.0;
+    };
+    EXPECT_GT(seconds(host.GetFlightTimes(qzstring("flighttime_aircraft")), "trainer40"), 0.0);
+    EXPECT_NEAR(seconds(host.GetFlightTimes(qzstring("flighttime_scenery")), "test-field"), 5 * 0.02, 1e-12);
+
+    host.GetFlightTimes(qzstring("flighttime_aircraft")).AddTime(qzstring("glider2m"), 90.0);
+    host.GetAircraftHost().SaveAircraftFlightTimes();
+    qzflighttimes saved;
+    qzsim::LoadFlightTimes(qzstring("flighttime_aircraft"), saved);
+    EXPECT_EQ(seconds(saved, "glider2m"), 90.0);
+    EXPECT_GT(seconds(saved, "trainer40"), 0.0);
 
     qzsim::Shutdown(host);
 }

@@ -11,13 +11,18 @@
 #include "sim/qzsim_userfolders.h"
 #include "sim/qzsim_visualaids.h"
 #include "sim/qzsimplayer.h"
+#include "sim/settings/qzflighttimes.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
+#include "sim/settings/qzsim_settingsfiles.h"
+#include "support/qztest_logsandbox.h"
 #include "support/qztest_soundrecorder.h"
+#include "support/qztest_tempfolder.h"
 #include "world/qzscenery_extension.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -240,4 +245,26 @@ TEST(qzsim_sceneryhost, DeletesTheTrailAndGridsOfPilotsWhoseAircraftIsInTheScene
     // The second pilot's aircraft is not in the scene: its aids stay.
     EXPECT_EQ(secondAids.calls, (std::vector<std::string>{"+f3a"}));
     EXPECT_TRUE(second.HasF3AGrid());
+}
+
+// Leaving a scenery saves the scenery table it was given; without one nothing is written.
+TEST(qzsim_sceneryhost, LeavingASceneryMeansSavingItsFlightTimes)
+{
+    qztest_logsandbox sandbox;
+    qztest_tempfolder folder("qzsim_sceneryhost");
+    const std::string user = folder.File("user");
+    qzsim::CreateUserFolders(qzstring::ConstructFromChars(user.size(), user.c_str()));
+    qzsim_sceneryhost host(nullptr);
+    host.SaveFlightTimes(qzstring("flighttime_scenery"));
+    EXPECT_FALSE(std::filesystem::exists(user + "/config/flighttime_scenery.mcf"));
+
+    qzflighttimes times;
+    times.AddTime(qzstring("Default-Field"), 75.0);
+    host.SetFlightTimes(&times);
+    host.SaveFlightTimes(qzstring("flighttime_scenery"));
+    qzflighttimes saved;
+    qzsim::LoadFlightTimes(qzstring("flighttime_scenery"), saved);
+    ASSERT_EQ(saved.flight_times.GetCount(), 1u);
+    EXPECT_TRUE(saved.flight_times[0].name == qzstring("default-field"));
+    EXPECT_EQ(saved.flight_times[0].flight_time, 75.0);
 }

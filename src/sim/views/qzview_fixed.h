@@ -27,7 +27,13 @@ public:
     void SetAutoZoom(double amount);         // clamped to 0..1
     void SetHeightDependence(double amount); // clamped to 0..1
 
+    double GetAutoZoom() const { return m_AutoZoom; }
+
+    double GetHeightDependence() const { return m_HeightDependence; }
+
     void SetGroundFromAbove(bool fromAbove) { m_GroundFromAbove = fromAbove; }
+
+    bool IsGroundFromAbove() const { return m_GroundFromAbove; }
 
     void SetZoom(double halfWidth) override;
 
