@@ -4,6 +4,7 @@
 #include "core/types/qzmember_declare.h"
 #include "physics/bodies/qzbodymath.h"
 #include "physics/bodies/rigidbody.h"
+#include "physics/collision/qzcontact_force.h"
 #include "physics/collision/qzcontactlist.h"
 #include "physics/collision/qzcontactsolver_capsule.h"
 #include "physics/model/qzmember_reference.h"
@@ -11,11 +12,6 @@
 
 #include <cmath>
 #include <new>
-
-namespace
-{
-constexpr double kCapsuleDrag = 0.1; // of D, across the normal
-} // namespace
 
 void collisioncapsule::DeclareMembers(qztype& type)
 {
@@ -46,6 +42,7 @@ void collisioncapsule::SetShape(double k, double d, const qzvector3d& r0, const 
     m_R0 = r0;
     m_R1 = r1;
     m_Radius = radius;
+    SyncContactConstants();
 }
 
 void collisioncapsule::Initialise()
@@ -67,6 +64,7 @@ void collisioncapsule::Initialise()
     m_EndA = m_Body->ModelToBody(m_R0);
     m_EndB = m_Body->ModelToBody(m_R1);
     m_ContactRecord->SetShape(m_EndA, m_EndB, m_Radius);
+    SyncContactConstants();
     m_ContactRecord->SetBoundingSphere(qzbodymath_Scale(qzbodymath_Add(m_EndA, m_EndB), 0.5), m_Radius);
 }
 
@@ -77,6 +75,16 @@ void collisioncapsule::ApplyScale(double lengthFactor, double massFactor)
     m_R1 = qzbodymath_Scale(m_R1, s);
     m_K *= massFactor * s * s;
     m_D *= massFactor * s * s * std::sqrt(s);
+    SyncContactConstants();
+}
+
+void collisioncapsule::SyncContactConstants()
+{
+    // The contact force reads the stiffness and damping from the record.
+    if (m_ContactRecord != nullptr)
+    {
+        m_ContactRecord->SetContactConstants(m_K, m_D);
+    }
 }
 
 void collisioncapsule::ClearContacts()
@@ -137,14 +145,9 @@ void collisioncapsule::Compute(double)
         const double w = 1.0 / double(list.GetCount());
         for (const qzcontact& contact : list)
         {
-            const qzvector3d& r = contact.point;
-            const qzvector3d& n = contact.normal;
-            const qzvector3d vc = body.GetPointVelocity(r);
-            const double vn = qzbodymath_Dot(vc, n);
-            const qzvector3d across = qzbodymath_Subtract(vc, qzbodymath_Scale(n, vn));
-            const qzvector3d f = qzbodymath_Subtract(qzbodymath_Scale(n, -(m_K * contact.depth + m_D * vn)),
-                                                     qzbodymath_Scale(across, kCapsuleDrag * m_D));
-            body.AddForceAtPoint(qzbodymath_Scale(f, w), r);
+            qzvector3d f;
+            body.AddForceAtPoint(qzbodymath_Scale(qzcontact_Force(f, contact, *m_ContactRecord, body, nullptr), w),
+                                 contact.point);
         }
     }
 }

@@ -40,6 +40,8 @@ public:
     const qzvector3d& GetEndB() const { return m_EndB; }
 
 private:
+    void SyncContactConstants();
+
     double m_K = 0.0;                                   // N/m
     double m_D = 0.0;                                   // N s/m
     rigidbody* m_Body = nullptr;                        // not owned
