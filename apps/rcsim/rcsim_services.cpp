@@ -223,6 +223,8 @@ void rcsim_services::StartSimulator(rcsim_frontend& frontend)
     {
         m_SceneryHost->SetLoadScreen([&frontend] { return frontend.GetLoadScreen(); });
     }
+    // A session joined or hosted from this simulator ends with it, also when a restart builds a new one.
+    m_Host->SetNetworkEnd([] { simnet_DisconnectAll(); });
     qzsim::Startup(*m_Host, shell, qzsim::GetSettings(), frontend.GetVrHolder());
     qzsim_frame::Get().SetScene(m_Host->GetScene());
     // The frame renderer reads the display switches from the configuration; its views are laid out afresh for the

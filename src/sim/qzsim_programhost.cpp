@@ -477,6 +477,14 @@ void qzsim_programhost::DestroyGui()
     qzsimgui::DestroyWindows();
 }
 
+void qzsim_programhost::DestroyNetwork()
+{
+    if (m_NetworkEnd)
+    {
+        m_NetworkEnd();
+    }
+}
+
 void qzsim_programhost::SaveAndDestroyControllers()
 {
     qzcontrollers_save_all();

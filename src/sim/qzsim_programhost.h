@@ -1,4 +1,5 @@
 #pragma once
+#include "core/memory/qzfunction.h"
 #include "renderer/qzrenderer_commandbuffer.h"
 #include "sim/qzsim_controllershost.h"
 #include "sim/qzsim_launchaids.h"
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 class module_config;
 class qzmusic;
@@ -18,10 +20,10 @@ class qzsimplayer;
 
 // The program's answers to the simulator's start-up and shutdown: it owns the main object, the music, the scene,
 // both pilots and the two flight-time tables, and loads the scenery, the launch aids and the aircraft through the
-// scene (its aircraft host is installed while a scene exists). What is not there yet does nothing: in-flight
-// windows, contests, network, the shadow maps and the shader cache. While it lives its frame host answers
-// the simulator frame, and from the controllers' rebuild to their destruction its controllers host answers the
-// controller registry. Render thread, while no frame runs.
+// scene (its aircraft host is installed while a scene exists), builds and ends the in-flight GUI and the
+// controllers, and ends a multiplayer session at shutdown through the session code's hook. While it lives its frame
+// host answers the simulator frame, and from the controllers' rebuild to their destruction its controllers host
+// answers the controller registry. Render thread, while no frame runs.
 class qzsim_programhost : public qzsim_startuphost
 {
 public:
@@ -33,6 +35,10 @@ public:
     ~qzsim_programhost() override; // releases what a start-up without shutdown left
 
     void SetWindowSize(int32_t width, int32_t height);
+
+    // The session code's leave, run at shutdown so that no session outlives the simulator that joined or hosted
+    // it (a restart inside the process builds a new one); empty: nothing to end.
+    void SetNetworkEnd(qzfunction<void()> end) { m_NetworkEnd = std::move(end); }
 
     void ShowSmoke(bool show) override; // the smoke trails' global switch
     void SetMasterVolume(double volume) override;
@@ -63,6 +69,7 @@ public:
     void DestroyPilot(int32_t slot) override;
     void UnloadScenery() override;
     void ReleaseMainObject() override;
+    void DestroyNetwork() override;
     void SaveAndDestroyControllers() override;
     // The GUI root over the whole window, and its end with everything it holds.
     void CreateGui(bool vr, int32_t players) override;
@@ -100,4 +107,5 @@ private:
     qzflighttimes m_AircraftTimes;
     qzflighttimes m_SceneryTimes;
     qzrenderer_commandbuffer m_SceneCommands{"cb_scene_create"};
+    qzfunction<void()> m_NetworkEnd;
 };

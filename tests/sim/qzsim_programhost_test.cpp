@@ -158,6 +158,24 @@ TEST(qzsim_programhost, StartsTwiceAndShutsDownToTheLiveBlocksItBeganWith)
     EXPECT_EQ(qzmemory_GetLiveBlocks(), before);
 }
 
+// A restart inside the process is a shutdown and a new start-up: each shutdown leaves the session once, and a
+// start-up leaves none.
+TEST(qzsim_programhost, EveryShutdownEndsTheMultiplayerSession)
+{
+    qzsim_programhost_testing::hostfixture f;
+    qzsim_programhost host(nullptr, 64, 32);
+    int ends = 0;
+    host.SetNetworkEnd([&ends] { ++ends; });
+    for (int round = 1; round <= 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        qzsim::Startup(host, f.shell, qzsim::GetSettings(), nullptr);
+        EXPECT_EQ(ends, round - 1);
+        qzsim::Shutdown(host);
+        EXPECT_EQ(ends, round);
+    }
+}
+
 TEST(qzsim_programhost, LoadedAircraftReadsTheSceneryGroundThroughTheInstalledProvider)
 {
     qzsim_programhost_testing::hostfixture f;
