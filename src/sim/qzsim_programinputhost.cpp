@@ -9,6 +9,7 @@
 #include "shell/module_config.h"
 #include "shell/qzsettings_sim.h"
 #include "sim/gui/qzsimview.h"
+#include "sim/qzsim_main.h"
 #include "sim/qzsim_prepare.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
@@ -16,6 +17,12 @@
 double qzsim_programinputhost::GetClock() const
 {
     return qzsystimer::GetTime();
+}
+
+bool qzsim_programinputhost::IsVrRunning() const
+{
+    const qzsim_main* main = qzsim_main::GetCurrent();
+    return main != nullptr && main->vr != nullptr;
 }
 
 int32_t qzsim_programinputhost::GetSplitScreenMode() const

@@ -12,6 +12,8 @@ public:
 
     float GetGuiScale() const override { return 1.0f; }
 
+    bool IsVrRunning() const override; // the main object holds the front end's VR system
+
     int32_t GetSplitScreenMode() const override; // the simulator settings' splitscreen
     bool IsViewControlInverted() const override; // the shell settings' invert_view_controls; false before Prepare
     bool ShowsPhysicsInfo() const override;      // the debug drawing's switch

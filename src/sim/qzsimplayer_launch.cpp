@@ -190,6 +190,11 @@ void qzsimplayer::ResetModel(bool moveViewer, int32_t step, bool useAids)
         {
             SelectView(m_ActiveView);
         }
+        // The headset pilot stays where it stands and turns toward the aircraft's new place.
+        if (qzsimplayer* first = qzsim::GetPlayer(0))
+        {
+            qzsim::GetCommandHost().SetVRLookDirection(*first);
+        }
     }
 
     qzmusic* music = qzsim::GetMusic();

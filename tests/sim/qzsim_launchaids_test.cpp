@@ -31,12 +31,15 @@
 #include "sim/settings/qzsim_settings.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_records.h"
+#include "support/qztest_vrbackend.h"
+#include "system/qzsysvr_holder.h"
 #include "world/qzscenery.h"
 #include "world/qzsim_scenery.h"
 #include "world/start_position.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -609,6 +612,30 @@ TEST(qzsim_programframehost, CrashRestartPutsTheGliderOnTheWinchAndTheWinchLaunc
     EXPECT_GT(after.x - before.x, 5.0);
     EXPECT_GT(v.x, 3.0);
     EXPECT_FALSE(log.Contains("ERROR")) << log.GetText();
+}
+
+// With a headset the reposition leaves the pilot where it stands but turns pilot 0's look toward where the
+// aircraft now is; no recentre.
+TEST(qzsimplayer, ResetWithoutMovingTheViewerAimsTheHeadsetAtTheAircraft)
+{
+    launch_fixture f;
+    f.AddStart(LaunchStartAt(0.0, 0));
+    f.Fly(0, "glider2m");
+    f.pilots[0].ResetModel(true, 0, false); // the viewer 10 m behind the start, no headset yet
+    f.pilots[0].SetVrLookDirection(qzvector3d{0.0, 1.0, 0.0});
+
+    auto script = std::make_shared<qztest_vrscript>();
+    qztest_vrregistration registration{script};
+    qzsysvr_holder holder;
+    ASSERT_TRUE(holder.Start(0));
+    f.main.vr = static_cast<rcsim_vrholder*>(&holder);
+    script->calls.clear();
+    f.pilots[0].ResetModel(false, 0, false);
+    f.main.vr = nullptr;
+
+    EXPECT_NEAR(f.pilots[0].GetVrLookDirection().x, 1.0, 1e-6);
+    EXPECT_NEAR(f.pilots[0].GetVrLookDirection().y, 0.0, 1e-6);
+    EXPECT_EQ(std::count(script->calls.begin(), script->calls.end(), "Recenter"), 0);
 }
 
 // In the program's frame: the reposition throws the glider out of the hand at its launch speed, and the launcher

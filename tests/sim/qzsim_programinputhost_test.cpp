@@ -7,6 +7,7 @@
 #include "shell/qzsettings_sim.h"
 #include "sim/qzsim_configrenderhost.h"
 #include "sim/qzsim_input.h"
+#include "sim/qzsim_main.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_prepare.h"
 #include "sim/qzsim_programframehost.h"
@@ -113,4 +114,29 @@ TEST(qzsim_programinputhost, TheInvertSettingTurnsAMasterViewDragTheOtherWay)
     qzsim::ResetInput();
     qzsim::SetPlayer(0, nullptr);
     qzsim::Prepare(nullptr, false, qzstring());
+}
+
+// The key commands and menus ask this before they touch the headset: it follows the VR system the main object
+// holds.
+TEST(qzsim_programinputhost, VrRunsWhileTheMainObjectHoldsAVrSystem)
+{
+    qzsim_programinputhost host;
+    EXPECT_FALSE(host.IsVrRunning()); // no main object
+    qzsim_main main{64, 32};
+    qzsim_main::SetCurrent(&main);
+    int headset = 0; // only the pointer is looked at
+
+    struct row
+    {
+        void* vr;
+        bool running;
+    };
+
+    for (const row& r : {row{nullptr, false}, row{&headset, true}})
+    {
+        main.vr = r.vr;
+        EXPECT_EQ(host.IsVrRunning(), r.running);
+    }
+    main.vr = nullptr;
+    qzsim_main::SetCurrent(nullptr);
 }
