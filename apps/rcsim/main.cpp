@@ -235,7 +235,7 @@ int main(int argc, char** argv)
 
     // Every start makes the program's front end over the program's services: the simulator's preparation
     // installs the ground-height service and the scenery code's host, its start-up builds the flight module's
-    // world. Menus are still stand-ins.
+    // world, and the menus are the program's own.
     static rcsim_services& services = *new rcsim_services();
     qzapplication::SetFrontEndFactory(
         [](const qzstring_u8& language, bool loadConfiguration) -> qzshell_frontend*

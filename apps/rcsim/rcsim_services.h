@@ -14,8 +14,8 @@ class qzsim_windhelperhost;
 
 // The program's services to the front end: the simulator's preparation, start-up and shutdown with the program's
 // hosts (start-up, frame, rendering, input and the GUI behind them), the scenery code's host and the simulator the
-// flight module runs. The shell's painter, the menus' focus frame, the main menu and the settings hub; the other
-// menus and the devices are still the shell's stand-ins. One for the program, never destroyed: exit handlers of a
+// flight module runs. The shell's painter, the menus' focus frame and every menu screen (a kind it does not know
+// gets the shell's stand-in). One for the program, never destroyed: exit handlers of a
 // failing display may run on another thread while the front end still lives. Render thread.
 class rcsim_services : public rcsim_frontend_services
 {
@@ -36,8 +36,8 @@ public:
     void SetMenuPainter() override;
     void SetMenuFocusHighlight() override;
 
-    // The main menu, the settings hub, About and the key shortcuts; the screens not built yet are the shell's
-    // stand-ins.
+    // The main menu, the settings hub, support, the key shortcuts and the update screen; any other kind gets the
+    // shell's stand-in.
     qzprogrammodule* CreateMenu(const rcsim_menu_request& request) override;
 
     qzshell_simulator* GetSimulator() override { return &m_Simulator; }

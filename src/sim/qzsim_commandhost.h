@@ -9,8 +9,9 @@ struct qzsim_cloudlayers;
 // What the key commands reach that lives in windows and services the flight module does not hold itself: the
 // menus, the info and multiplayer windows, the flight aids, recording, the launch aids and the program modules.
 // The base calls the targets the simulator reaches (windows, resets, launch aids, recording, leaving the flight);
-// the multiplayer windows belong to the session code above it, which installs their handler: without one the
-// base logs "multiplayer windows not built yet" once and does nothing else, so the key is harmless. The program
+// the multiplayer windows belong to the session code above it, which installs their handler: without one (tests,
+// a program without the session code) the base logs "multiplayer windows not built yet" once and does nothing
+// else, so the key is harmless. The program
 // installs its own (qzsim::SetCommandHost); each target's owner overrides its operation. Render thread, at the
 // command step.
 class qzsim_commandhost
@@ -113,7 +114,7 @@ public:
     virtual void ReloadModel();
 
 protected:
-    // Logs "<command> not built yet" the first time only.
+    // Logs "<command> not built yet" the first time only: a host that leaves the target out.
     void NotBuilt(const char* command);
 
 private:

@@ -7,10 +7,10 @@ class loadscreen;
 class module_config;
 
 // The program's answers to the controller registry: the two pilot slots, the transmitter reliability setting,
-// whether the mouse is idle, the flight module's pressed keys, the controller set-up's prompts and a clock. The
-// console, the load screen, the menus come with later work and do nothing here; the device search shows its wait text
-// on the front end's load screen when one is given. Installed by the simulator's start-up (qzcontrollers_SetHost) for
-// as long as it lives. Render thread only.
+// whether the mouse is idle, the flight module's pressed keys, the controller set-up's prompts and a clock. Console
+// lines go through the simulator's input host, the set-up and menu refresh to the in-flight GUI; the device search
+// shows its wait text on the front end's load screen when one is given. Installed by the simulator's start-up
+// (qzcontrollers_SetHost) for as long as it lives. Render thread only.
 class qzsim_controllershost : public qzcontrollers_host
 {
 public:

@@ -2,8 +2,8 @@
 #include <cstdint>
 
 // What the simulator's listener asks of the training aids and contests: their windows, the scenery's contest
-// objects and the contest sounds. Those features come with later work; the base answers "no window active" and
-// does nothing. The program installs the real one; tests install fakes. Render thread only.
+// objects and the contest sounds. The base answers "no window active" and does nothing, for a simulator run
+// without the training aids and contests. The program installs the real one; tests install fakes. Render thread only.
 class qzsim_extrashost
 {
 public:

@@ -12,9 +12,9 @@ struct qzsim_activepilot
 };
 
 // What the simulator frame asks of the parts of the program around it: the GUI, commands, sound, devices,
-// network, recorder, pilots and scenery. Most of them come with later work, so each operation here is the
-// "absent" answer: nothing to do, no pilot, no device. The program derives its host from this and installs it;
-// tests record the calls. Frame steps and activation on the render thread, compute-step operations on the
+// network, recorder, pilots and scenery. Each operation here is the "absent" answer (nothing to do, no pilot, no
+// device), so a test or a partial program overrides only what it has. The program derives its host from this and
+// installs it; tests record the calls. Frame steps and activation on the render thread, compute-step operations on the
 // compute thread (never at the same time).
 class qzsim_framehost
 {

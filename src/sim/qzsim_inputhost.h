@@ -5,9 +5,9 @@ class qzstring;
 struct qzvector4d;
 
 // What the flight module's mouse and keyboard handling asks of the parts around it: the clock, the window, the
-// in-flight GUI, the pilots' consoles and the mouse capture. The GUI and the consoles come with later work, so
-// their operations give the "absent" answers (no GUI item takes an input, nothing is shown); the window size and
-// the capture are the shell's. The program derives its host from this and installs it; tests record the calls.
+// in-flight GUI, the pilots' consoles and the mouse capture. The base gives the "absent" answers for the GUI and
+// the consoles (no GUI item takes an input, nothing is shown), for tests and hosts without them; the window size
+// and the capture are the shell's. The program derives its host from this and installs it; tests record the calls.
 // Render thread only.
 class qzsim_inputhost
 {

@@ -10,9 +10,9 @@ class qzrenderer_state;
 class qzsimplayer;
 
 // What the frame renderer asks of the parts of the program around it: the window, the application settings,
-// the GUI, the painter, screenshots and the view overlays. Several of them come with later work, so each
-// operation here is the "absent" answer: no window, default settings, nothing to draw. The program derives its
-// host from this and installs it; tests record the calls. Render thread.
+// the GUI, the painter, screenshots and the view overlays. Each operation here is the "absent" answer (no window,
+// default settings, nothing to draw), so tests and partial hosts override only what they use. The program derives
+// its host from this and installs it; tests record the calls. Render thread.
 class qzsim_renderhost
 {
 public:

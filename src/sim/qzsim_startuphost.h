@@ -6,9 +6,9 @@
 struct qzsim_quality;
 
 // What the simulator's start-up and shutdown ask of the parts of the program around them: the main object,
-// music, scene, pilots, scenery, launch aids, GUI, controllers and network. Several of them come with later work,
-// so each operation here is the "absent" answer: nothing done, nothing loaded. The program derives its host from
-// this and installs it; tests record the calls. Render thread, while no frame runs.
+// music, scene, pilots, scenery, launch aids, GUI, controllers and network. Each operation here is the "absent"
+// answer (nothing done, nothing loaded), so tests and partial hosts override only what they use. The program
+// derives its host from this and installs it; tests record the calls. Render thread, while no frame runs.
 class qzsim_startuphost
 {
 public:
