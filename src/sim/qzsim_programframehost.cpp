@@ -19,6 +19,8 @@
 #include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
 #include "shell/module_config.h"
+#include "shell/qzsyswin.h"
+#include "shell/qzsyswin_windowstate.h"
 #include "shell/rcsim_vrholder.h"
 #include "sim/gui/qzguiviewwindow.h"
 #include "sim/gui/qzguiviewwindow_transmitter.h"
@@ -106,6 +108,11 @@ qzsim_programframehost::qzsim_programframehost(module_config* config, qzscene* s
 double qzsim_programframehost::GetClock() const
 {
     return qzsystimer::GetTime();
+}
+
+bool qzsim_programframehost::IsWindowActive() const
+{
+    return qzsyswin::GetWindowState().application_active.load();
 }
 
 void qzsim_programframehost::UpdateGui(double frameStamp)

@@ -33,6 +33,7 @@ public:
     }
 
     double GetClock() const override; // s, the shell's clock, as the frame's now
+    bool IsWindowActive() const override; // the shell's window has the focus: the mouse hint waits for it
     // The multiplayer session's frame step, which the session code installs (none: no session step).
     static void SetNetworkStep(void (*step)(double frameStamp));
     void UpdateNetwork(double frameStamp) override;

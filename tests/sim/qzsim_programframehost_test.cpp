@@ -14,6 +14,8 @@
 #include "scene/qzscene.h"
 #include "shell/module_config.h"
 #include "shell/qzsettings_sim.h"
+#include "shell/qzsyswin.h"
+#include "shell/qzsyswin_windowstate.h"
 #include "sim/gui/qzguiviewwindow.h"
 #include "sim/gui/qzguiviewwindow_dial.h"
 #include "sim/gui/qzsimview.h"
@@ -39,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -756,4 +759,20 @@ TEST(qzsim_programframehost, ActivationGivesTheFixedViewTheSettingsOptions)
         EXPECT_EQ(view.IsGroundFromAbove(), row.fromAbove);
     }
     qzsim::SetScenery(nullptr);
+}
+
+// The frame shows the mouse-steering hint and pauses only while the window has the focus: a pilot who switched to
+// another program before the first frame sees the hint when he comes back, not in a window he is not looking at.
+TEST(qzsim_programframehost, TheFrameIsActiveOnlyWhileTheWindowHasTheFocus)
+{
+    qzscene scene{nullptr};
+    qzsim_programframehost host{nullptr, &scene};
+    std::atomic<bool>& active = qzsyswin::GetWindowState().application_active;
+    const bool before = active.load();
+    for (const bool focused : {false, true, false})
+    {
+        active = focused;
+        EXPECT_EQ(host.IsWindowActive(), focused) << "focused " << focused;
+    }
+    active = before;
 }
