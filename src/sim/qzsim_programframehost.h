@@ -32,7 +32,7 @@ public:
         m_SceneryTimes = sceneryTimes;
     }
 
-    double GetClock() const override; // s, the shell's clock, as the frame's now
+    double GetClock() const override;     // s, the shell's clock, as the frame's now
     bool IsWindowActive() const override; // the shell's window has the focus: the mouse hint waits for it
     // The multiplayer session's frame step, which the session code installs (none: no session step).
     static void SetNetworkStep(void (*step)(double frameStamp));
