@@ -23,10 +23,10 @@
 #include "sim/qzsim_sceneryhost.h"
 #include "sim/qzsim_startup.h"
 #include "sim/qzsim_userfolders.h"
-#include "sim/qzsim_visualaids.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
+#include "support/qztest_aidsrecorder.h"
 #include "support/qztest_application.h"
 #include "support/qztest_logcapture.h"
 #include "support/qztest_logsandbox.h"
@@ -101,32 +101,6 @@ public:
     int32_t refreshes = 0;
     std::vector<qzsim_cloudlayers> clouds;
     std::vector<int32_t> vrAims;
-};
-
-// Records the aids' grid calls as short words.
-class grid_aids_recorder : public qzsim_visualaids
-{
-public:
-    void UpdateFlightPath(bool shown, bool restart, const qzsim_followedmodel&, double) override
-    {
-        calls.push_back(std::string(shown ? "path" : "nopath") + (restart ? "-restart" : ""));
-    }
-
-    void ClearFlightPath() override { calls.push_back("clear"); }
-
-    void ShowGuideline(bool shown) override { calls.push_back(shown ? "+guide" : "-guide"); }
-
-    void UpdateGuideline(const qzvector3d&, double, const qzvector3d&, const qzvector3d&) override {}
-
-    void CreateVirtualGrid(const qzvector3d&) override { calls.push_back("+virtual"); }
-
-    void CreateF3AGrid(const qzvector3d&, double) override { calls.push_back("+f3a"); }
-
-    void DeleteVirtualGrid() override { calls.push_back("-virtual"); }
-
-    void DeleteF3AGrid() override { calls.push_back("-f3a"); }
-
-    std::vector<std::string> calls;
 };
 
 // The settings mutex, counting how often it was taken.
@@ -362,7 +336,7 @@ TEST_F(qzsim_menucommands, SlotsOtherThanZeroAndOneAndEmptySlotsDoNothing)
 
 TEST_F(qzsim_menucommands, GridsToggleThePilotsAidAndTheSetting)
 {
-    grid_aids_recorder aids;
+    qztest_aidsrecorder aids;
     pilot.SetVisualAids(&aids);
     qzsettings_simulator& settings = qzsim::GetSettings();
     qzsim::ToggleVirtualGrid(0);
@@ -392,7 +366,7 @@ TEST_F(qzsim_menucommands, GridsToggleThePilotsAidAndTheSetting)
 
 TEST_F(qzsim_menucommands, FlightPathGuideAndSmokeSwitch)
 {
-    grid_aids_recorder aids;
+    qztest_aidsrecorder aids;
     pilot.SetVisualAids(&aids);
     qzsim::ToggleFlightPath(0);
     EXPECT_TRUE(pilot.GetFlightPathOption());

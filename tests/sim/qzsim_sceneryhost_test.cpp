@@ -9,12 +9,12 @@
 #include "sim/qzsim_sceneryhooks.h"
 #include "sim/qzsim_sceneryhost.h"
 #include "sim/qzsim_userfolders.h"
-#include "sim/qzsim_visualaids.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzflighttimes.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
 #include "sim/settings/qzsim_settingsfiles.h"
+#include "support/qztest_aidsrecorder.h"
 #include "support/qztest_logsandbox.h"
 #include "support/qztest_soundrecorder.h"
 #include "support/qztest_tempfolder.h"
@@ -118,29 +118,6 @@ struct screen_source
         };
     }
 };
-
-// Records what the pilot's aids are asked to do as short words.
-class aids_recorder : public qzsim_visualaids
-{
-public:
-    void UpdateFlightPath(bool, bool, const qzsim_followedmodel&, double) override {}
-
-    void ClearFlightPath() override { calls.push_back("clear"); }
-
-    void ShowGuideline(bool shown) override { calls.push_back(shown ? "+guide" : "-guide"); }
-
-    void UpdateGuideline(const qzvector3d&, double, const qzvector3d&, const qzvector3d&) override {}
-
-    void CreateVirtualGrid(const qzvector3d&) override { calls.push_back("+virtual"); }
-
-    void CreateF3AGrid(const qzvector3d&, double) override { calls.push_back("+f3a"); }
-
-    void DeleteVirtualGrid() override { calls.push_back("-virtual"); }
-
-    void DeleteF3AGrid() override { calls.push_back("-f3a"); }
-
-    std::vector<std::string> calls;
-};
 } // namespace qzsim_sceneryhost_testing
 
 // The scenery loader's requests reach the front end's load screen, looked up when a load begins: the front end
@@ -220,8 +197,8 @@ TEST(qzsim_sceneryhost, SuspendsTheSoundForTheLoadAndResumesOnlyWhatItSuspended)
 
 TEST(qzsim_sceneryhost, DeletesTheTrailAndGridsOfPilotsWhoseAircraftIsInTheScene)
 {
-    qzsim_sceneryhost_testing::aids_recorder firstAids;
-    qzsim_sceneryhost_testing::aids_recorder secondAids;
+    qztest_aidsrecorder firstAids;
+    qztest_aidsrecorder secondAids;
     qzsimplayer first(0, nullptr);
     qzsimplayer second(1, nullptr);
     first.SetVisualAids(&firstAids);
