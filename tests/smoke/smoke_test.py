@@ -5910,13 +5910,14 @@ def editor_servo_curve(run, title):
     xdotool(run.display, "mousemove", "--window", window, start[0] + 20, start[1] - EDITOR_CURVE_DRAG)
     move_pointer(run, (start[0] + 20, start[1] - EDITOR_CURVE_DRAG))
     xdotool(run.display, "mouseup", "1")
-    moved = run.shown("the middle pivot moved up", lambda: (lambda p: p[1] if p and p[1]["y"] < middle["y"] -
-                                                             EDITOR_CURVE_DRAG // 2 else None)(points()))
+    # The plot logs its pivots as they are drawn: a line drawn while the drag still held the pivot 20 pixels aside
+    # can come before the one drawn after the release, when the editor has put it back on the input's centre. So
+    # wait for the settled pivot, up and on the centre; one that stays aside never shows it.
+    moved = run.shown("the middle pivot moved up on the input's centre",
+                      lambda: (lambda p: p[1] if p and p[1]["y"] < middle["y"] - EDITOR_CURVE_DRAG // 2 and
+                               abs(p[1]["x"] - middle["x"]) <= 1 else None)(points()))
     run.capture("editor_servo_drag.png")
     say("editor: the middle pivot went from %d,%d to %d,%d" % (middle["x"], middle["y"], moved["x"], moved["y"]))
-    if abs(moved["x"] - middle["x"]) > 1:
-        raise SmokeFailure("editor: the servo's middle pivot left the input's centre (%d, was %d)" %
-                           (moved["x"], middle["x"]))
 
 
 EDITOR_AIRFOIL_PRESETS = ("Default", "NACA 0012 Re160k", "SD7037 Re200k")  # data/aircraft/airfoils.qzd
