@@ -163,7 +163,7 @@ const qzxglshader_catalogue::entry kCatalogueEntries[] = {
     {"qzxglshader_lads_standard_lip_depth", MakeWithCallback<qzxglshader_lads_standard_lip_depth>, nullptr, {}, false, true},
     {"qzxglshader_lads_standard_rope", MakeWithCallback<qzxglshader_lads_standard_rope>, nullptr, {}, false, true},
     {"qzxglshader_lads_standard_rope_depth", MakeWithCallback<qzxglshader_lads_standard_rope_depth>, nullptr, {}, false, true},
-    {"qzxglshader_lads_standard_yawstring", MakeWithCallback<qzxglshader_lads_standard_yawstring>, nullptr, {}, false, true},
+    {"qzxglshader_lads_standard_yawstring", MakeWithCallback<qzxglshader_lads_standard_yawstring>, "lads_standard", {"QZ_SHADERDEFINE_YAWSTRING"}, false, true},
     {"qzxglshader_lads_standard_yawstring_depth", MakeWithCallback<qzxglshader_lads_standard_yawstring_depth>, nullptr, {}, false, true},
     {"qzxglshader_lads_glass", MakeWithCallback<qzxglshader_lads_glass>, "lads_glass", {}, false, true},
     {"qzxglshader_lads_glass_instrument", MakeWithCallback<qzxglshader_lads_glass_instrument>, "lads_glass_instrument", {}, false, true},
