@@ -83,12 +83,11 @@ struct integrator
 class fake_host : public qzwindfield_helperhost
 {
 public:
-    int32_t LoadHelperObject(const char* name, const char* modelName, const char* folder, const char*,
-                             const char*) override
+    // As the program's loader: the definition is the model's name in the one folder searched.
+    int32_t LoadHelperObject(const char*, const char* modelName, const char* folder, const char*, const char*) override
     {
         ++loads;
-        const std::string path =
-            std::string(QZ_SOURCE_DIR) + "/data/" + dataFolder + "/" + folder + name + "/" + modelName + ".qzd";
+        const std::string path = std::string(QZ_SOURCE_DIR) + "/data/" + dataFolder + "/" + folder + modelName + ".qzd";
         auto model = std::make_unique<qzmodel>();
         if (!model->LoadDynamics(qzstring_path::ConstructFromChars(path.size(), path.c_str())))
         {
