@@ -190,6 +190,11 @@ void ViewerUpOrNext(qzsimplayer& pilot, int32_t step, double vertical)
     if (qzsim::IsPhotoScenery())
     {
         pilot.SelectViewerPosition(pilot.GetViewerPositionIndex() + step);
+        // The headset pilot now stands elsewhere: turn it toward the aircraft (or the sphere's own direction).
+        if (qzsim::GetInputHost().IsVrRunning())
+        {
+            qzsim::GetCommandHost().SetVRLookDirection(pilot);
+        }
         return;
     }
     pilot.MoveViewerSideways(0.0, vertical * FrameTime());

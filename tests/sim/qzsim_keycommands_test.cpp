@@ -1,19 +1,26 @@
+#include "core/numerics/qzvector3d.h"
 #include "core/qzlistener.h"
 #include "core/strings/qzstring.h"
+#include "core/strings/qzstring_u8.h"
 #include "core/threads/qzcommandqueue.h"
 #include "file/qzmusic.h"
 #include "file/qzmusic_player.h"
 #include "physics/visual/qzdebugdraw.h"
+#include "scene/models/qzscenemodel.h"
+#include "scene/qzscene.h"
 #include "shell/module_config.h"
 #include "shell/qzsettings_sim.h"
+#include "shell/rcsim_vrholder.h"
 #include "sim/qzsim_commandhost.h"
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_frame.h"
 #include "sim/qzsim_input.h"
 #include "sim/qzsim_keycommands.h"
+#include "sim/qzsim_main.h"
 #include "sim/qzsim_music.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_prepare.h"
+#include "sim/qzsim_programinputhost.h"
 #include "sim/qzsimkeyaction.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
@@ -21,11 +28,15 @@
 #include "sim/views/qzview_master.h"
 #include "support/qztest_commandqueue.h"
 #include "support/qztest_logcapture.h"
+#include "support/qztest_vrbackend.h"
+#include "system/qzsysvr_holder.h"
+#include "world/photo_sphere.h"
 #include "world/qzscenery.h"
 #include "world/qzsim_scenery.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -477,6 +488,68 @@ TEST_F(qzsim_keycommands, ViewKeysSelectTheirViewsExceptInAPhotoScenery)
     EXPECT_TRUE(Press(F(11), C));
     EXPECT_EQ(pilot.GetActiveView(), &pilot.GetFollowView());
     qzsim::SetScenery(nullptr);
+}
+
+// In a photo scenery Page Up and Page Down step between the spheres; with a headset the pilot then faces the
+// aircraft from the new sphere, without the headset being recentred. Without one the look stays as it was.
+TEST_F(qzsim_keycommands, PageKeysInAPhotoSceneryTurnTheHeadsetTowardTheAircraft)
+{
+    struct page_case
+    {
+        int32_t key;
+        bool vr;
+        int32_t sphere;
+        qzvector3d look;
+    };
+
+    const qzvector3d kUntouched{0.6, 0.8, 0.0};
+    qzscene scene{nullptr};
+    qzscenemodel* aircraft = new qzscenemodel(&scene, qzstring_u8("aircraft"));
+    scene.AddSceneModel(aircraft, 0, 0, 0, 0);
+    aircraft->state.position = qzvector3d{0.0, 0.0, 1.0};
+    aircraft->model_flags = 0x8; // a glider: no runway decides the look
+    pilot.SetAircraftId(aircraft->id);
+    qzscenery* scenery = new qzscenery("test", "scenery/");
+    // West, south and east of the aircraft.
+    for (const qzvector3d& at : {qzvector3d{-30.0, 0.0, 2.0}, qzvector3d{0.0, -40.0, 2.0}, qzvector3d{50.0, 0.0, 2.0}})
+    {
+        photo_sphere sphere;
+        sphere.sphere_view_position = at;
+        scenery->photo_spheres.PushBack(sphere);
+    }
+    qzsim::SetScenery(scenery);
+    pilot.CreateModelViews(nullptr);
+    qzsim_main main{64, 32};
+    qzsim_main::SetCurrent(&main);
+    qzsim_programinputhost input;
+    qzsim::SetInputHost(&input);
+    auto script = std::make_shared<qztest_vrscript>();
+    qztest_vrregistration registration{script};
+    qzsysvr_holder holder;
+    ASSERT_TRUE(holder.Start(0));
+
+    for (const page_case& c : {page_case{kPageUp, true, 1, qzvector3d{0.0, 1.0, 0.0}},
+                               page_case{kPageDown, true, 2, qzvector3d{-1.0, 0.0, 0.0}},
+                               page_case{kPageUp, false, 1, kUntouched}, page_case{kPageDown, false, 2, kUntouched}})
+    {
+        SCOPED_TRACE(std::to_string(c.key) + (c.vr ? " with headset" : " without headset"));
+        pilot.SelectViewerPosition(0);
+        pilot.SetVrLookDirection(kUntouched);
+        main.vr = c.vr ? static_cast<rcsim_vrholder*>(&holder) : nullptr;
+        script->calls.clear();
+        EXPECT_TRUE(Press(c.key, 0));
+        EXPECT_EQ(pilot.GetViewerPositionIndex(), c.sphere);
+        EXPECT_NEAR(pilot.GetVrLookDirection().x, c.look.x, 1e-9);
+        EXPECT_NEAR(pilot.GetVrLookDirection().y, c.look.y, 1e-9);
+        EXPECT_NEAR(pilot.GetVrLookDirection().z, c.look.z, 1e-9);
+        EXPECT_EQ(std::count(script->calls.begin(), script->calls.end(), "Recenter"), 0);
+    }
+
+    main.vr = nullptr;
+    qzsim::SetInputHost(nullptr);
+    qzsim_main::SetCurrent(nullptr);
+    qzsim::SetScenery(nullptr);
+    scene.RemoveSceneModel(aircraft);
 }
 
 TEST_F(qzsim_keycommands, CtrlF9AndCtrlF11SelectTheFixedViewerHereAndTheMasterView)
