@@ -9,6 +9,14 @@ qzguiselectablegroup::qzguiselectablegroup(int selectionMode, int navigationStyl
 {
 }
 
+qzguiselectablegroup::~qzguiselectablegroup()
+{
+    for (qzguiselectorframe* member : m_Members)
+    {
+        member->SetGroup(nullptr);
+    }
+}
+
 int32_t qzguiselectablegroup::PositionOf(const qzguiselectorframe* entry) const
 {
     return static_cast<int32_t>(m_Members.IndexOf(const_cast<qzguiselectorframe*>(entry)));
@@ -190,8 +198,38 @@ void qzguiselectablegroup::AddMember(qzguiselectorframe* entry)
     entry->SetGroup(this);
 }
 
+void qzguiselectablegroup::RemoveMember(qzguiselectorframe* entry)
+{
+    const std::uint64_t position = m_Members.IndexOf(entry);
+    if (position < m_Members.count)
+    {
+        m_Members.RemoveAt(position);
+        // The members after it moved up one: the anchor's index follows (−1 stays −1).
+        if (m_AnchorIndex > static_cast<int32_t>(position))
+        {
+            --m_AnchorIndex;
+        }
+    }
+    for (std::uint64_t i = m_Selection.count; i > 0; --i)
+    {
+        if (m_Selection[i - 1] == entry)
+        {
+            m_Selection.RemoveAt(i - 1);
+        }
+    }
+    if (m_Anchor == entry)
+    {
+        m_Anchor = nullptr;
+        m_AnchorIndex = -1;
+    }
+}
+
 void qzguiselectablegroup::ClearMembers()
 {
+    for (qzguiselectorframe* member : m_Members)
+    {
+        member->SetGroup(nullptr);
+    }
     m_Members.Clear();
     m_Selection.Clear();
     m_Anchor = nullptr;

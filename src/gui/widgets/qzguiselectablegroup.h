@@ -18,6 +18,8 @@ public:
     // Selection mode 1 single, anything else multiple; navigation style 0 stepping stops at the ends, 1 wraps,
     // 2 the entries leave arrows, Tab and letters alone.
     qzguiselectablegroup(int selectionMode, int navigationStyle);
+    // Members that outlive the group (its owner may delete it before them) are left without one.
+    ~qzguiselectablegroup() override;
 
     std::string_view GetTypeName() const override { return "qzguiselectablegroup"; }
 
@@ -40,7 +42,7 @@ public:
 
     // What owners do to fill a group: appends the entry to the members and makes this its group.
     void AddMember(qzguiselectorframe* entry);
-    // Empties the members and with them the selection: anchor none, index −1.
+    // Empties the members and with them the selection: anchor none, index −1. The former members have no group.
     void ClearMembers();
 
     // The change handler (event 36, before the bindings): the anchor takes the focus unless its entry mode is 1.
@@ -77,6 +79,9 @@ private:
     // The entry's position among the members; the member count when it is not one.
     int32_t PositionOf(const qzguiselectorframe* entry) const;
     void SetAnchor(qzguiselectorframe* entry);
+    // A member being deleted: out of the members and the selection, the anchor if it was; quietly, without 36 or
+    // looks, since the owner may be going as well.
+    void RemoveMember(qzguiselectorframe* entry);
 
     void RaiseChange() { SendEvent(36, this); }
 

@@ -40,7 +40,14 @@ qzguiselectorframe::qzguiselectorframe(int entryMode)
     }
 }
 
-qzguiselectorframe::~qzguiselectorframe() = default;
+qzguiselectorframe::~qzguiselectorframe()
+{
+    // Entries may go before their group (a row removed, a list emptied by hand): none must stay listed in it.
+    if (m_Group != nullptr)
+    {
+        m_Group->RemoveMember(this);
+    }
+}
 
 const qzguiskin& qzguiselectorframe::GetSkin() const
 {

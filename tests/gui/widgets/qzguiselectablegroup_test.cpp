@@ -286,6 +286,23 @@ TEST_F(qzguiselectablegroup_gui, ClearingTheMembersEmptiesTheSelectionAndTheAnch
     EXPECT_EQ(group->GetAnchorIndex(), -1);
 }
 
+// Entries the group lets go of, or that outlive it, point at no group: deleting them later touches nothing.
+TEST_F(qzguiselectablegroup_gui, MembersLeftByTheGroupOrOutlivingItHaveNoGroup)
+{
+    MakeGroup(2, 0, 2);
+    qzguiselectorframe* first = Member(0);
+    qzguiselectorframe* second = Member(1);
+    group->Select(first);
+    group->ClearMembers();
+    EXPECT_EQ(first->GetGroup(), nullptr);
+    group->AddMember(first);
+    group->AddMember(second);
+    group.reset();
+    EXPECT_EQ(first->GetGroup(), nullptr);
+    EXPECT_EQ(second->GetGroup(), nullptr);
+    Discard();
+}
+
 TEST_F(qzguiselectablegroup_gui, UpdateLooksFollowsTheSelectionOverTemporaryLooks)
 {
     MakeGroup(2, 0, 3);

@@ -274,6 +274,45 @@ TEST_F(qzguiselectorframe_gui, UnselectingRemovesTheFirstOccurrenceAndDropsTheAn
     EXPECT_EQ(*changes, 1);
 }
 
+// An entry deleted before its group leaves it: the members, the selection and the anchor no longer name it, the
+// anchor's index follows the members that moved up, and the group goes on selecting among the rest.
+TEST_F(qzguiselectorframe_gui, DeletingAnEntryTakesItOutOfItsGroup)
+{
+    struct deletion_case
+    {
+        int deleted;
+        int anchorIndex;            // after the deletion; -1 none
+        std::vector<int> selection; // member positions after the deletion
+    };
+
+    // Before each deletion: anchor 1, selection 1, 1, 2, 3 (a range appended with Ctrl).
+    for (const deletion_case& c : {deletion_case{1, -1, {1, 2}}, deletion_case{0, 0, {0, 0, 1, 2}},
+                                   deletion_case{3, 1, {1, 1, 2}}, deletion_case{2, 1, {1, 1, 2}}})
+    {
+        SCOPED_TRACE(c.deleted);
+        qzguiselectorlist* list = qzgui_TestList(2, 0, 4);
+        qzguiselectablegroup* group = list->GetGroup();
+        group->Select(qzgui_Entry(*list, 1));
+        group->SelectRange(qzgui_Entry(*list, 3));
+        qzguiselectorframe* anchor = qzgui_Entry(*list, 1);
+
+        delete qzgui_Entry(*list, c.deleted);
+        ASSERT_EQ(group->GetMembers().count, 3u);
+        EXPECT_EQ(group->GetAnchor(), c.anchorIndex < 0 ? nullptr : anchor);
+        EXPECT_EQ(group->GetAnchorIndex(), c.anchorIndex);
+        EXPECT_EQ(qzgui_SelectionIndexes(*group), c.selection);
+
+        group->Select(qzgui_Entry(*list, 2));
+        EXPECT_EQ(qzgui_SelectionIndexes(*group), (std::vector<int>{2}));
+        EXPECT_EQ(qzgui_SelectedFlags(*group), (std::vector<bool>{false, false, true}));
+        EXPECT_EQ(group->GetAnchorIndex(), 2);
+        group->SelectAll();
+        EXPECT_EQ(qzgui_SelectionIndexes(*group), (std::vector<int>{0, 1, 2}));
+        qztest_gui::Root().RemoveChild(list);
+        delete list;
+    }
+}
+
 TEST_F(qzguiselectorframe_gui, AFrameWithoutGroupSelectsItselfAndUnselectsOnFocusLoss)
 {
     auto* frame = new qzguiselectorframe(0);
