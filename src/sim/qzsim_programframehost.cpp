@@ -47,7 +47,6 @@
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
 #include "sim/views/qzview.h"
-#include "sim/views/qzview_fixed.h"
 #include "system/qzsysasm_stickmover.h"
 #include "system/qzsyssound.h"
 #include "world/qzscenery.h"
@@ -598,27 +597,8 @@ void qzsim_programframehost::UpdateWind(const qzsim_activepilot& pilot0)
 
 void qzsim_programframehost::UpdateFixedViewOptions(const qzsim_activepilot& pilot)
 {
-    qzsimplayer* player = qzsim::GetPlayer(pilot.slot);
-    if (player == nullptr)
+    if (qzsimplayer* player = qzsim::GetPlayer(pilot.slot))
     {
-        return;
-    }
-    double autoZoom = 0.0;
-    double heightDependence = 0.75;
-    if (m_Config != nullptr)
-    {
-        m_Config->Read(
-            [&](const qzsettings_sim& settings)
-            {
-                autoZoom = settings.view_fixed_autozoom;
-                heightDependence = settings.view_fixed_height_dependence;
-            });
-    }
-    qzview_fixed& view = player->GetFixedView();
-    view.SetAutoZoom(autoZoom); // both clamp to 0..1
-    view.SetHeightDependence(heightDependence);
-    if (const qzscenery* scenery = qzsim::GetScenery())
-    {
-        view.SetGroundFromAbove(scenery->fixed_view_force_height);
+        player->ApplyFixedViewOptions(m_Config);
     }
 }

@@ -173,17 +173,9 @@ void qzsimplayer::CreateModelViews(qzcollision* collision)
     m_AllViews.PushBack(m_MasterAround.get());
 
     qzstring viewName;
-    double autoZoom = 0.0;
-    double heightDependence = 0.75;
     if (m_Settings != nullptr)
     {
-        m_Settings->Read(
-            [&](const qzsettings_sim& settings)
-            {
-                viewName = settings.view_name;
-                autoZoom = settings.view_fixed_autozoom;
-                heightDependence = settings.view_fixed_height_dependence;
-            });
+        m_Settings->Read([&](const qzsettings_sim& settings) { viewName = settings.view_name; });
     }
     for (qzview* view : m_AllViews)
     {
@@ -197,16 +189,32 @@ void qzsimplayer::CreateModelViews(qzcollision* collision)
             view->SetZoom(zoom);
         }
     }
-    m_ViewFixed.SetAutoZoom(autoZoom);
-    m_ViewFixed.SetHeightDependence(heightDependence);
-    if (const qzscenery* scenery = qzsim::GetScenery())
-    {
-        m_ViewFixed.SetGroundFromAbove(scenery->fixed_view_force_height);
-    }
+    ApplyFixedViewOptions(m_Settings);
 
     if (m_ActiveView == nullptr)
     {
         SelectView(m_ListA.GetCount() > 0 ? m_ListA[0] : m_ListB[0]);
+    }
+}
+
+void qzsimplayer::ApplyFixedViewOptions(module_config* config)
+{
+    double autoZoom = 0.0;
+    double heightDependence = 0.75;
+    if (config != nullptr)
+    {
+        config->Read(
+            [&](const qzsettings_sim& settings)
+            {
+                autoZoom = settings.view_fixed_autozoom;
+                heightDependence = settings.view_fixed_height_dependence;
+            });
+    }
+    m_ViewFixed.SetAutoZoom(autoZoom); // both clamp to 0..1
+    m_ViewFixed.SetHeightDependence(heightDependence);
+    if (const qzscenery* scenery = qzsim::GetScenery())
+    {
+        m_ViewFixed.SetGroundFromAbove(scenery->fixed_view_force_height);
     }
 }
 

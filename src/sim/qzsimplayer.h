@@ -332,6 +332,10 @@ public:
 
     qzview_fixed& GetFixedView() { return m_ViewFixed; }
 
+    // The fixed view's auto zoom and height dependence from config (their defaults without one), and the current
+    // scenery's ground-from-above flag.
+    void ApplyFixedViewOptions(module_config* config);
+
     qzview_follow_fixed& GetFollowFixedView() { return m_ViewFollowFixed; }
 
     qzview_master* GetMasterView() const { return m_Master.get(); }
