@@ -530,10 +530,13 @@ void qzsim_programframehost::UpdateWaterLevel(double simulationTime, bool modal,
     // Every simulator of a session shows the master's ocean, even while its own simulation stands.
     double time = simulationTime;
     const mastertime whose = s_MasterTimeSource != nullptr ? s_MasterTimeSource(time) : mastertime::own;
-    if (whose == mastertime::unknown || (whose == mastertime::own && (modal || paused)))
+    // A scenery just loaded gets its level even while the flight stands: its ocean would keep the last one's.
+    const bool newScenery = m_WaterScenery != scenery;
+    if (!newScenery && (whose == mastertime::unknown || (whose == mastertime::own && (modal || paused))))
     {
         return;
     }
+    m_WaterScenery = scenery;
     const double level = qzscene::ComputeOceanLevel(scenery->ocean_level_base, scenery->ocean_level_delta, time);
     scenery->SetWaterLevel(level);
     if (m_Scene != nullptr)

@@ -121,6 +121,7 @@ private:
     qzscene* m_Scene = nullptr;
     qzflighttimes* m_AircraftTimes = nullptr; // not owned
     qzflighttimes* m_SceneryTimes = nullptr;  // not owned
+    const void* m_WaterScenery = nullptr;     // the scenery whose ocean level was last set; only compared
     qzvector3d m_Listener;         // m, where the last frame put the listener; zero without pilot 0's aircraft
     bool m_FunctionsShown[2] = {}; // a pilot's last refreshed model had input functions
 };
