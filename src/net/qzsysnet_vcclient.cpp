@@ -74,7 +74,8 @@ qzsysnet_vcclient::~qzsysnet_vcclient()
 }
 
 int32_t qzsysnet_vcclient::Connect(uint32_t serverAddress, int32_t port, double playbackVolume, float activationLevel,
-                                   qzstring& identitySetting, const qzstring& name, const std::string& password)
+                                   qzstring& identitySetting, const qzstring& name, const std::string& password,
+                                   int32_t playerId)
 {
     StopConnection();
     auto socket = std::make_unique<qzsysnet_udpsocket>();
@@ -89,7 +90,7 @@ int32_t qzsysnet_vcclient::Connect(uint32_t serverAddress, int32_t port, double 
     m_Send = [raw, serverAddress, port](const std::vector<uint8_t>& datagram)
     { raw->SendTo(datagram.data(), uint32_t(datagram.size()), serverAddress, port); };
     const std::string nickname = PadNickname(name);
-    Start(serverAddress, port, TakeIdentity(identitySetting), nickname, password, Now());
+    Start(serverAddress, port, TakeIdentity(identitySetting), nickname, password, Now(), playerId);
     SetPlaybackVolume(playbackVolume);
     SetActivationLevel(activationLevel);
     qzsysdebug::Debug(false, "qzsysnet-vcclient", "voice chat client '%s' connecting to port %d\n", nickname.c_str(),
@@ -411,7 +412,7 @@ void qzsysnet_vcclient::SetError(int32_t code, const std::string& text)
 }
 
 void qzsysnet_vcclient::Start(uint32_t serverAddress, int32_t serverPort, const std::string& identity,
-                              const std::string& nickname, const std::string& password, double now)
+                              const std::string& nickname, const std::string& password, double now, int32_t playerId)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Clients.clear();
@@ -427,7 +428,9 @@ void qzsysnet_vcclient::Start(uint32_t serverAddress, int32_t serverPort, const 
     fields.identity = identity;
     fields.nickname = nickname;
     fields.password = password;
-    m_Hello = qzsysnet_vc::BuildHello(++m_Sequence, fields);
+    // Ids outside a header's field are not a session's: the hello then names none.
+    const auto named = playerId > 0 && playerId <= 0xFFFF ? uint16_t(playerId) : uint16_t(0);
+    m_Hello = qzsysnet_vc::BuildHello(++m_Sequence, fields, named);
     if (m_Send)
     {
         m_Send(m_Hello);

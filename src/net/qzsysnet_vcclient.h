@@ -67,10 +67,11 @@ public:
     // The connection on its own thread and socket: the voice server at address (host order) and port, the
     // playback volume (0..1) and activation level applied, the identity taken from its setting (made when empty).
     // 1 when the thread runs (the status then goes 1 -> 4, or to 0 with the error report), negative when the
-    // socket cannot open (-3). A connection already running is ended first.
+    // socket cannot open (-3). A connection already running is ended first. The hello names playerId, the game
+    // session's id of the player it speaks for (0 when not known).
     static constexpr double kKeepAliveInterval = 2.0; // s between keep-alives while connected
     int32_t Connect(uint32_t serverAddress, int32_t port, double playbackVolume, float activationLevel,
-                    qzstring& identitySetting, const qzstring& name, const std::string& password);
+                    qzstring& identitySetting, const qzstring& name, const std::string& password, int32_t playerId = 0);
     // Ends the thread's connection: bye, the thread joined, the socket closed.
     void StopConnection();
 
@@ -141,7 +142,7 @@ public:
     static constexpr char kNoServerText[] = "Looks like there is no server running, terminate!";
 
     void Start(uint32_t serverAddress, int32_t serverPort, const std::string& identity, const std::string& nickname,
-               const std::string& password, double now);
+               const std::string& password, double now, int32_t playerId = 0);
     void Step(double now);
     void HandleDatagram(const uint8_t* data, uint32_t length, uint32_t address, int32_t port);
     // Says bye when connected or still waiting for the welcome (then with client id 0: the server may have let it

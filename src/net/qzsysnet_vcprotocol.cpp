@@ -68,13 +68,13 @@ bool ParseHeader(const uint8_t* data, uint32_t length, header& out)
     return true;
 }
 
-std::vector<uint8_t> BuildHello(uint32_t sequence, const hello& fields)
+std::vector<uint8_t> BuildHello(uint32_t sequence, const hello& fields, uint16_t playerId)
 {
     std::vector<uint8_t> payload;
     VcAppendText(payload, fields.password, kMaxPassword);
     VcAppendText(payload, fields.identity, kMaxIdentity);
     VcAppendText(payload, fields.nickname, kMaxNickname);
-    return Build(kind::hello, 0, sequence, payload.data(), uint32_t(payload.size()));
+    return Build(kind::hello, playerId, sequence, payload.data(), uint32_t(payload.size()));
 }
 
 bool ParseHello(const uint8_t* payload, uint32_t length, hello& out)

@@ -63,7 +63,9 @@ std::vector<uint8_t> Build(kind type, uint16_t clientId, uint32_t sequence, cons
 bool ParseHeader(const uint8_t* data, uint32_t length, header& out);
 
 // Payloads. Texts are one length byte and that many bytes; a text over its limit is cut.
-std::vector<uint8_t> BuildHello(uint32_t sequence, const hello& fields);
+// A hello's header carries the game session's player id of the speaker in its client id field (0: not known, as
+// older clients send it); servers before the id was carried ignore that field.
+std::vector<uint8_t> BuildHello(uint32_t sequence, const hello& fields, uint16_t playerId = 0);
 bool ParseHello(const uint8_t* payload, uint32_t length, hello& out); // false unless exactly well-formed
 std::vector<uint8_t> BuildWelcome(uint16_t clientId, uint32_t sequence, uint8_t slots, const std::string& message);
 std::vector<uint8_t> BuildRefuse(uint32_t sequence, refusal reason);

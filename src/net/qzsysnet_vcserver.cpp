@@ -454,7 +454,7 @@ void qzsysnet_vcserver::HandleDatagram(const uint8_t* data, uint32_t length, uin
             }
             return;
         }
-        Admit(fields, address, port, now);
+        Admit(fields, head.client_id, address, port, now);
         return;
     }
 
@@ -532,7 +532,8 @@ void qzsysnet_vcserver::HandleDatagram(const uint8_t* data, uint32_t length, uin
     }
 }
 
-void qzsysnet_vcserver::Admit(const qzsysnet_vc::hello& fields, uint32_t address, int32_t port, double now)
+void qzsysnet_vcserver::Admit(const qzsysnet_vc::hello& fields, uint16_t namedId, uint32_t address, int32_t port,
+                              double now)
 {
     const auto refuseWith = [&](qzsysnet_vc::refusal reason)
     {
@@ -553,13 +554,13 @@ void qzsysnet_vcserver::Admit(const qzsysnet_vc::hello& fields, uint32_t address
     const int32_t known = FindSlot(address, port);
     // The game session's player with this address and name, not yet heard through another voice socket: anyone
     // else on a player's address is not that player.
-    const int32_t playerId = known >= 0 ? m_Clients[known].player_id : FindPlayer(address, fields.nickname);
+    const int32_t playerId = known >= 0 ? m_Clients[known].player_id : FindPlayer(address, fields.nickname, namedId);
     if (playerId <= 0)
     {
         qzsysdebug::Debug(
-            true, kVcModule, "hello refused: not a player of the session  (name=%s)  (ip=%s:%d)\n",
+            true, kVcModule, "hello refused: not a player of the session  (name=%s id=%u)  (ip=%s:%d)\n",
             qzsysnet_Printable(qzstring::ConstructFromChars(fields.nickname.size(), fields.nickname.c_str())),
-            qzsysnet_IpToText(address), port);
+            unsigned(namedId), qzsysnet_IpToText(address), port);
         refuseWith(qzsysnet_vc::refusal::not_a_player);
         return;
     }
@@ -589,6 +590,7 @@ void qzsysnet_vcserver::Admit(const qzsysnet_vc::hello& fields, uint32_t address
     entry.address = address;
     entry.port = port;
     entry.player_id = playerId;
+    entry.named_id = namedId != 0;
     entry.nickname = fields.nickname;
     entry.identity = fields.identity;
     entry.last_seen = now;
@@ -604,7 +606,7 @@ void qzsysnet_vcserver::Admit(const qzsysnet_vc::hello& fields, uint32_t address
     OnClientConnected(m_ServerId, entry.id, kChannel);
 }
 
-int32_t qzsysnet_vcserver::FindPlayer(uint32_t address, const std::string& nickname)
+int32_t qzsysnet_vcserver::FindPlayer(uint32_t address, const std::string& nickname, uint16_t namedId)
 {
     int32_t found = 0;
     {
@@ -612,18 +614,30 @@ int32_t qzsysnet_vcserver::FindPlayer(uint32_t address, const std::string& nickn
         for (const qzsysnet_player* player : m_Object.GetPlayers())
         {
             // The voice client's nickname is its player's name as qzsysnet_vcclient pads it.
-            if (player->address == address && qzsysnet_vcclient::PadNickname(player->record.GetName()) == nickname)
+            if (player->address == address && (namedId == 0 || player->id == int32_t(namedId)) &&
+                qzsysnet_vcclient::PadNickname(player->record.GetName()) == nickname)
             {
                 found = player->id;
                 break;
             }
         }
     }
-    for (const client& entry : m_Clients)
+    for (uint32_t i = 0; i < kSlots; ++i)
     {
+        const client& entry = m_Clients[i];
         if (found > 0 && entry.used && entry.player_id == found)
         {
-            return 0; // the player has its voice client already
+            if (namedId == 0 || entry.named_id)
+            {
+                return 0; // the player has its voice client already
+            }
+            // A place taken by a hello that did not name the id, from the player's address: possibly not the
+            // player at all. The hello that names it takes the place.
+            qzsysdebug::Debug(true, kVcModule,
+                              "voice client %u of player %d gives way to one naming its id  (ip=%s:%d)\n",
+                              unsigned(entry.id), found, qzsysnet_IpToText(entry.address), entry.port);
+            Remove(i, "leaves");
+            return found;
         }
     }
     return found;

@@ -123,6 +123,7 @@ private:
         uint32_t address = 0;
         int32_t port = 0;
         int32_t player_id = 0; // the game session's player it speaks for
+        bool named_id = false; // its hello named that player's id
         std::string nickname;
         std::string identity;
         double last_seen = 0.0;     // s
@@ -134,10 +135,11 @@ private:
     void Drop(drop kind, uint32_t address, int32_t port, double now);
     void Send(const std::vector<uint8_t>& datagram, const client& to);
     void LogSendError();
-    void Admit(const qzsysnet_vc::hello& fields, uint32_t address, int32_t port, double now);
-    // The id of the game session's player at address whose name the nickname is, when no voice client speaks for
-    // it yet; 0 when none.
-    int32_t FindPlayer(uint32_t address, const std::string& nickname);
+    void Admit(const qzsysnet_vc::hello& fields, uint16_t namedId, uint32_t address, int32_t port, double now);
+    // The id of the game session's player at address whose name the nickname is (and whose id is namedId, unless
+    // that is 0), when no voice client speaks for it yet; 0 when none. A client admitted without naming the id
+    // gives way to a hello that names it: that one has shown more of the player.
+    int32_t FindPlayer(uint32_t address, const std::string& nickname, uint16_t namedId);
     void Remove(uint32_t slot, const char* reason);
     void Relay(const uint8_t* data, uint32_t length, uint32_t fromSlot);
     int32_t FindSlot(uint32_t address, int32_t port) const;

@@ -178,7 +178,7 @@ TEST_F(qzsysnet_vcclient_sent, WithoutAWelcomeHellosGoEveryHalfSecondAndAfterFiv
             ASSERT_TRUE(qzsysnet_vc::ParseHeader(datagram.data(), uint32_t(datagram.size()), header));
             sent.push_back(header);
         });
-    client.Start(kVcTestServer, kVcTestPort, "identity", "Jo__01", "hangar", 100.0);
+    client.Start(kVcTestServer, kVcTestPort, "identity", "Jo__01", "hangar", 100.0, 7);
     EXPECT_EQ(client.GetStatus(), 1);
     for (int step = 1; step <= 60; ++step)
     {
@@ -189,6 +189,7 @@ TEST_F(qzsysnet_vcclient_sent, WithoutAWelcomeHellosGoEveryHalfSecondAndAfterFiv
     for (size_t i = 0; i < 10; ++i)
     {
         EXPECT_EQ(sent[i].type, qzsysnet_vc::kind::hello) << i;
+        EXPECT_EQ(sent[i].client_id, 7) << i; // the game player the hello speaks for
     }
     EXPECT_EQ(sent[10].type, qzsysnet_vc::kind::bye);
     EXPECT_EQ(sent[10].client_id, 0);

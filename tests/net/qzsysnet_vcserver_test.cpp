@@ -82,10 +82,11 @@ struct VcRig
     }
 
     // Says hello and returns the welcome's client id, or 0 when none came.
-    uint16_t Join(uint32_t address, int32_t port, const std::string& nickname, const std::string& password = "")
+    uint16_t Join(uint32_t address, int32_t port, const std::string& nickname, const std::string& password = "",
+                  uint16_t playerId = 0)
     {
         socket->sent.clear();
-        Deliver(qzsysnet_vc::BuildHello(1, {password, "id-" + nickname, nickname}), address, port);
+        Deliver(qzsysnet_vc::BuildHello(1, {password, "id-" + nickname, nickname}, playerId), address, port);
         for (const auto& datagram : socket->sent)
         {
             qzsysnet_vc::header head;
@@ -253,6 +254,38 @@ TEST(qzsysnet_vcserver, ANonPlayerOnAPlayersAddressGetsNoVoice)
         EXPECT_FALSE(datagram.port == 40009 || datagram.port == 40010 || datagram.port == 40011) << datagram.port;
     }
     EXPECT_FALSE(rig.socket->sent.empty()); // bravo's own client hears alpha
+}
+
+// A hello naming the game player's id must name the right one; naming it outranks a place taken without it (a
+// stranger on the player's address who knew the name came first), never one taken with it.
+TEST(qzsysnet_vcserver, AHelloNamingThePlayersIdMustNameItsOwnAndTakesAPlaceTakenWithoutOne)
+{
+    VcRig rig;
+    ASSERT_EQ(qzsysnet_vcserver::Start(rig.net, qzstring("127.0.0.1"), 7101, rig.keys), 1);
+    EXPECT_EQ(rig.Join(kVcPlayerB, 40001, "bravo", "", 1), 0); // alpha's id with bravo's name
+    EXPECT_EQ(rig.Join(kVcPlayerB, 40001, "bravo", "", 9), 0); // no such player
+    EXPECT_EQ(rig.Join(kVcPlayerA, 40002, "bravo", "", 2), 0); // bravo's id from alpha's address
+    EXPECT_EQ(rig.Server().GetClientCount(), 0u);
+
+    const uint16_t stranger = rig.Join(kVcPlayerB, 40009, "bravo"); // no id: admitted by address and name
+    ASSERT_NE(stranger, 0);
+    const uint16_t alpha = rig.Join(kVcPlayerA, 40003, "alpha", "", 1);
+    ASSERT_NE(alpha, 0);
+    const uint16_t bravo = rig.Join(kVcPlayerB, 40010, "bravo", "", 2);
+    ASSERT_NE(bravo, 0);
+    EXPECT_NE(bravo, stranger);
+    EXPECT_EQ(rig.Server().GetClientCount(), 2u);
+    // Neither an id-less hello nor another socket naming the id takes the place back.
+    EXPECT_EQ(rig.Join(kVcPlayerB, 40011, "bravo"), 0);
+    EXPECT_EQ(rig.Join(kVcPlayerB, 40012, "bravo", "", 2), 0);
+
+    rig.socket->sent.clear();
+    rig.Deliver(VcVoice(alpha, 5), kVcPlayerA, 40003);
+    EXPECT_EQ(rig.KindsTo(kVcPlayerB, 40010), std::vector<qzsysnet_vc::kind>{qzsysnet_vc::kind::voice});
+    for (const int32_t port : {40009, 40011, 40012})
+    {
+        EXPECT_TRUE(rig.KindsTo(kVcPlayerB, port).empty()) << port;
+    }
 }
 
 TEST(qzsysnet_vcserver, KeepsItsKeyPairFromOneStartToTheNextWithoutLoggingIt)

@@ -1336,7 +1336,7 @@ std::vector<uint8_t> ScenarioVoice(uint8_t kind, uint16_t clientId, uint32_t seq
     return datagram;
 }
 
-std::vector<uint8_t> ScenarioHello(const std::string& password, const std::string& nickname)
+std::vector<uint8_t> ScenarioHello(const std::string& password, const std::string& nickname, uint16_t playerId = 0)
 {
     std::vector<uint8_t> payload;
     for (const std::string& text : {password, std::string("identity"), nickname})
@@ -1344,7 +1344,7 @@ std::vector<uint8_t> ScenarioHello(const std::string& password, const std::strin
         payload.push_back(uint8_t(text.size()));
         payload.insert(payload.end(), text.begin(), text.end());
     }
-    return ScenarioVoice(1, 0, 1, payload);
+    return ScenarioVoice(1, playerId, 1, payload);
 }
 
 // The next voice datagram of kind within waitMs; empty when none.
@@ -1364,7 +1364,8 @@ std::vector<uint8_t> ScenarioAwaitVoice(qztest_netwire& wire, uint8_t kind, int 
 } // namespace
 
 // A socket that never joined the game, on a player's address, is refused by the voice server whatever it tries
-// (the former built-in password, another name, the player's own name) and hears none of the player's voice.
+// (the former built-in password, another name, the player's own name) and hears none of the player's voice. One that
+// came first with her name and no player id loses the place to her voice client, which names her id.
 TEST(rcsim_server, ANonPlayerGetsNoVoice)
 {
     const std::string folder = ScenarioFolder("voice");
@@ -1383,13 +1384,22 @@ TEST(rcsim_server, ANonPlayerGetsNoVoice)
         {"--server", ScenarioServerAddress(port), "--name", "ann", "--password", "hangar7", "--stdin"}));
     ASSERT_TRUE(ann.WaitForPrefix("joined"));
 
-    // Ann's voice client (the test speaks for it) is admitted with the session's password and her name.
+    qztest_netwire stranger;
+    ASSERT_TRUE(stranger.IsOpen());
+    ASSERT_TRUE(stranger.SendTo(ScenarioHello("hangar7", "ann"), kScenarioLoopback, voicePort));
+    ASSERT_FALSE(ScenarioAwaitVoice(stranger, 2, 10000).empty());
+
+    // Ann's voice client (the test speaks for it) is admitted with the session's password, her name and her id.
+    const int annPlayer = ScenarioPlayerId(ann, 1);
+    ASSERT_GT(annPlayer, 0);
     qztest_netwire annVoice;
     ASSERT_TRUE(annVoice.IsOpen());
-    ASSERT_TRUE(annVoice.SendTo(ScenarioHello("hangar7", "ann"), kScenarioLoopback, voicePort));
+    ASSERT_TRUE(annVoice.SendTo(ScenarioHello("hangar7", "ann", uint16_t(annPlayer)), kScenarioLoopback, voicePort));
     const std::vector<uint8_t> welcome = ScenarioAwaitVoice(annVoice, 2, 10000);
     ASSERT_FALSE(welcome.empty());
     const uint16_t annId = uint16_t(welcome[6] | welcome[7] << 8);
+    ASSERT_TRUE(server.WaitFor([](const std::string& line)
+                               { return line.find("gives way to one naming its id") != std::string::npos; }));
 
     struct Attempt
     {
@@ -1404,8 +1414,6 @@ TEST(rcsim_server, ANonPlayerGetsNoVoice)
         {"another name", "hangar7", "eve", 2},
         {"the player's own name", "hangar7", "ann", 2},
     };
-    qztest_netwire stranger;
-    ASSERT_TRUE(stranger.IsOpen());
     for (const Attempt& attempt : attempts)
     {
         ASSERT_TRUE(stranger.SendTo(ScenarioHello(attempt.password, attempt.nickname), kScenarioLoopback, voicePort));

@@ -186,7 +186,8 @@ simnet_sessionservices MakeSessionServices()
         {
             password.push_back(unit > 255 ? '?' : char(unit));
         }
-        client.GetVoiceClient().Connect(address, port, playback, activation, identity, name, password);
+        client.GetVoiceClient().Connect(address, port, playback, activation, identity, name, password,
+                                        client.own_player_id.load());
     };
     return services;
 }
