@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -464,12 +465,16 @@ TEST_F(qz_contest_race_test, ACrashNearTheNextGateSkipsItAndEitherCrashPaysHalfA
     const struct
     {
         const char* name;
+        bool homeward; // the whole lap flown first, then round to the finish, the lap list's last gate
         qzvector3d crash;
+        uint64_t next; // the lap list's index of the gate ahead at the crash
         bool skips;
-        qzvector3d towards; // the gate the new heading points at
+        qzvector3d towards; // a point the new heading points at: the gate after, the gate ahead, or along the nose
     } cases[] = {
-        {"at gate 2", {2.0, 90.0, 3.0}, true, {0.0, 200.0, 0.0}},
-        {"far from gate 2", {2.0, 70.0, 3.0}, false, {0.0, 100.0, 0.0}},
+        {"at gate 2", false, {2.0, 90.0, 3.0}, 1, true, {0.0, 200.0, 0.0}},
+        {"far from gate 2", false, {2.0, 70.0, 3.0}, 1, false, {0.0, 100.0, 0.0}},
+        // No gate follows the finish: none is skipped and the model keeps its nose, south, not turned to the gate.
+        {"at the finish", true, {2.0, 10.0, 3.0}, 3, false, {2.0, -100.0, 0.0}},
     };
 
     for (const auto& c : cases)
@@ -483,10 +488,19 @@ TEST_F(qz_contest_race_test, ACrashNearTheNextGateSkipsItAndEitherCrashPaysHalfA
         qz_scenery_race* course = AddCourse(MakeTestCourse(gates, 1, 5.0, {0.0, -50.0, 5.0}, 10.0, 8.0), false);
         Pylon().OnMenu();
         script flight({0.0, -50.1, 5.0}, 0.0);
-        flight.MoveTo({0.0, 20.0, 5.0}, 20.0).MoveTo(c.crash, 20.0).Crash().Hover(2.0);
+        if (c.homeward)
+        {
+            flight.MoveTo({0.0, 210.0, 5.0}, 20.0).Turn(10.0, 180.0, script::side::right, 20.0);
+        }
+        else
+        {
+            flight.MoveTo({0.0, 20.0, 5.0}, 20.0);
+        }
+        flight.MoveTo(c.crash, 20.0).Crash().Hover(2.0);
         qztest_scriptedpilot pilot(flight, scene.models[1], clock, kRacer);
         Fly({&pilot}, flight.GetEndTime());
         ASSERT_NE(Find("Model damaged!"), nullptr);
+        ASSERT_EQ(course->GetRacer(0)->GetNextGate().index, c.next);
         EXPECT_NE(Find("Press Space to reposition."), nullptr);
 
         const int32_t reachedBefore = course->GetRacer(0)->GetGatesReached();
