@@ -1,3 +1,4 @@
+#include "core/memory/qzlist.h"
 #include "core/strings/qzstring.h"
 #include "core/strings/qzstring_path.h"
 #include "extras/qz_scenery_balloonfield.h"
@@ -20,11 +21,16 @@
 #include "xgl/geometry/qzxgl_loadgeometry.h"
 #include "xgl/geometry/qzxglgeometry.h"
 #include "xgl/geometry/qzxglscene.h"
+#include "xgl/textures/qztexture.h"
+#include "xgl/textures/qztexture_blockencoder.h"
+#include "xgl/textures/qztexture_file.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -82,6 +88,132 @@ std::string ToolCommandWithObjects(const std::filesystem::path& sceneries, const
     return std::string("'") + QZ_MAKE_DEFAULT_FIELD_PATH + "' '" + QZ_SOURCE_DIR +
            "/tools/make_default_field/recipes' '" + sceneries.string() + "' '" + objects.string() +
            "' > /dev/null 2>&1";
+}
+
+// A panorama tile's top level as R, G, B texels, At(x, y) with y down from the top as the sphere shows it (the
+// texture tool stores a picture's bottom row first); empty when the file cannot be read or holds a type other than
+// the tool's two (uncompressed RGBA and four-colour BC1).
+struct tile_picture
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<std::array<int32_t, 3>> texels;
+
+    const std::array<int32_t, 3>& At(int32_t x, int32_t y) const
+    {
+        return texels[size_t(height - 1 - y) * size_t(width) + size_t(x)];
+    }
+};
+
+tile_picture ReadTile(const std::filesystem::path& file)
+{
+    const std::string name = file.string();
+    const qzstring_path path = qzstring_path::ConstructFromChars(name.size(), name.c_str());
+    qzlist<uint8_t> none;
+    qztexture texture(qztexture::kTypeRgba, qztexture::kTarget2d, 0, 0, 0, 0, 0, 0, true, 0, 0.0f, path, none);
+    tile_picture picture;
+    if (!qztexture_LoadTtx(path, texture))
+    {
+        return picture;
+    }
+    const uint8_t* data = texture.pixel_data.data;
+    const auto width = size_t(texture.width);
+    const auto height = size_t(texture.height);
+    std::vector<std::array<int32_t, 3>> texels(width * height);
+    if (texture.type == qztexture::kTypeRgba)
+    {
+        for (size_t i = 0; i < texels.size(); ++i)
+        {
+            texels[i] = {data[4 * i], data[4 * i + 1], data[4 * i + 2]};
+        }
+    }
+    else if (texture.type == qztexture::kTypeRgbS3tcDxt1)
+    {
+        // Blocks of 4 × 4 texels row after row: two RGB565 end colours, then 2-bit indices from the lowest bits.
+        const size_t blocksAcross = (width + 3) / 4;
+        for (size_t by = 0; by < (height + 3) / 4; ++by)
+        {
+            for (size_t bx = 0; bx < blocksAcross; ++bx)
+            {
+                const uint8_t* block = data + (by * blocksAcross + bx) * qztexture_blockencoder::kBc1BlockBytes;
+                const auto c0 = uint16_t(block[0] | block[1] << 8);
+                const auto c1 = uint16_t(block[2] | block[3] << 8);
+                std::array<std::array<int32_t, 3>, 4> colours{};
+                qztexture_blockencoder::UnpackRgb565(c0, colours[0].data());
+                qztexture_blockencoder::UnpackRgb565(c1, colours[1].data());
+                for (size_t k = 0; k < 3; ++k)
+                {
+                    const int32_t a = colours[0][k];
+                    const int32_t b = colours[1][k];
+                    colours[2][k] = c0 > c1 ? (2 * a + b) / 3 : (a + b) / 2;
+                    colours[3][k] = c0 > c1 ? (a + 2 * b) / 3 : 0;
+                }
+                const uint32_t indices =
+                    uint32_t(block[4]) | uint32_t(block[5]) << 8 | uint32_t(block[6]) << 16 | uint32_t(block[7]) << 24;
+                for (size_t t = 0; t < 16; ++t)
+                {
+                    const size_t x = bx * 4 + t % 4;
+                    const size_t y = by * 4 + t / 4;
+                    if (x < width && y < height)
+                    {
+                        texels[y * width + x] = colours[(indices >> (2 * t)) & 3u];
+                    }
+                }
+            }
+        }
+    }
+    else
+    {
+        return picture;
+    }
+    picture.width = texture.width;
+    picture.height = texture.height;
+    picture.texels = std::move(texels);
+    return picture;
+}
+
+// A panorama's tiles as the committed files hold them, tiles[column][row].
+std::vector<std::vector<tile_picture>> ReadPanorama(int32_t panorama)
+{
+    const char* kDigits = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::vector<std::vector<tile_picture>> tiles(qzdefaultfield::kPhotoTileX);
+    for (int32_t column = 0; column < qzdefaultfield::kPhotoTileX; ++column)
+    {
+        for (int32_t row = 0; row < qzdefaultfield::kPhotoTileY; ++row)
+        {
+            const std::string name =
+                qzdefaultfield::GetPhotoPanoramaName(panorama) + kDigits[column] + kDigits[row] + "c.ttx";
+            tiles[size_t(column)].push_back(ReadTile(kCommitted / qzdefaultfield::kPhotoName / name));
+        }
+    }
+    return tiles;
+}
+
+double ColourDifference(const std::array<int32_t, 3>& a, const std::array<int32_t, 3>& b)
+{
+    return (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2])) / 3.0;
+}
+
+// A straight line fitted through values at x = 0.5, 1.5, ...: its value and slope at x.
+struct line_fit
+{
+    double at, slope;
+};
+
+line_fit FitLine(const std::vector<double>& values, double x)
+{
+    const auto n = double(values.size());
+    double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        const double xi = double(i) + 0.5;
+        sx += xi;
+        sy += values[i];
+        sxx += xi * xi;
+        sxy += xi * values[i];
+    }
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    return {(sy - slope * sx) / n + slope * x, slope};
 }
 } // namespace
 
@@ -618,5 +750,127 @@ TEST(qzdefaultfield, EverySampleSceneryHasAStartForEachKindOfAircraft)
             ++found;
         }
         EXPECT_EQ(found, 1);
+    }
+}
+
+// Side by side, two tiles of a panorama show the same colours along their common edge, row by row: a shape that
+// crosses the edge is not cut into a step there. Block compression moves a texel by a few levels.
+TEST(qzdefaultfield, PanoramaTilesSideBySideShareTheirEdgeColours)
+{
+    qzfile::RegisterTypes();
+    constexpr double kCompression = 8.0; // levels, mean of R, G and B
+    for (int32_t panorama = 0; panorama < qzdefaultfield::kPhotoPanoramas; ++panorama)
+    {
+        const std::vector<std::vector<tile_picture>> tiles = ReadPanorama(panorama);
+        for (int32_t column = 0; column < qzdefaultfield::kPhotoTileX; ++column)
+        {
+            const int32_t next = (column + 1) % qzdefaultfield::kPhotoTileX;
+            for (int32_t row = 0; row < qzdefaultfield::kPhotoTileY; ++row)
+            {
+                SCOPED_TRACE("panorama " + std::to_string(panorama) + ", columns " + std::to_string(column) + " and " +
+                             std::to_string(next) + ", row " + std::to_string(row));
+                const tile_picture& left = tiles[size_t(column)][size_t(row)];
+                const tile_picture& right = tiles[size_t(next)][size_t(row)];
+                ASSERT_FALSE(left.texels.empty());
+                ASSERT_EQ(right.height, left.height);
+                for (int32_t y = 0; y < left.height; ++y)
+                {
+                    EXPECT_LE(ColourDifference(left.At(left.width - 1, y), right.At(0, y)), kCompression)
+                        << "texel row " << y;
+                }
+            }
+        }
+    }
+}
+
+// The runway, in the row of tiles below the horizon, runs on from tile to tile: where it crosses a seam, the height
+// its asphalt covers in a texel column, the middle of that asphalt and the height its white stripe covers go on
+// across the seam with the same value and the same slope, as lines fitted to the texel columns either side show.
+// The asphalt covers a texel as far as its colour lies from the grass's green towards grey, the stripe as far as
+// it is lighter than grass and asphalt. The texture tool places an edge to a quarter texel, which scatters the
+// fitted slopes by up to about 0.05.
+TEST(qzdefaultfield, PhotoRunwayRunsOnAcrossTileSeams)
+{
+    qzfile::RegisterTypes();
+    constexpr int32_t kRow = qzdefaultfield::kPhotoTileY / 2;
+    constexpr int32_t kFit = 12;                      // texel columns fitted either side of a seam
+    constexpr double kStep = 0.2;                     // texels the fitted lines may lie apart at the seam
+    constexpr double kTurn = 0.065;                   // texels per texel their slopes may differ
+    constexpr double kGrass = 62.0;                   // green over blue: a little below the grass's least
+    constexpr double kAsphalt = -4.0;                 // and the asphalt's
+    constexpr double kLight = 110.0, kStripe = 200.0; // red: above the grass's and the asphalt's, and the stripe's
+
+    enum measure : size_t
+    {
+        kAsphaltHeight,
+        kAsphaltMiddle,
+        kStripeHeight,
+        kMeasures
+    };
+
+    struct measure_case
+    {
+        measure value;
+        measure shown; // counted where this height is at least 0.3 texels in every fitted column
+        const char* name;
+    };
+
+    const measure_case cases[] = {
+        {kAsphaltHeight, kAsphaltHeight, "asphalt height"},
+        {kAsphaltMiddle, kAsphaltHeight, "asphalt middle"},
+        {kStripeHeight, kStripeHeight, "stripe height"},
+    };
+    for (int32_t panorama = 0; panorama < qzdefaultfield::kPhotoPanoramas; ++panorama)
+    {
+        const std::vector<std::vector<tile_picture>> tiles = ReadPanorama(panorama);
+        const int32_t size = tiles[0][size_t(kRow)].width;
+        ASSERT_GT(size, kFit);
+        const int32_t across = size * qzdefaultfield::kPhotoTileX;
+        std::vector<std::array<double, kMeasures>> columns(static_cast<size_t>(across));
+        for (int32_t x = 0; x < across; ++x)
+        {
+            const tile_picture& tile = tiles[size_t(x / size)][size_t(kRow)];
+            ASSERT_EQ(tile.width, size);
+            double asphalt = 0.0, moment = 0.0, stripe = 0.0;
+            for (int32_t y = 0; y < tile.height; ++y)
+            {
+                const std::array<int32_t, 3>& texel = tile.At(x % size, y);
+                const double paved = std::clamp((kGrass - (texel[1] - texel[2])) / (kGrass - kAsphalt), 0.0, 1.0);
+                asphalt += paved;
+                moment += paved * (y + 0.5);
+                stripe += std::clamp((texel[0] - kLight) / (kStripe - kLight), 0.0, 1.0);
+            }
+            columns[size_t(x)] = {asphalt, asphalt > 0.0 ? moment / asphalt : 0.0, stripe};
+        }
+        int32_t seamsCrossed = 0;
+        for (int32_t seam = 0; seam < across; seam += size)
+        {
+            for (const measure_case& c : cases)
+            {
+                SCOPED_TRACE("panorama " + std::to_string(panorama) + ", seam at texel " + std::to_string(seam) + ", " +
+                             c.name);
+                std::vector<double> before, after;
+                bool shown = true;
+                for (int32_t k = 0; k < kFit; ++k)
+                {
+                    const std::array<double, kMeasures>& l = columns[size_t((seam - kFit + k + across) % across)];
+                    const std::array<double, kMeasures>& r = columns[size_t((seam + k) % across)];
+                    shown = shown && l[c.shown] >= 0.3 && r[c.shown] >= 0.3;
+                    before.push_back(l[c.value]);
+                    after.push_back(r[c.value]);
+                }
+                if (!shown)
+                {
+                    continue;
+                }
+                seamsCrossed += c.value == kAsphaltHeight ? 1 : 0;
+                const line_fit left = FitLine(before, double(kFit));
+                const line_fit right = FitLine(after, 0.0);
+                EXPECT_NEAR(left.at, right.at, kStep);
+                EXPECT_NEAR(left.slope, right.slope, kTurn);
+            }
+        }
+        // From either place the runway reaches across a good part of the view, over three seams.
+        EXPECT_GE(seamsCrossed, 3) << "panorama " << panorama;
     }
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -55,9 +56,44 @@ constexpr flat kPhotoSurfaces[] = {
     {"runway_photo", "hidden_ground", 0.0, 0.0, 0.03, 300.0, 20.0, 30, 2, 20.0},
 };
 
-// Definition text, then the meshes and the recipe's textures under folder/name/.
+// Definition text, then the meshes and the recipe's textures under folder/name/; addImages, when given, adds
+// pictures of its own to the recipe before it is drawn.
+using image_adder = bool (*)(qztextool_recipe& recipe, std::string& error);
 bool WriteScenery(const std::string& name, const std::string& definition, const flat* surfaces, size_t surfaceCount,
-                  const std::string& recipePath, const std::string& folder, std::string& error);
+                  const std::string& recipePath, const std::string& folder, std::string& error,
+                  image_adder addImages = nullptr);
+
+// The photo field's two places, the panoramas' centres: 20 m beside the runway, 135 m either side of its middle,
+// at eye height.
+constexpr double kPhotoEyes[qzdefaultfield::kPhotoPanoramas][3] = {{-135.0, 20.0, 1.7}, {135.0, 20.0, 1.7}}; // m
+
+// The runway as the photographs show it, painted in order: the asphalt over the hidden runway mesh and a white
+// stripe along its middle. Ground rectangles, x0 y0 x1 y1 in m.
+struct photo_paint
+{
+    double x0, y0, x1, y1;
+    int32_t colour[4];
+};
+
+constexpr double kPhotoStripeHalfWidth = 1.5; // m; about a texel wide across from the places
+constexpr photo_paint kPhotoRunwayPaint[] = {
+    {kPhotoSurfaces[1].centreX - kPhotoSurfaces[1].sizeX / 2.0,
+     kPhotoSurfaces[1].centreY - kPhotoSurfaces[1].sizeY / 2.0,
+     kPhotoSurfaces[1].centreX + kPhotoSurfaces[1].sizeX / 2.0,
+     kPhotoSurfaces[1].centreY + kPhotoSurfaces[1].sizeY / 2.0,
+     {96, 96, 100, 255}},
+    {kPhotoSurfaces[1].centreX - kPhotoSurfaces[1].sizeX / 2.0,
+     kPhotoSurfaces[1].centreY - kPhotoStripeHalfWidth,
+     kPhotoSurfaces[1].centreX + kPhotoSurfaces[1].sizeX / 2.0,
+     kPhotoSurfaces[1].centreY + kPhotoStripeHalfWidth,
+     {200, 200, 200, 255}},
+};
+
+// The size of every panorama tile, texels a side, and the recipe picture the runway's tiles start from.
+constexpr int32_t kPhotoTileSize = 64;
+constexpr const char* kPhotoGroundPicture = "photo_ground";
+// The row of tiles just below the horizon, the one that shows the runway.
+constexpr int32_t kPhotoRunwayRow = qzdefaultfield::kPhotoTileY / 2;
 
 // Scenery positions of the sample content, from runway coordinates: along the runway (+x) and across it towards
 // the pilots (+y), from the runway centre.
@@ -438,7 +474,7 @@ bool WriteSurface(const flat& surface, const std::string& folder, std::string& e
 }
 
 bool WriteScenery(const std::string& name, const std::string& definition, const flat* surfaces, size_t surfaceCount,
-                  const std::string& recipePath, const std::string& folder, std::string& error)
+                  const std::string& recipePath, const std::string& folder, std::string& error, image_adder addImages)
 {
     const std::filesystem::path base(folder);
     std::error_code failure;
@@ -474,7 +510,148 @@ bool WriteScenery(const std::string& name, const std::string& definition, const 
         }
     }
     qztextool_recipe recipe;
-    return recipe.Load(recipePath, error) && recipe.Generate((base / name).string(), error);
+    return recipe.Load(recipePath, error) && (addImages == nullptr || addImages(recipe, error)) &&
+           recipe.Generate((base / name).string(), error);
+}
+
+// Where a ground point lies in a panorama, in texels: across from the left edge of column 0 and down from the top
+// of row 0. Column i spans the azimuths (degrees from +x towards +y) 270 - w (i + 1) to 270 - w i, w its width, left
+// to right as the photo sphere lays its tiles out; the rows run down from the zenith. The across value is not
+// wrapped.
+struct pano_texel
+{
+    double x, y;
+};
+
+pano_texel ProjectToPanorama(int32_t panorama, double groundX, double groundY)
+{
+    constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+    const double* eye = kPhotoEyes[panorama];
+    const double azimuth = std::atan2(groundY - eye[1], groundX - eye[0]) * kDegrees;
+    const double polar = 90.0 + std::atan2(eye[2], std::hypot(groundX - eye[0], groundY - eye[1])) * kDegrees;
+    return {(270.0 - azimuth) / (360.0 / qzdefaultfield::kPhotoTileX) * kPhotoTileSize,
+            polar / (180.0 / qzdefaultfield::kPhotoTileY) * kPhotoTileSize};
+}
+
+// A ground rectangle's outline in a panorama: each side sampled at least every half texel of azimuth, so that the
+// chords follow the curve a straight line makes on the sphere; across values unwrapped along the outline and moved
+// so that the leftmost lies in the first turn (0 to the panorama's width).
+std::vector<pano_texel> PanoramaOutline(int32_t panorama, const photo_paint& paint)
+{
+    constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+    const double corners[4][2] = {
+        {paint.x0, paint.y0}, {paint.x1, paint.y0}, {paint.x1, paint.y1}, {paint.x0, paint.y1}};
+    const double* eye = kPhotoEyes[panorama];
+    const double step = 0.5 * (360.0 / qzdefaultfield::kPhotoTileX) / kPhotoTileSize; // degrees
+    std::vector<pano_texel> outline;
+    for (int32_t side = 0; side < 4; ++side)
+    {
+        const double* a = corners[side];
+        const double* b = corners[(side + 1) % 4];
+        const double from = std::atan2(a[1] - eye[1], a[0] - eye[0]) * kDegrees;
+        double sweep = std::atan2(b[1] - eye[1], b[0] - eye[0]) * kDegrees - from;
+        sweep -= 360.0 * std::round(sweep / 360.0);
+        const int32_t count = std::max(1, int32_t(std::ceil(std::abs(sweep) / step)));
+        for (int32_t k = 0; k < count; ++k)
+        {
+            // The side's point on the ray at this azimuth: where the ray crosses the line through a and b.
+            const double direction = (from + sweep * k / count) / kDegrees;
+            const double dx = std::cos(direction);
+            const double dy = std::sin(direction);
+            const double along =
+                -((a[0] - eye[0]) * dy - (a[1] - eye[1]) * dx) / ((b[0] - a[0]) * dy - (b[1] - a[1]) * dx);
+            outline.push_back(ProjectToPanorama(panorama, a[0] + along * (b[0] - a[0]), a[1] + along * (b[1] - a[1])));
+        }
+    }
+    const double turn = double(qzdefaultfield::kPhotoTileX) * kPhotoTileSize;
+    double leftmost = outline.front().x;
+    for (size_t i = 1; i < outline.size(); ++i)
+    {
+        outline[i].x -= turn * std::round((outline[i].x - outline[i - 1].x) / turn);
+        leftmost = std::min(leftmost, outline[i].x);
+    }
+    const double shift = turn * std::floor(leftmost / turn);
+    for (pano_texel& point : outline)
+    {
+        point.x -= shift;
+    }
+    return outline;
+}
+
+// The columns of a panorama whose tile shows some of the runway: those its asphalt's outline reaches into.
+std::vector<int32_t> PhotoRunwayColumns(int32_t panorama)
+{
+    const std::vector<pano_texel> outline = PanoramaOutline(panorama, kPhotoRunwayPaint[0]);
+    double left = outline.front().x;
+    double right = left;
+    for (const pano_texel& point : outline)
+    {
+        left = std::min(left, point.x);
+        right = std::max(right, point.x);
+    }
+    std::vector<int32_t> columns;
+    for (auto i = int32_t(std::floor(left / kPhotoTileSize)); i < int32_t(std::ceil(right / kPhotoTileSize)); ++i)
+    {
+        columns.push_back(i % qzdefaultfield::kPhotoTileX);
+    }
+    return columns;
+}
+
+// The runway's tile pictures, one per panorama and column that shows it: the ground picture with the runway's
+// paint laid over it, its outline the same curve in every tile, so that neighbours meet where they share an edge.
+// Uncompressed, as block compression smears thin slanted edges into purple.
+bool AddPhotoRunwayImages(qztextool_recipe& recipe, std::string& error)
+{
+    const qztextool_recipeimage* ground = nullptr;
+    for (const qztextool_recipeimage& image : recipe.images)
+    {
+        if (image.name == qzstring_u8::ConstructFromCString(kPhotoGroundPicture))
+        {
+            ground = &image;
+        }
+    }
+    if (ground == nullptr || ground->width != kPhotoTileSize || ground->height != kPhotoTileSize)
+    {
+        error = std::string("the photo field's recipe has no ") + kPhotoGroundPicture + " picture of " +
+                std::to_string(kPhotoTileSize) + " x " + std::to_string(kPhotoTileSize) + " texels";
+        return false;
+    }
+    const qztextool_recipeimage base = *ground;
+    const double turn = double(qzdefaultfield::kPhotoTileX) * kPhotoTileSize;
+    for (int32_t panorama = 0; panorama < qzdefaultfield::kPhotoPanoramas; ++panorama)
+    {
+        for (const int32_t column : PhotoRunwayColumns(panorama))
+        {
+            qztextool_recipeimage image = base;
+            const std::string name = qzdefaultfield::GetPhotoTilePicture(panorama, column, kPhotoRunwayRow);
+            image.name = qzstring_u8::ConstructFromCString(name.c_str());
+            image.type = "type_rgba";
+            for (const photo_paint& paint : kPhotoRunwayPaint)
+            {
+                const std::vector<pano_texel> outline = PanoramaOutline(panorama, paint);
+                if (outline.size() > size_t(qztextool_shape::kMaxCorners))
+                {
+                    error = "the photo field's runway outline has too many corners for " + name;
+                    return false;
+                }
+                // The outline where this tile sees it: in the turn that holds the tile's column, or the next one
+                // for an outline that wraps past the panorama's right edge.
+                for (const double offset : {0.0, turn})
+                {
+                    qztextool_shape& shape = *image.shapes.EmplaceBack();
+                    shape.kind = "polygon";
+                    std::copy(std::begin(paint.colour), std::end(paint.colour), shape.colour);
+                    for (const pano_texel& point : outline)
+                    {
+                        shape.points.PushBack(point.x - double(column) * kPhotoTileSize - offset);
+                        shape.points.PushBack(point.y - double(kPhotoRunwayRow) * kPhotoTileSize);
+                    }
+                }
+            }
+            recipe.images.PushBack(std::move(image));
+        }
+    }
+    return true;
 }
 
 // The plant list beside the scenery's meshes, through a temporary file renamed over the old one.
@@ -701,13 +878,13 @@ std::string qzdefaultfield::GetPhotoDefinition()
     block& photos = root.Add("int32", "photoscene", "0");
     for (int32_t i = 0; i < kPhotoPanoramas; ++i)
     {
-        const double x = i == 0 ? -135.0 : 135.0;
+        const std::string eye = block::Vector(kPhotoEyes[i][0], kPhotoEyes[i][1], kPhotoEyes[i][2]);
         block& sphere = photos.Add("string8", "sphere", "");
         sphere.Add("string8", "textures", folder + GetPhotoPanoramaName(i));
         sphere.Add("int32", "tilex", block::Number(kPhotoTileX));
         sphere.Add("int32", "tiley", block::Number(kPhotoTileY));
-        sphere.Add("qzvector3d", "viewposition", block::Vector(x, 20, 1.7));
-        sphere.Add("qzvector3d", "sphereposition", block::Vector(x, 20, 1.7));
+        sphere.Add("qzvector3d", "viewposition", eye);
+        sphere.Add("qzvector3d", "sphereposition", eye);
         sphere.Add("float64", "radius", block::Number(5000));
         sphere.Add("qzvector4f", "lightdirection", "0.3 -0.5 0.8 1");
     }
@@ -733,38 +910,22 @@ std::string qzdefaultfield::GetPhotoPanoramaName(int32_t panorama)
 
 std::string qzdefaultfield::GetPhotoTilePicture(int32_t panorama, int32_t column, int32_t row)
 {
-    if (row == 0)
+    if (row == kPhotoRunwayRow)
     {
-        return "photo_sky_high";
+        const std::vector<int32_t> columns = PhotoRunwayColumns(panorama);
+        if (std::find(columns.begin(), columns.end(), column) != columns.end())
+        {
+            return "photo_runway_" + GetPhotoPanoramaName(panorama).substr(5) + std::to_string(column);
+        }
+        return kPhotoGroundPicture;
     }
-    if (row == 1)
-    {
-        return "photo_sky_low";
-    }
-    if (row == 3)
-    {
-        return "photo_ground_low";
-    }
-    // Column i looks along azimuth 247.5 - 45 i degrees, the columns left to right; the runway lies 20 m off towards
-    // -y, from 15 m behind the first place to 285 m beyond it, and mirrored from the second. Its ends fall near the
-    // outer edges of its outer columns, where the tiles draw them: the far end thin by the horizon, the near one wide.
-    const int32_t left = panorama == 0 ? 6 : 7;
-    const int32_t right = panorama == 0 ? 0 : 1;
-    if (column == left)
-    {
-        return panorama == 0 ? "photo_runway_far_left" : "photo_runway_near_left";
-    }
-    if (column == right)
-    {
-        return panorama == 0 ? "photo_runway_near_right" : "photo_runway_far_right";
-    }
-    return column == (left + 1) % kPhotoTileX ? "photo_runway" : "photo_ground";
+    return row < kPhotoRunwayRow - 1 ? "photo_sky_high" : row < kPhotoRunwayRow ? "photo_sky_low" : "photo_ground_low";
 }
 
 bool qzdefaultfield::WritePhotoField(const std::string& recipeFolder, const std::string& folder, std::string& error)
 {
     if (!WriteScenery(kPhotoName, GetPhotoDefinition(), kPhotoSurfaces, std::size(kPhotoSurfaces),
-                      recipeFolder + "/photo_field.qzr", folder, error))
+                      recipeFolder + "/photo_field.qzr", folder, error, AddPhotoRunwayImages))
     {
         return false;
     }
@@ -795,13 +956,17 @@ bool qzdefaultfield::WritePhotoField(const std::string& recipeFolder, const std:
             }
         }
     }
-    for (const char* picture :
-         {"photo_sky_high", "photo_sky_low", "photo_ground", "photo_runway", "photo_runway_far_left",
-          "photo_runway_near_right", "photo_runway_near_left", "photo_runway_far_right", "photo_ground_low"})
+    for (int32_t panorama = 0; panorama < kPhotoPanoramas; ++panorama)
     {
-        for (const char* extension : {".bmp", ".ttx"})
+        for (int32_t column = 0; column < kPhotoTileX; ++column)
         {
-            std::filesystem::remove(base / (std::string(picture) + extension), failure);
+            for (int32_t row = 0; row < kPhotoTileY; ++row)
+            {
+                for (const char* extension : {".bmp", ".ttx"})
+                {
+                    std::filesystem::remove(base / (GetPhotoTilePicture(panorama, column, row) + extension), failure);
+                }
+            }
         }
     }
     return true;

@@ -27,7 +27,9 @@ public:
     static std::string GetDefinition();
     static std::string GetSandDefinition();
     static std::string GetPhotoDefinition();
-    // The photo field's panorama names ("pano_a", "pano_b") and the recipe picture each tile is made from.
+    // The photo field's panorama names ("pano_a", "pano_b") and the picture each tile is made from: one of the
+    // recipe's, or for a tile that shows the runway, "photo_runway_" with the panorama's letter and the column, which
+    // the tool draws from the runway's ground rectangle as seen from that panorama's place.
     static std::string GetPhotoPanoramaName(int32_t panorama);
     static std::string GetPhotoTilePicture(int32_t panorama, int32_t column, int32_t row);
     // The photo field's definition, hidden meshes and the tiles of both panoramas from recipeFolder/photo_field.qzr.
