@@ -18,12 +18,22 @@
 // frame to a finished swap. The counters split the frame into passes, from separate frames that finish the GL work
 // at each pass boundary (glFinish brackets): on a software rasteriser the work runs when it is flushed, so a
 // bracket measures it, at the price of the overlap the driver would otherwise find between passes.
+//
+// opaque_ms, the opaque part of the view's pass, is split further by the same brackets: opaque_clear_ms (the pass's
+// clear of its targets), opaque_ground_ms, opaque_objects_ms (the scenery's objects), opaque_models_ms (the aircraft
+// and placed models), opaque_decals_ms and opaque_fadeout_ms (the objects fading out with distance); what is left,
+// the point lights' and the sun's queries and the state changes between the lists, stays in opaque_rest_ms.
+// shadow_maps_ms is the depth passes of the shadow maps. opaque_samples_per_pixel counts the samples that passed
+// the depth test in those groups (an occlusion query around each) over the window's pixels, sky_samples_per_pixel
+// the sky's: with early depth tests a hidden fragment is never shaded, so their sum against the samples a pixel has
+// (1, or the multisample count) tells how many shaded fragments were later covered.
 #include "core/strings/qzstring.h"
 #include "core/threads/qzsystimer.h"
 #include "graphics/procedural/smokegraphics.h"
 #include "input/qzcontroller_rc.h"
 #include "qzsim_framebench.h"
 #include "renderer/opengl/qzrenderer_opengl.h"
+#include "renderer/opengl/qzwinogl_functions.h"
 #include "shell/module_config.h"
 #include "shell/qzsettings_sim.h"
 #include "sim/qzsim_frame.h"
@@ -49,6 +59,7 @@ namespace
 constexpr int32_t kWarmUpFrames = 20; // the cube-map countdown, first uploads and shader builds settle
 constexpr int32_t kTimedFrames = 60;
 constexpr int32_t kPassFrames = 30;
+constexpr int32_t kCountFrames = 4;
 
 enum pass : int32_t
 {
@@ -65,21 +76,68 @@ enum pass : int32_t
     kTrees,     // the trees of the view and of the shadow depth maps
     kSplash,    // the water splash's add and integrate passes of the models' wave maps
     kImpostor,  // the sky impostor's face of the frame
+    kShadowMaps,
+    // The opaque part of the view's pass, drawing group by drawing group; kOpaque keeps the rest.
+    kOpaqueClear,
+    kOpaqueGround,
+    kOpaqueObjects,
+    kOpaqueModels,
+    kOpaqueDecals,
+    kOpaqueFadeout,
     kPassCount,
 };
 
+constexpr pass kOpaqueFirst = kOpaqueClear;
+
 constexpr const char* kPassNames[kPassCount] = {
-    "other_ms",   "opaque_ms",     "sky_ms",   "clouds_ms", "transparent_ms", "hdr_ms",     "compose_ms",
-    "present_ms", "water_maps_ms", "water_ms", "trees_ms",  "splash_ms",      "impostor_ms"};
+    "other_ms",         "opaque_ms",         "sky_ms",           "clouds_ms",        "transparent_ms",
+    "hdr_ms",           "compose_ms",        "present_ms",       "water_maps_ms",    "water_ms",
+    "trees_ms",         "splash_ms",         "impostor_ms",      "shadow_maps_ms",   "opaque_clear_ms",
+    "opaque_ground_ms", "opaque_objects_ms", "opaque_models_ms", "opaque_decals_ms", "opaque_fadeout_ms"};
+
+// The drawing group of a kind list's markers in the view's pass; kOpaque for a list outside the groups.
+pass OpaqueGroupOf(int32_t kindList)
+{
+    switch (kindList)
+    {
+    case 0:
+        return kOpaqueGround;
+    case 3:
+        return kOpaqueObjects;
+    case 6:
+        return kOpaqueModels;
+    case 4:
+    case 7:
+        return kOpaqueFadeout;
+    default:
+        return kOpaque;
+    }
+}
+
+// The kind list of a marker "qzscene drawkindlist N begin" or "... end" with suffix, -1 for any other marker.
+int32_t KindListOf(const char* text, const char* suffix)
+{
+    constexpr const char* kPrefix = "qzscene drawkindlist ";
+    const size_t prefix = std::strlen(kPrefix);
+    if (std::strncmp(text, kPrefix, prefix) != 0 || text[prefix] < '0' || text[prefix] > '9' ||
+        std::strcmp(text + prefix + 1, suffix) != 0)
+    {
+        return -1;
+    }
+    return text[prefix] - '0';
+}
 
 // The program's OpenGL renderer that, while timing, finishes the GL work at every pass boundary it sees and adds the
 // time since the last boundary to the pass that was drawing.
 class passtimer_renderer : public qzrenderer_opengl
 {
 public:
-    void StartTiming()
+    // With countSamples the frames count the samples of the groups instead of timing them: the queries would slow
+    // what they wrap.
+    void StartTiming(bool countSamples = false)
     {
         m_Timing = true;
+        m_CountSamples = countSamples;
         m_Section = kOther;
         gl_Finish();
         m_Last = qzsystimer::GetTime();
@@ -93,6 +151,8 @@ public:
 
     const std::array<double, kPassCount>& GetTimes() const { return m_Times; } // s, summed
 
+    const std::array<uint64_t, kPassCount>& GetSamples() const { return m_Samples; } // summed
+
     bool gl_RenderPassBegin(qzrenderer_state* ctx, qzrenderer_framebuffer* framebuffer, int32_t layer,
                             bool clearColorFlag, bool clearDepth, bool clearStencil, const float clearColor[4],
                             const qzrenderer_rect& viewport, const char* passName) override
@@ -104,24 +164,32 @@ public:
         m_InSplash = name == "water_splash_add" || name == "water_splash_integrate";
         m_InCloudImage = name == "clouds";
         m_InImpostor = name == "sky_impostor";
-        Mark(m_InImpostor     ? kImpostor
+        m_InShadowMap = name.rfind("shadowmap", 0) == 0;
+        Mark(m_InShadowMap    ? kShadowMaps
+             : m_InImpostor   ? kImpostor
              : m_InCloudImage ? kClouds
              : m_InSplash     ? kSplash
              : m_InWaterMaps  ? kWaterMaps
-             : m_InScene      ? kOpaque
+             : m_InScene      ? kOpaqueClear
                               : (name == "2d"                                 ? kCompose
                                  : (name == "pm_render" || name == "present") ? kPresent
                                                                               : kOther));
-        return qzrenderer_opengl::gl_RenderPassBegin(ctx, framebuffer, layer, clearColorFlag, clearDepth, clearStencil,
-                                                     clearColor, viewport, passName);
+        const bool begun = qzrenderer_opengl::gl_RenderPassBegin(ctx, framebuffer, layer, clearColorFlag, clearDepth,
+                                                                 clearStencil, clearColor, viewport, passName);
+        if (m_InScene)
+        {
+            Mark(kOpaque);
+        }
+        return begun;
     }
 
     void gl_RenderPassEnd(qzrenderer_state* ctx) override
     {
-        if (m_InWaterMaps || m_InSplash || m_InCloudImage || m_InImpostor)
+        if (m_InWaterMaps || m_InSplash || m_InCloudImage || m_InImpostor || m_InShadowMap)
         {
             qzrenderer_opengl::gl_RenderPassEnd(ctx);
             Mark(kOther);
+            m_InShadowMap = false;
             m_InWaterMaps = false;
             m_InSplash = false;
             m_InCloudImage = false;
@@ -139,9 +207,18 @@ public:
 
     void gl_DebugMarkerBegin(const char* text) override
     {
-        if (m_InWaterMaps || m_InImpostor)
+        const int32_t kindList = KindListOf(text, " begin");
+        if (m_InWaterMaps || m_InImpostor || m_InShadowMap)
         {
             // Inside the map passes every step counts to them.
+        }
+        else if (kindList >= 0 && m_Section == kOpaque)
+        {
+            Mark(OpaqueGroupOf(kindList));
+        }
+        else if (std::strcmp(text, "qzscene drawobjects decals begin") == 0)
+        {
+            Mark(kOpaqueDecals);
         }
         else if (std::strcmp(text, "qzscene drawtrees begin") == 0)
         {
@@ -171,11 +248,16 @@ public:
     void gl_DebugMarkerEnd(const char* text) override
     {
         qzrenderer_opengl::gl_DebugMarkerEnd(text);
-        if (m_InWaterMaps || m_InImpostor)
+        if (m_InWaterMaps || m_InImpostor || m_InShadowMap)
         {
             return;
         }
-        if (std::strcmp(text, "qzscene drawtrees end") == 0)
+        if (m_Section >= kOpaqueFirst &&
+            (KindListOf(text, " end") >= 0 || std::strcmp(text, "qzscene drawobjects decals end") == 0))
+        {
+            Mark(kOpaque);
+        }
+        else if (std::strcmp(text, "qzscene drawtrees end") == 0)
         {
             Mark(m_BeforeTrees);
         }
@@ -200,10 +282,30 @@ private:
     {
         if (m_Timing)
         {
+            if (m_Counting)
+            {
+                qzgl().glEndQuery(GL_SAMPLES_PASSED);
+            }
             gl_Finish();
             const double now = qzsystimer::GetTime();
-            m_Times[m_Section] += now - m_Last;
+            m_Times[m_Section] += m_CountSamples ? 0.0 : now - m_Last;
             m_Last = now;
+            if (m_Counting)
+            {
+                GLuint samples = 0;
+                qzgl().glGetQueryObjectuiv(m_Query, GL_QUERY_RESULT, &samples);
+                m_Samples[m_Section] += samples;
+            }
+            // The point lights' and the sun's own queries lie outside the counted groups.
+            m_Counting = m_CountSamples && (next == kSky || (next > kOpaqueFirst && next < kPassCount));
+            if (m_Counting)
+            {
+                if (m_Query == 0)
+                {
+                    qzgl().glGenQueries(1, &m_Query);
+                }
+                qzgl().glBeginQuery(GL_SAMPLES_PASSED, m_Query);
+            }
         }
         m_Section = next;
     }
@@ -214,22 +316,28 @@ private:
     bool m_InSplash = false;
     bool m_InCloudImage = false; // the cumulus field's image before the view's pass
     bool m_InImpostor = false;   // a face of the sky impostor
+    bool m_InShadowMap = false;  // a layer of the shadow maps
     pass m_Section = kOther;
     pass m_BeforeTrees = kOther; // where the trees' markers return to
     double m_Last = 0.0;         // s
     std::array<double, kPassCount> m_Times{};
+    std::array<uint64_t, kPassCount> m_Samples{};
+    GLuint m_Query = 0;
+    bool m_CountSamples = false;
+    bool m_Counting = false; // m_Query runs over the section
 };
 
 struct frame_figures
 {
-    double processor = 0.0;                   // s, over the timed frames
-    std::vector<double> frames;               // s each
-    std::vector<double> frames_without_smoke; // s each; the jet's run only
-    int32_t smoke_particles = 0;              // drawn at the end of the timed frames; the jet's run only
-    std::array<double, kPassCount> passes{};  // s, summed over the pass frames
-    double timed = 0.0;                       // s, the timed frames' wall-clock time
-    uint64_t impostor_faces = 0;              // drawn during the timed frames
-    uint64_t impostor_refreshes = 0;          // pictures completed during the timed frames
+    double processor = 0.0;                     // s, over the timed frames
+    std::vector<double> frames;                 // s each
+    std::vector<double> frames_without_smoke;   // s each; the jet's run only
+    int32_t smoke_particles = 0;                // drawn at the end of the timed frames; the jet's run only
+    std::array<double, kPassCount> passes{};    // s, summed over the pass frames
+    std::array<uint64_t, kPassCount> samples{}; // samples passed, summed over the counting frames
+    double timed = 0.0;                         // s, the timed frames' wall-clock time
+    uint64_t impostor_faces = 0;                // drawn during the timed frames
+    uint64_t impostor_refreshes = 0;            // pictures completed during the timed frames
     std::string error;
 };
 
@@ -341,7 +449,14 @@ void DrawFrames(int32_t level, bool trees, const std::string& userFolder, frame_
             frame();
         }
         renderer.StopTiming();
+        renderer.StartTiming(true);
+        for (int32_t i = 0; i < qzsim_FrameBenchFrames(kCountFrames); ++i)
+        {
+            frame();
+        }
+        renderer.StopTiming();
         out.passes = renderer.GetTimes();
+        out.samples = renderer.GetSamples();
     }
     qzrenderer::SetCurrent(nullptr);
 }
@@ -370,6 +485,17 @@ void RunFrameBenchmark(benchmark::State& state, bool jet, bool trees = true, con
     {
         state.counters[kPassNames[i]] = figures.passes[i] * 1000.0 / qzsim_FrameBenchFrames(kPassFrames);
     }
+    // opaque_ms stays the whole opaque part, its groups included.
+    state.counters["opaque_rest_ms"] = state.counters["opaque_ms"];
+    uint64_t opaqueSamples = 0;
+    for (int32_t i = kOpaqueFirst; i < kPassCount; ++i)
+    {
+        state.counters["opaque_ms"] = state.counters["opaque_ms"] + state.counters[kPassNames[i]];
+        opaqueSamples += figures.samples[i];
+    }
+    const double pixels = double(kFrameBenchWidth) * kFrameBenchHeight * qzsim_FrameBenchFrames(kCountFrames);
+    state.counters["opaque_samples_per_pixel"] = double(opaqueSamples) / pixels;
+    state.counters["sky_samples_per_pixel"] = double(figures.samples[kSky]) / pixels;
     double passTotal = 0.0;
     for (const double seconds : figures.passes)
     {

@@ -14,6 +14,18 @@ bool HasKind(uint64_t passMask, int32_t kindList)
 
 constexpr int32_t kDecalList = 9; // blended list
 constexpr int32_t kAtcList = 5;   // blended list
+
+// Each kind list's drawing is framed by its own markers, so that a profiler can tell the ground from the objects.
+constexpr const char* kKindListBegin[qzscene_object::kKindLists] = {
+    "qzscene drawkindlist 0 begin", "qzscene drawkindlist 1 begin", "qzscene drawkindlist 2 begin",
+    "qzscene drawkindlist 3 begin", "qzscene drawkindlist 4 begin", "qzscene drawkindlist 5 begin",
+    "qzscene drawkindlist 6 begin", "qzscene drawkindlist 7 begin", "qzscene drawkindlist 8 begin",
+    "qzscene drawkindlist 9 begin"};
+constexpr const char* kKindListEnd[qzscene_object::kKindLists] = {
+    "qzscene drawkindlist 0 end", "qzscene drawkindlist 1 end", "qzscene drawkindlist 2 end",
+    "qzscene drawkindlist 3 end", "qzscene drawkindlist 4 end", "qzscene drawkindlist 5 end",
+    "qzscene drawkindlist 6 end", "qzscene drawkindlist 7 end", "qzscene drawkindlist 8 end",
+    "qzscene drawkindlist 9 end"};
 } // namespace
 
 void qzscene::DrawObjects(qzrenderer_state* ctx, qzcamera& camera, int32_t passIndex, uint64_t passMask,
@@ -44,6 +56,7 @@ void qzscene::DrawObjects(qzrenderer_state* ctx, qzcamera& camera, int32_t passI
         if ((passIndex == 0 || passIndex == 1 || passIndex == 4) && (passMask & qzscene_passmask::kDecals) != 0 &&
             decals.entries.count != 0)
         {
+            qzscene_debugmarker::Begin("qzscene drawobjects decals begin");
             decals.BuildIndex();
             decals.MergeSort([passIndex](const qzscene_drawentry* left, const qzscene_drawentry* right)
                              { return qzscene_drawlist::CompareGroupShader(passIndex, left, right); });
@@ -56,6 +69,7 @@ void qzscene::DrawObjects(qzrenderer_state* ctx, qzcamera& camera, int32_t passI
             {
                 renderer->gl_PolygonOffsetDisable(ctx);
             }
+            qzscene_debugmarker::End("qzscene drawobjects decals end");
         }
     }
     if (blended && (passMask & qzscene_passmask::kBlendedObjects) != 0)
@@ -167,5 +181,7 @@ void qzscene::DrawKindList(qzrenderer_state* ctx, int32_t kindList, qzcamera& ca
         list.BuildIndex();
         list.MergeSort(qzscene_drawlist::CompareOwnModel);
     }
+    qzscene_debugmarker::Begin(kKindListBegin[kindList]);
     helper_RenderPatchList(ctx, list, camera, passIndex, passTextures, drawState);
+    qzscene_debugmarker::End(kKindListEnd[kindList]);
 }

@@ -546,12 +546,15 @@ TEST(qzscene, ObjectPassMarkersWithNamesOnlyWhileDebugOutputIsOn)
         ASSERT_EQ(patchMarker.size(), qzscene_debugmarker::kMaxLength);
         const std::vector<std::string> expected =
             debugOutput ? std::vector<std::string>{"qzscene drawobjects begin (1025)",
+                                                   "qzscene drawkindlist 0 begin",
                                                    "helper_RenderPatchList begin",
                                                    patchMarker,
                                                    "render patch end",
                                                    "helper_RenderPatchList end",
+                                                   "qzscene drawkindlist 0 end",
                                                    "qzscene drawobjects end"}
-                        : std::vector<std::string>{"helper_RenderPatchList begin", "helper_RenderPatchList end"};
+                        : std::vector<std::string>{"qzscene drawkindlist 0 begin", "helper_RenderPatchList begin",
+                                                   "helper_RenderPatchList end", "qzscene drawkindlist 0 end"};
         EXPECT_EQ(p.renderer.markers, expected);
     }
 }
