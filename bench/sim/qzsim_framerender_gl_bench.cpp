@@ -23,10 +23,12 @@
 // clear of its targets), opaque_ground_ms, opaque_objects_ms (the scenery's objects), opaque_models_ms (the aircraft
 // and placed models), opaque_decals_ms and opaque_fadeout_ms (the objects fading out with distance); what is left,
 // the point lights' and the sun's queries and the state changes between the lists, stays in opaque_rest_ms.
-// shadow_maps_ms is the depth passes of the shadow maps. opaque_samples_per_pixel counts the samples that passed
-// the depth test in those groups (an occlusion query around each) over the window's pixels, sky_samples_per_pixel
-// the sky's: with early depth tests a hidden fragment is never shaded, so their sum against the samples a pixel has
-// (1, or the multisample count) tells how many shaded fragments were later covered.
+// shadow_maps_ms is the depth passes of the shadow maps. opaque_samples_per_pixel counts the samples that passed the
+// depth test in those groups (an occlusion query around each) over the window's pixels, sky_samples_per_pixel the
+// sky's: with early depth tests a fragment found hidden is not shaded, so their sum against the samples a pixel has (1,
+// or the multisample count) tells how many shaded fragments were later covered. With multisampling llvmpipe runs the
+// fragment shader even where every sample failed the depth test: there what a draw hides beneath others costs nearly as
+// much as what it shows, which the counts do not see and the group times do.
 #include "core/strings/qzstring.h"
 #include "core/threads/qzsystimer.h"
 #include "graphics/procedural/smokegraphics.h"
