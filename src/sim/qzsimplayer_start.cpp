@@ -9,6 +9,7 @@
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_consolewindow.h"
 #include "sim/qzsim_followedmodel.h"
+#include "sim/qzsim_frame.h"
 #include "sim/qzsim_groundmodel.h"
 #include "sim/qzsim_placement.h"
 #include "sim/qzsim_players.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 // Start positions, placement and resets of the pilot's aircraft; the rest of the pilot lives in qzsimplayer.cpp.
 
@@ -181,6 +183,16 @@ qzstring NameOf(qzsim_followedmodel& aircraft)
 {
     const qzmodel* model = aircraft.GetModel();
     return model != nullptr ? model->GetName() : qzstring();
+}
+
+// The frame step times the crash restart by a timer of its own, which a placement clears too: else a contest that put
+// a crashed model back would see the next crash restarted at once, before it could count the damage.
+void ClearFrameCrashTimer(int32_t slot)
+{
+    if (slot >= 0 && slot < int32_t(std::size(qzsim_frame::Get().crash_timers)))
+    {
+        qzsim_frame::Get().crash_timers[slot] = 0.0;
+    }
 }
 } // namespace
 
@@ -350,6 +362,7 @@ void qzsimplayer::PlaceModel(const qzmatrix4d& pose, const qzvector3d& velocity,
         m_ViewFixed.SetTracking(true);
     }
     m_CrashTimer = 0.0;
+    ClearFrameCrashTimer(m_Slot);
     if (m_FollowedParticipant >= 0)
     {
         m_FollowedParticipant = -1;
@@ -375,6 +388,7 @@ void qzsimplayer::ResetPosition(const start_position* start)
     }
     qzsim_resetservices& services = qzsim::GetResetServices();
     m_CrashTimer = 0.0;
+    ClearFrameCrashTimer(m_Slot);
     m_ViewFixed.SetTracking(true);
     services.RemoveLaunchAids(*this);
 

@@ -5,6 +5,7 @@
 #include "sim/qzsim_aircrafthost.h"
 #include "sim/qzsim_commands.h"
 #include "sim/qzsim_fakemodel.h"
+#include "sim/qzsim_frame.h"
 #include "sim/qzsim_groundfixture.h"
 #include "sim/qzsim_players.h"
 #include "sim/qzsim_resetservices.h"
@@ -234,6 +235,31 @@ TEST(qzsimplayer, PlaceModelResetsTheAircraftAndRefreshesItsReceiver)
     empty.CreateModelViews(nullptr);
     empty.PlaceModel(pose, qzvector3d{}, qzvector3d{}, false);
     EXPECT_EQ(empty.GetActiveView(), &empty.GetFixedView()) << "without aircraft only the fixed view";
+}
+
+// The frame step restarts a crashed model by its own timer. A contest puts a crashed model back in place of that
+// restart: the next crash must wait the whole delay again, not restart before the contest has seen the damage.
+TEST(qzsimplayer, PlacementAndResetClearTheFrameStepsCrashTimer)
+{
+    for (const bool reset : {false, true})
+    {
+        SCOPED_TRACE(reset ? "reset" : "placement");
+        start_fixture f({});
+        qzsim_frame& frame = qzsim_frame::Get();
+        frame.crash_timers[0] = 4.0;
+        frame.crash_timers[1] = 2.0;
+        if (reset)
+        {
+            f.pilot.ResetPosition(nullptr);
+        }
+        else
+        {
+            f.pilot.PlaceModel(PoseAt({0.0, 0.0, 10.0}), qzvector3d{}, qzvector3d{}, true);
+        }
+        EXPECT_EQ(frame.crash_timers[0], 0.0);
+        EXPECT_EQ(frame.crash_timers[1], 2.0) << "the other pilot's crash runs on";
+        frame.crash_timers[1] = 0.0;
+    }
 }
 
 TEST(qzsimplayer, StartSearchWithStepZeroLooksOnlyAtTheStartIndex)
