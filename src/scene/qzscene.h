@@ -243,8 +243,10 @@ public:
     // The view's cloud step: the cirrus sheet in the sky's horizon colour toward the sun, when the pass mask asks
     // for clouds and the scene has both a sheet and a sky, then the cumulus field over it (mainView goes to its
     // shaders). Counts the sheets drawn in cirrus_draws. In a main view after RenderCloudImage made the image,
-    // the image (sheet and field) goes only where nothing opaque was drawn, and is used up.
-    void DrawClouds(qzrenderer_state* ctx, const qzcamera& camera, uint64_t passMask, uint8_t mainView = 1);
+    // the image (sheet and field) goes only where nothing opaque was drawn, and is used up. Layers the view
+    // composes from the sky impostor (ComposesSky with the same arguments) are left out.
+    void DrawClouds(qzrenderer_state* ctx, const qzcamera& camera, uint64_t passMask, uint8_t mainView = 1,
+                    int32_t skyPixels = 0);
     // Before a view's pass (its image viewWidth x viewHeight pixels): draws the cirrus sheet, when there is one
     // and a sky, and the cumulus field over it into the cloud image, when the pass mask asks for clouds and nothing
     // opaque can be seen through a cloud (the camera, the placed models and the top of the scenery grid all well
@@ -259,8 +261,13 @@ public:
     // cannot be made (then the view draws everything directly). The faces have sky_impostor_density times the texels
     // the view (viewHeight pixels high) shows on the same angle. Sets sky_impostor_ready for the next main view.
     void RenderSkyImpostor(qzrenderer_state* ctx, const qzcamera& camera, uint64_t passMask, int32_t viewHeight);
-    // The view's sky from the impostor, over the sky dome's mesh; the caller's stencil test applies.
+    // The view's sky from the impostor, over a box around the camera; the caller's stencil test applies.
     void DrawSkyImpostor(qzrenderer_state* ctx, const qzcamera& camera);
+    // Whether a view composes its sky and the layers the impostor holds from it. The main view RenderSkyImpostor
+    // prepared (mainView 1, skyPixels 0): when it set sky_impostor_ready. Any other view whose target is skyPixels
+    // high (a headset's eye, a cube-map face): when the impostor's picture holds what this camera would put in it
+    // and was drawn near enough to the camera (qzscene_skyimpostor::CanServe); otherwise it draws them directly.
+    bool ComposesSky(const qzcamera& camera, uint8_t mainView, int32_t skyPixels, uint64_t passMask) const;
     // Distance (m) from position to the nearest thing of the layers held that shows parallax: a cumulus cloud's
     // edge (its sphere and as far as its sprites reach beyond), 0 while the field has no tiles yet; the
     // cirrus sheet's height above; the sky dome's radius when neither is held.

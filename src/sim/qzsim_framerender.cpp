@@ -198,10 +198,11 @@ double qzsim_framerender::Render(double time, double frameTime, rcsim_vrholder* 
         }
         // The sun and the haze are set before any pass, since the shadow, cube and water maps all light with them.
         UpdateLighting(scene);
-        RecordVrEyes(*main, *renderer, scene, time, frameTime, vr);
         // In the headset the desktop shows the eyes' mirror, unless the native view is asked for or the flight
-        // is paused.
-        if (vr == nullptr || host.RendersNativeViewInVr() || qzsim_frame::Get().paused)
+        // is paused. The sky impostor follows one camera a frame: the desktop's when it draws.
+        const bool desktopViews = vr == nullptr || host.RendersNativeViewInVr() || qzsim_frame::Get().paused;
+        RecordVrEyes(*main, *renderer, scene, time, frameTime, vr, !desktopViews);
+        if (desktopViews)
         {
             RecordViews(*main, *renderer, scene, time, frameTime);
         }
@@ -324,7 +325,7 @@ void qzsim_framerender::UpdateLighting(qzscene* scene)
 }
 
 void qzsim_framerender::RecordVrEyes(qzsim_main& main, qzrenderer& renderer, qzscene* scene, double time,
-                                     double frameTime, rcsim_vrholder* vr)
+                                     double frameTime, rcsim_vrholder* vr, bool drawsImpostor)
 {
     if (vr == nullptr)
     {
@@ -359,6 +360,12 @@ void qzsim_framerender::RecordVrEyes(qzsim_main& main, qzrenderer& renderer, qzs
         {
             scene->RenderCubeMaps(ctx, aircraft->cube_map, aircraft->state.position);
             ++cube_map_renders;
+        }
+        if (drawsImpostor)
+        {
+            scene->RenderSkyImpostor(ctx, camera, pass_flags, int32_t(vr->GetEyeRenderTarget(0).height));
+            // The eyes ask by their own positions (ComposesSky).
+            scene->sky_impostor_ready = false;
         }
     }
     const double enlargement = Host().GetVrModelEnlargement();
@@ -404,7 +411,8 @@ void qzsim_framerender::RecordVrEyes(qzsim_main& main, qzrenderer& renderer, qzs
         }
         if (scene != nullptr)
         {
-            scene->Draw(ctx, eyeCamera, pass_flags, time, frameTime, qzscene_viewinfo{1, sphereIndex});
+            scene->Draw(ctx, eyeCamera, pass_flags, time, frameTime,
+                        qzscene_viewinfo{1, sphereIndex, std::max(int32_t(target.height), 1)});
         }
         renderer.gl_RenderPassEnd(ctx);
     }

@@ -76,9 +76,11 @@ private:
     // True when it made the views, and their targets, anew.
     bool UpdateViewList(qzsim_main& main, bool layoutChanged, int32_t width, int32_t height, double scale);
     void UpdateLighting(qzscene* scene);
-    // The headset's eyes into their targets (cb_vr); nothing without a VR system.
+    // The headset's eyes into their targets (cb_vr); nothing without a VR system. With drawsImpostor (no desktop view
+    // this frame) the head's camera draws the sky impostor's face of the frame; the eyes compose from it when they
+    // stand near enough to where its picture was drawn.
     void RecordVrEyes(qzsim_main& main, qzrenderer& renderer, qzscene* scene, double time, double frameTime,
-                      rcsim_vrholder* vr);
+                      rcsim_vrholder* vr, bool drawsImpostor);
     void RecordViews(qzsim_main& main, qzrenderer& renderer, qzscene* scene, double time, double frameTime);
     // The four lines that tell how to fly with a headset, while the simulation is paused in VR.
     void DrawVrHints(qzsim_main& main, qzrenderer& renderer, qzrenderer_state* ctx, int32_t width);

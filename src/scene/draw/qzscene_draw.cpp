@@ -176,8 +176,8 @@ void qzscene::DrawScene(qzrenderer_state* ctx, qzcamera& camera, qzvector4d& amb
         {
             renderer->gl_StencilTest(ctx, kDrawnStencil, false);
         }
-        // A main view whose sky impostor is ready lays the picture of the sky and the far clouds there instead.
-        if (view.main_view == 1 && passIndex <= 1 && sky_impostor_ready)
+        // A view whose sky impostor serves it lays the picture of the sky and the far clouds there instead.
+        if (passIndex <= 1 && ComposesSky(camera, view.main_view, view.sky_pixels, passMask))
         {
             DrawSkyImpostor(ctx, camera);
         }
@@ -217,7 +217,7 @@ void qzscene::DrawScene(qzrenderer_state* ctx, qzcamera& camera, qzvector4d& amb
         }
         qzscene_debugmarker::End("qzscene render pointlights end");
     }
-    DrawClouds(ctx, camera, passMask, view.main_view);
+    DrawClouds(ctx, camera, passMask, view.main_view, passIndex <= 1 ? view.sky_pixels : 0);
     DrawObjects(ctx, camera, passIndex, passMask, passTextures, false, true, photo_sphere_count, drawLists);
     DrawPhotoSpherePass(ctx, camera, passMask, view.view_index, true, drawLists);
 }
@@ -504,7 +504,7 @@ void qzscene::RenderCubeMaps(qzrenderer_state* ctx, qzrenderer_framebuffer& cube
         {
             continue;
         }
-        Draw(ctx, camera, qzscene_passmask::kCubeMapFace, 0.0, 0.0, qzscene_viewinfo{0, 0});
+        Draw(ctx, camera, qzscene_passmask::kCubeMapFace, 0.0, 0.0, qzscene_viewinfo{0, 0, int32_t(cubeMap.width)});
         renderer->gl_RenderPassEnd(ctx);
     }
     if (qztexture* colour = cubeMap.GetColorTexture())

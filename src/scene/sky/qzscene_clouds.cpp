@@ -59,6 +59,23 @@ qzscene_skyimpostor::snapshot TakeSkySnapshot(const qzscene_sky& sky, const qzli
     return values;
 }
 
+// What a cube drawn from a camera at height z (m) should hold: the scene's generation, and each layer the pass mask
+// shows through which nothing opaque (up to highest, m) can be seen. The cumulus field lies over the cirrus sheet: it
+// can only join the cube when the sheet is in it too.
+qzscene_skyimpostor::content WantedContent(const qzscene_cloud_cirrus* cirrus, const qzscene_cumulusholder* holder,
+                                           uint64_t generation, uint64_t passMask, double z, double highest)
+{
+    const bool clouds = (passMask & qzscene_passmask::kClouds) != 0;
+    const bool cirrusShown = clouds && cirrus != nullptr;
+    const bool cumulusShown = clouds && holder != nullptr && holder->field != nullptr;
+    qzscene_skyimpostor::content wanted;
+    wanted.generation = generation;
+    wanted.cirrus = cirrusShown && qzscene_cloudimage::IsBehindEverything(cirrus->height, z, highest);
+    wanted.cumulus = cumulusShown && (!cirrusShown || wanted.cirrus) &&
+                     qzscene_cloudimage::IsBehindEverything(holder->field->altitude, z, highest);
+    return wanted;
+}
+
 // NaN fails every comparison, so a NaN density counts as none; a height that is not a number places nothing.
 bool BuildsLayer(const qzscene_cloudlayer& layer)
 {
@@ -145,7 +162,29 @@ void qzscene::UpdateClouds(qzrenderer_state* ctx, const qzlist<qzscene_cloudlaye
     }
 }
 
-void qzscene::DrawClouds(qzrenderer_state* ctx, const qzcamera& camera, uint64_t passMask, uint8_t mainView)
+bool qzscene::ComposesSky(const qzcamera& camera, uint8_t mainView, int32_t skyPixels, uint64_t passMask) const
+{
+    if (sky_impostor == nullptr)
+    {
+        return false;
+    }
+    if (skyPixels <= 0)
+    {
+        return mainView == 1 && sky_impostor_ready;
+    }
+    const bool photo = photo_spheres.count != 0 && (passMask & qzscene_passmask::kPhotoSpheres) != 0;
+    if ((passMask & qzscene_passmask::kSkyDome) == 0 || photo || sky == nullptr || camera.orthographic)
+    {
+        return false;
+    }
+    const qzscene_skyimpostor::content wanted = WantedContent(cloud_cirrus, cumulus_holder, sky_generation, passMask,
+                                                              camera.position.z, GetHighestOpaquePoint());
+    return sky_impostor->CanServe(camera.position, wanted,
+                                  qzscene_skyimpostor::ComputeFaceSize(1.0, skyPixels, camera.window_height));
+}
+
+void qzscene::DrawClouds(qzrenderer_state* ctx, const qzcamera& camera, uint64_t passMask, uint8_t mainView,
+                         int32_t skyPixels)
 {
     const bool cirrus = cloud_cirrus != nullptr && sky != nullptr;
     const bool cumulus = cumulus_holder != nullptr && cumulus_holder->field != nullptr;
@@ -154,7 +193,7 @@ void qzscene::DrawClouds(qzrenderer_state* ctx, const qzcamera& camera, uint64_t
         return;
     }
     // Layers the view's sky impostor holds are already behind everything opaque.
-    const bool fromImpostor = mainView == 1 && sky_impostor_ready && sky_impostor != nullptr;
+    const bool fromImpostor = ComposesSky(camera, mainView, skyPixels, passMask);
     const bool drawCirrus = cirrus && !(fromImpostor && sky_impostor->GetFrontContent().cirrus);
     const bool drawCumulus = cumulus && !(fromImpostor && sky_impostor->GetFrontContent().cumulus);
     if (cirrus && !drawCirrus)
@@ -315,18 +354,8 @@ void qzscene::RenderSkyImpostor(qzrenderer_state* ctx, const qzcamera& camera, u
     // The values the view's pass will see.
     sky->UpdateLighting(camera.position);
     const qzscene_skyimpostor::snapshot values = TakeSkySnapshot(*sky, lights);
-    const bool clouds = (passMask & qzscene_passmask::kClouds) != 0;
-    const double highest = GetHighestOpaquePoint();
-    const bool cirrusShown = clouds && cloud_cirrus != nullptr;
-    const bool cumulusShown = clouds && cumulus_holder != nullptr && cumulus_holder->field != nullptr;
-    qzscene_skyimpostor::content wanted;
-    wanted.generation = sky_generation;
-    wanted.cirrus =
-        cirrusShown && qzscene_cloudimage::IsBehindEverything(cloud_cirrus->height, camera.position.z, highest);
-    // The cumulus field lies over the cirrus sheet: it can only join the cube when the sheet is in it too.
-    wanted.cumulus =
-        cumulusShown && (!cirrusShown || wanted.cirrus) &&
-        qzscene_cloudimage::IsBehindEverything(cumulus_holder->field->altitude, camera.position.z, highest);
+    const qzscene_skyimpostor::content wanted = WantedContent(cloud_cirrus, cumulus_holder, sky_generation, passMask,
+                                                              camera.position.z, GetHighestOpaquePoint());
     if (sky_impostor->NeedsRefresh(camera, wanted, values))
     {
         sky_impostor->BeginRefresh(camera, wanted, values,

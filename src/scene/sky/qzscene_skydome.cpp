@@ -241,7 +241,7 @@ void qzscene::DrawSkyImpostor(qzrenderer_state* ctx, const qzcamera& camera)
 {
     qzrenderer* renderer = qzrenderer::GetCurrent();
     qztexture* cube = sky_impostor != nullptr ? sky_impostor->GetFrontTexture() : nullptr;
-    if (sky_dome == nullptr || renderer == nullptr || ctx == nullptr || cube == nullptr)
+    if (renderer == nullptr || ctx == nullptr || cube == nullptr)
     {
         return;
     }
@@ -250,7 +250,7 @@ void qzscene::DrawSkyImpostor(qzrenderer_state* ctx, const qzcamera& camera)
     qzxglshader_sky_impostor& shader = sky_impostor->GetShader();
     // Both back ends store and sample a cube's faces alike (the Vulkan one draws its targets upright).
     shader.SetImpostor(cube, qzscene_skyimpostor::GetAxes());
-    renderer->gl_DrawMesh(ctx, shader, sky_dome->mesh, 0, 0);
+    renderer->gl_DrawMesh(ctx, shader, sky_impostor->GetBox(), 0, 0);
 }
 
 void qzscene::DrawGlobalCubeSphere(qzrenderer_state* ctx, const qzcamera& camera)

@@ -5,9 +5,12 @@
 #include "core/sys/qzsysdebug.h"
 #include "renderer/qzcamera.h"
 #include "renderer/qzrenderer.h"
+#include "renderer/qzxglvertexformat.h"
+#include "scene/sky/qzscene_sphere.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -16,6 +19,10 @@ constexpr double kImpostorColourShare = 0.5 / 255.0;           // half an 8-bit 
 constexpr double kImpostorLeastColour = 1.0e-6;                // values this small count as this large
 constexpr int32_t kImpostorHourValue = qzscene_skyimpostor::kDirectionValues;
 constexpr double kImpostorDegrees = 0.017453292519943295; // radians a degree
+constexpr uint8_t kImpostorTriangles = 1;
+// The box's faces, two triangles each, over corners numbered by their signs (bit 0 x, bit 1 y, bit 2 z; set is +).
+constexpr uint32_t kImpostorBoxIndices[36] = {0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3, 0, 4, 5, 0, 5, 1,
+                                              2, 3, 7, 2, 7, 6, 0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5};
 
 double Dot(const qzvector3d& a, const qzvector3d& b)
 {
@@ -104,6 +111,23 @@ qzmatrix3d qzscene_skyimpostor::GetAxes()
     return axes;
 }
 
+void qzscene_skyimpostor::MakeBox(double radius, qzlist<float>& vertices, qzlist<uint32_t>& indices)
+{
+    vertices.Clear();
+    indices.Clear();
+    const double half = radius / std::sqrt(3.0);
+    for (uint32_t corner = 0; corner < 8; ++corner)
+    {
+        vertices.PushBack(float((corner & 1) != 0 ? half : -half));
+        vertices.PushBack(float((corner & 2) != 0 ? half : -half));
+        vertices.PushBack(float((corner & 4) != 0 ? half : -half));
+    }
+    for (const uint32_t index : kImpostorBoxIndices)
+    {
+        indices.PushBack(index);
+    }
+}
+
 bool qzscene_skyimpostor::Prepare(void* handle, int32_t faceSize)
 {
     if (faceSize <= 0)
@@ -144,6 +168,20 @@ bool qzscene_skyimpostor::Prepare(void* handle, int32_t faceSize)
                           faceSize, faceSize);
         return false;
     }
+    if (m_Box.renderer_object == nullptr)
+    {
+        qzlist<float> vertices;
+        qzlist<uint32_t> indices;
+        MakeBox(qzscene_sphere::kDomeRadius, vertices, indices);
+        qzlist<uint8_t> bytes;
+        bytes.Resize(vertices.count * sizeof(float));
+        std::memcpy(bytes.data, vertices.data, bytes.count);
+        qzxglvertexformat format;
+        format.AddAttribute(0, qzxglvertexformat::kTypeFloat, 3); // qz_Vertex: position
+        format.Finish();
+        renderer->gl_MeshCreateIndexed(handle, qzstring_u8("sky_impostor_box"), m_Box, bytes, format,
+                                       kImpostorTriangles, indices);
+    }
     m_RefusedSize = 0;
     m_FaceSize = faceSize;
     m_Prepared = true;
@@ -176,6 +214,19 @@ bool qzscene_skyimpostor::NeedsRefresh(const qzcamera& view, const content& want
         return true;
     }
     return Differs(m_Front.sky, sky, m_FaceSize);
+}
+
+bool qzscene_skyimpostor::CanServe(const qzvector3d& position, const content& wanted, int32_t targetFaceSize) const
+{
+    if (!m_Prepared || !IsUsable(wanted) || targetFaceSize <= 0)
+    {
+        return false;
+    }
+    const double dx = position.x - m_Front.position.x;
+    const double dy = position.y - m_Front.position.y;
+    const double dz = position.z - m_Front.position.z;
+    const double coarser = std::max(1.0, double(m_FaceSize) / double(targetFaceSize));
+    return std::sqrt(dx * dx + dy * dy + dz * dz) <= m_Front.allowed_travel * coarser;
 }
 
 void qzscene_skyimpostor::BeginRefresh(const qzcamera& view, const content& wanted, const snapshot& sky, double nearest)

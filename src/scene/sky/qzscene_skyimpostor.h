@@ -1,6 +1,8 @@
 #pragma once
+#include "core/memory/qzlist.h"
 #include "core/numerics/qzvector3d.h"
 #include "renderer/qzrenderer_framebuffer.h"
+#include "renderer/qzrenderer_mesh.h"
 #include "xgl/shaders/sky/qzxglshader_sky_impostor.h"
 
 #include <array>
@@ -18,7 +20,11 @@ struct qzmatrix3d;
 // enough, against the distance of the nearest cloud, to shift it by half a texel, or turned by more than
 // kMostTurn degrees; the sky's values moved (time of day, conditions); or what it holds changed. A new picture is drawn
 // one face a frame into a second cube, which takes over when its sixth face is done, so no frame pays for more than one
-// face and the view never shows faces of two pictures. Render thread.
+// face and the view never shows faces of two pictures. The view lays the picture over a box around the camera rather
+// than the dome's fine mesh: the cube is looked up by direction, which the box's twelve triangles give every pixel
+// exactly, and a rasteriser pays for each triangle's setup and for every block a triangle edge cuts twice. Views near
+// the camera (a headset's eyes, a model's environment cube) compose from the same picture when they stand close
+// enough to where it was drawn. Render thread.
 class qzscene_skyimpostor
 {
 public:
@@ -63,6 +69,10 @@ public:
     // cube-face cameras' pictures lie.
     static qzmatrix3d GetAxes();
 
+    // The box the view's picture is laid over, around the origin: corners on a sphere of radius (m), so every point of
+    // it lies no farther than the dome; positions (x, y, z floats) and triangle indices.
+    static void MakeBox(double radius, qzlist<float>& vertices, qzlist<uint32_t>& indices);
+
     // Makes both cubes at faceSize texels a side (clamped to kLeastFaceSize..kMostFaceSize), again only when the
     // size changes. False when there is no renderer or a cube cannot be made: one log line says so, and the same
     // size is not tried again, so the caller draws the sky and clouds directly.
@@ -84,6 +94,11 @@ public:
 
     // The cube the view composes from holds what is wanted now.
     bool IsUsable(const content& wanted) const { return m_FrontValid && m_Front.held == wanted; }
+
+    // Whether another view at position, wanting the same content, may compose from the current picture: it stands
+    // within the picture's allowed travel of where it was drawn, widened by as much as the view's own faces
+    // (targetFaceSize texels, or the equivalent of its pixels) are coarser than the cube's.
+    bool CanServe(const qzvector3d& position, const content& wanted, int32_t targetFaceSize) const;
 
     bool IsPrepared() const { return m_Prepared; }
 
@@ -108,6 +123,8 @@ public:
 
     qzxglshader_sky_impostor& GetShader() { return m_Shader; }
 
+    qzrenderer_mesh& GetBox() { return m_Box; }
+
     uint64_t faces_drawn = 0;    // since the start
     uint64_t refreshes_done = 0; // pictures completed since the start
     uint64_t refreshes_begun = 0;
@@ -125,6 +142,7 @@ private:
 
     qzrenderer_framebuffer m_Cubes[2]; // "sky_impostor_a", "sky_impostor_b"
     qzxglshader_sky_impostor m_Shader;
+    qzrenderer_mesh m_Box; // "sky_impostor_box"
     picture m_Front;
     picture m_Back;
     int32_t m_BackIndex = 0;

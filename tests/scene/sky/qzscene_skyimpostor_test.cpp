@@ -366,3 +366,74 @@ TEST(qzscene_skyimpostor, RefusedCubeMapsLeaveTheSkyToTheViewWithOneLogLine)
     s.scene.DrawClouds(&s.ctx, camera, qzscene_passmask::kClouds, 1);
     EXPECT_EQ(s.renderer.indirect_draws.size(), fieldDraws + 1);
 }
+
+TEST(qzscene_skyimpostor, OtherViewsComposeFromThePictureOnlyNearWhereItWasDrawn)
+{
+    impostorsetup s;
+    const qzvector3d at{3000.0, -500.0, 2.0};
+    for (int32_t frame = 0; frame < 6; ++frame)
+    {
+        s.Frame(CumulusTestCamera(at));
+    }
+    ASSERT_TRUE(s.scene.sky_impostor_ready);
+    const double allowed = s.scene.sky_impostor->GetFrontAllowedTravel();
+    ASSERT_GT(allowed, 0.1);
+    // The main view's verdict is its own: the others ask by their positions, whatever it says.
+    s.scene.sky_impostor_ready = false;
+
+    struct serve_case
+    {
+        const char* name;
+        qzvector3d offset; // m from where the picture was drawn
+        bool cube_face;    // a face of a model's environment cube instead of a headset's eye
+        int32_t pixels;    // the target's height
+        uint64_t mask;
+        bool composes;
+    };
+
+    const double z = impostorsetup::kAltitude + 20.0 - at.z;
+    const serve_case cases[] = {
+        {"an eye beside the head", {0.0, 0.032, 0.0}, false, impostorsetup::kViewHeight, kSkyAndClouds, true},
+        {"an eye just within the travel",
+         {0.9 * allowed, 0.0, 0.0},
+         false,
+         impostorsetup::kViewHeight,
+         kSkyAndClouds,
+         true},
+        {"an eye beyond it", {1.1 * allowed, 0.0, 0.0}, false, impostorsetup::kViewHeight, kSkyAndClouds, false},
+        // A quarter of the impostor's texels a face: four times the travel shifts it by half of its own texel.
+        {"a coarse cube face within its widened travel",
+         {0.0, 3.9 * allowed, 0.0},
+         true,
+         impostorsetup::kFace / 4,
+         kSkyAndClouds,
+         true},
+        {"a coarse cube face beyond it",
+         {0.0, 4.1 * allowed, 0.0},
+         true,
+         impostorsetup::kFace / 4,
+         kSkyAndClouds,
+         false},
+        {"an eye whose pass draws no sky",
+         {0.0, 0.032, 0.0},
+         false,
+         impostorsetup::kViewHeight,
+         qzscene_passmask::kClouds,
+         false},
+        // Inside the cloud layer the field must be drawn around the camera, so the picture holding it cannot serve.
+        {"a cube face inside the cloud layer", {0.0, 0.0, z}, true, impostorsetup::kFace / 4, kSkyAndClouds, false},
+    };
+    for (const serve_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const qzvector3d position{at.x + c.offset.x, at.y + c.offset.y, at.z + c.offset.z};
+        const qzcamera camera =
+            c.cube_face ? qzscene::BuildCubeFaceCamera(position, 1, uint32_t(c.pixels)) : CumulusTestCamera(position);
+        const uint8_t mainView = c.cube_face ? 0 : 1;
+        EXPECT_EQ(s.scene.ComposesSky(camera, mainView, c.pixels, c.mask), c.composes);
+        // The field is left to the picture exactly when the view composes from it.
+        const size_t fieldDraws = s.renderer.indirect_draws.size();
+        s.scene.DrawClouds(&s.ctx, camera, c.mask, mainView, c.pixels);
+        EXPECT_EQ(s.renderer.indirect_draws.size(), fieldDraws + (c.composes ? 0 : 1));
+    }
+}

@@ -18,7 +18,7 @@ qzxglshader_sky_impostor::qzxglshader_sky_impostor()
 qzxglshader_description& qzxglshader_sky_impostor::DescribeInterface(qzxglshader_description& description)
 {
     static constexpr qzxglshader_uniformdecl kUniforms[] = {
-        {"impostor_axes", qzxglshader_description::kTypeMat3, 1, qzxglshader_description::kStageFragment},
+        {"impostor_axes", qzxglshader_description::kTypeMat3, 1, qzxglshader_description::kStageVertex},
     };
     static constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}};
     static constexpr qzxglshader_samplerdecl kSamplers[] = {{kEnvironmentIndex}};

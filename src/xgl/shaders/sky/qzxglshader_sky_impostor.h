@@ -4,7 +4,7 @@
 struct qzmatrix3d;
 class qztexture;
 
-// The sky and far clouds read back from their cube-map impostor over the sky dome's mesh. Held by the scene's
+// The sky and far clouds read back from their cube-map impostor over a box around the camera. Held by the scene's
 // sky impostor; drawing thread.
 class qzxglshader_sky_impostor : public qzxglshader
 {
