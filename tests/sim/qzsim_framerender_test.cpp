@@ -8,6 +8,7 @@
 #include "scene/lights/qzscene_shadow.h"
 #include "scene/models/qzscenemodel.h"
 #include "scene/qzscene.h"
+#include "scene/sky/qzscene_skyimpostor.h"
 #include "scene/sky/qzscene_sunblend.h"
 #include "shell/module_config.h"
 #include "sim/qzsim_commandhost.h"
@@ -29,6 +30,9 @@
 #include "system/qzsysvr_holder.h"
 #include "world/qzscenery.h"
 #include "world/qzsim_scenery.h"
+#include "xgl/shaders/qzxglshader.h"
+#include "xgl/shaders/qzxglshader_description.h"
+#include "xgl/shaders/qzxglshader_programref.h"
 #include "xgl/textures/qztexture_ref.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +76,35 @@ public:
             return false;
         }
         framebuffer.fbo = std::make_unique<qzrenderer_fbo>();
+        return true;
+    }
+
+    bool gl_FramebufferCreateCubemap(void* handle, qzrenderer_framebuffer& framebuffer, int32_t type, bool first,
+                                     bool second) override
+    {
+        qztest_nullrenderer::gl_FramebufferCreateCubemap(handle, framebuffer, type, first, second);
+        if (!make_cubes)
+        {
+            return false;
+        }
+        framebuffer.fbo = std::make_unique<qzrenderer_fbo>();
+        return true;
+    }
+
+    // With make_cubes the programs are made too, as the sky impostor needs both.
+    bool gl_ProgramCreate(const qzstring_u8& name, const qzlist<qzstring_u8>& defines, qzxglshader_programref& program,
+                          qzxglshader& shader, bool cache) override
+    {
+        qztest_nullrenderer::gl_ProgramCreate(name, defines, program, shader, cache);
+        if (!make_cubes)
+        {
+            return false;
+        }
+        qzxglshader_description description;
+        shader.DescribeInterface(description);
+        description.ComputeLayout();
+        shader.SetDescription(description);
+        program = qzxglshader_programref::MakeShared(++programs_made, name, description, nullptr);
         return true;
     }
 
@@ -120,6 +153,8 @@ public:
     }
 
     bool refuse_framebuffers = false;
+    bool make_cubes = false; // cube maps and programs are refused unless set
+    int32_t programs_made = 0;
     std::vector<std::string> passes;
     std::vector<qzrenderer_rect> pass_viewports;
     std::vector<std::string> replayed;
@@ -516,6 +551,45 @@ TEST_F(qzsim_framerender_fixture, HeadsetDrawsBothEyesBeforeThe2dPass)
     qzsim::RenderFrame(1.0, 0.02, &holder);
     const std::vector<std::string> paused = {"vr_eye_left", "vr_eye_right", "simulator", "2d"};
     EXPECT_EQ(renderer.passes, paused);
+    frame.paused = wasPaused;
+    main->vr = nullptr;
+}
+
+TEST_F(qzsim_framerender_fixture, HeadsetDrawsTheSkyImpostorsFaceOnceAFrameBeforeTheEyes)
+{
+    renderer.make_cubes = true;
+    qzscene scene{nullptr};
+    scene.InitSunAndMoon(nullptr);
+    scene.sky_impostor_density = 1.0;
+    auto script = std::make_shared<qztest_vrscript>();
+    qztest_vrregistration registration{script};
+    qzsysvr_holder holder;
+    ASSERT_TRUE(holder.Start(0));
+    ASSERT_TRUE(holder.CreateRenderTargets(1.0, 0, true, 0));
+    qzsim_frame& frame = qzsim_frame::Get();
+    const bool wasPaused = frame.paused;
+
+    struct step
+    {
+        bool paused;
+        std::vector<std::string> passes;
+    };
+
+    // Flying, the head's camera draws the face; paused, the desktop view does, and only it: one face a frame.
+    const step steps[] = {
+        {false, {"sky_impostor", "vr_eye_left", "vr_eye_right", "2d"}},
+        {true, {"vr_eye_left", "vr_eye_right", "sky_impostor", "simulator", "2d"}},
+    };
+    for (const step& s : steps)
+    {
+        SCOPED_TRACE(s.paused);
+        frame.paused = s.paused;
+        renderer.passes.clear();
+        qzsim::RenderFrame(1.0, 0.02, &holder);
+        EXPECT_EQ(renderer.passes, s.passes);
+    }
+    ASSERT_NE(scene.sky_impostor, nullptr);
+    EXPECT_EQ(scene.sky_impostor->faces_drawn, 2u);
     frame.paused = wasPaused;
     main->vr = nullptr;
 }

@@ -20,9 +20,10 @@ constexpr double kImpostorLeastColour = 1.0e-6;                // values this sm
 constexpr int32_t kImpostorHourValue = qzscene_skyimpostor::kDirectionValues;
 constexpr double kImpostorDegrees = 0.017453292519943295; // radians a degree
 constexpr uint8_t kImpostorTriangles = 1;
-// The box's faces, two triangles each, over corners numbered by their signs (bit 0 x, bit 1 y, bit 2 z; set is +).
-constexpr uint32_t kImpostorBoxIndices[36] = {0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3, 0, 4, 5, 0, 5, 1,
-                                              2, 3, 7, 2, 7, 6, 0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5};
+// The box's four walls and its top, two triangles each, over corners numbered by their signs (bit 0 x, bit 1 y, bit 2
+// z; set is + and, for z, the top).
+constexpr uint32_t kImpostorBoxIndices[30] = {0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3, 0, 4, 5,
+                                              0, 5, 1, 2, 3, 7, 2, 7, 6, 4, 6, 7, 4, 7, 5};
 
 double Dot(const qzvector3d& a, const qzvector3d& b)
 {
@@ -111,16 +112,18 @@ qzmatrix3d qzscene_skyimpostor::GetAxes()
     return axes;
 }
 
-void qzscene_skyimpostor::MakeBox(double radius, qzlist<float>& vertices, qzlist<uint32_t>& indices)
+void qzscene_skyimpostor::MakeBox(double radius, double lowest, qzlist<float>& vertices, qzlist<uint32_t>& indices)
 {
     vertices.Clear();
     indices.Clear();
     const double half = radius / std::sqrt(3.0);
+    // The walls end where a direction lowest degrees down meets their vertical edges, the farthest points of them.
+    const double bottom = -std::min(half * std::sqrt(2.0) * std::tan(lowest * kImpostorDegrees), half);
     for (uint32_t corner = 0; corner < 8; ++corner)
     {
         vertices.PushBack(float((corner & 1) != 0 ? half : -half));
         vertices.PushBack(float((corner & 2) != 0 ? half : -half));
-        vertices.PushBack(float((corner & 4) != 0 ? half : -half));
+        vertices.PushBack(float((corner & 4) != 0 ? half : bottom));
     }
     for (const uint32_t index : kImpostorBoxIndices)
     {
@@ -172,7 +175,7 @@ bool qzscene_skyimpostor::Prepare(void* handle, int32_t faceSize)
     {
         qzlist<float> vertices;
         qzlist<uint32_t> indices;
-        MakeBox(qzscene_sphere::kDomeRadius, vertices, indices);
+        MakeBox(qzscene_sphere::kDomeRadius, kBoxLowest, vertices, indices);
         qzlist<uint8_t> bytes;
         bytes.Resize(vertices.count * sizeof(float));
         std::memcpy(bytes.data, vertices.data, bytes.count);

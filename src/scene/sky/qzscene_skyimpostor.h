@@ -21,7 +21,7 @@ struct qzmatrix3d;
 // kMostTurn degrees; the sky's values moved (time of day, conditions); or what it holds changed. A new picture is drawn
 // one face a frame into a second cube, which takes over when its sixth face is done, so no frame pays for more than one
 // face and the view never shows faces of two pictures. The view lays the picture over a box around the camera rather
-// than the dome's fine mesh: the cube is looked up by direction, which the box's twelve triangles give every pixel
+// than the dome's fine mesh: the cube is looked up by direction, which the box's ten triangles give every pixel
 // exactly, and a rasteriser pays for each triangle's setup and for every block a triangle edge cuts twice. Views near
 // the camera (a headset's eyes, a model's environment cube) compose from the same picture when they stand close
 // enough to where it was drawn. Render thread.
@@ -33,6 +33,8 @@ public:
     static constexpr int32_t kMostFaceSize = 2048;
     static constexpr double kLeastNearest = 50.0; // m: nearer clouds count as this near
     static constexpr double kMostTurn = 5.0;      // degrees the view may turn before its puffs are drawn again
+    // Degrees below the horizon the view's box reaches at least: beyond the dome's 9, below which the cube is black.
+    static constexpr double kBoxLowest = 10.0;
 
     // What the cube holds besides the sky: a layer is in it only when nothing opaque can be seen through it.
     struct content
@@ -69,9 +71,11 @@ public:
     // cube-face cameras' pictures lie.
     static qzmatrix3d GetAxes();
 
-    // The box the view's picture is laid over, around the origin: corners on a sphere of radius (m), so every point of
-    // it lies no farther than the dome; positions (x, y, z floats) and triangle indices.
-    static void MakeBox(double radius, qzlist<float>& vertices, qzlist<uint32_t>& indices);
+    // The box the view's picture is laid over, around the origin, no point of it farther than radius (m): its top and
+    // four walls, which hold every direction from lowest degrees below the horizon up and end there, so that the
+    // ground below (all hidden or, as in the cube, black) costs the rasteriser nothing. Positions (x, y, z floats) and
+    // triangle indices.
+    static void MakeBox(double radius, double lowest, qzlist<float>& vertices, qzlist<uint32_t>& indices);
 
     // Makes both cubes at faceSize texels a side (clamped to kLeastFaceSize..kMostFaceSize), again only when the
     // size changes. False when there is no renderer or a cube cannot be made: one log line says so, and the same

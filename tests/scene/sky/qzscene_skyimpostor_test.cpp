@@ -109,6 +109,16 @@ qzvector3d Apply(const qzmatrix3d& m, const qzvector3d& v)
                       m.m[2] * v.x + m.m[5] * v.y + m.m[8] * v.z};
 }
 
+qzvector3d Minus(const qzvector3d& a, const qzvector3d& b)
+{
+    return qzvector3d{a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+double Dot(const qzvector3d& a, const qzvector3d& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
 qzvector3d Cross(const qzvector3d& a, const qzvector3d& b)
 {
     return qzvector3d{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
@@ -435,5 +445,64 @@ TEST(qzscene_skyimpostor, OtherViewsComposeFromThePictureOnlyNearWhereItWasDrawn
         const size_t fieldDraws = s.renderer.indirect_draws.size();
         s.scene.DrawClouds(&s.ctx, camera, c.mask, mainView, c.pixels);
         EXPECT_EQ(s.renderer.indirect_draws.size(), fieldDraws + (c.composes ? 0 : 1));
+    }
+}
+
+TEST(qzscene_skyimpostor, BoxHoldsEveryDirectionFromBelowTheDomesEdgeUpWithinTheDome)
+{
+    qzlist<float> vertices;
+    qzlist<uint32_t> indices;
+    const double radius = 90000.0;
+    qzscene_skyimpostor::MakeBox(radius, qzscene_skyimpostor::kBoxLowest, vertices, indices);
+    ASSERT_EQ(indices.count % 3, 0u);
+    std::vector<qzvector3d> corners;
+    for (uint64_t i = 0; i + 2 < vertices.count; i += 3)
+    {
+        corners.push_back(qzvector3d{vertices[i], vertices[i + 1], vertices[i + 2]});
+        EXPECT_LE(std::sqrt(Dot(corners.back(), corners.back())), radius * (1.0 + 1.0e-6));
+    }
+    // Whether a ray from the centre meets one of the triangles (Moller and Trumbore).
+    const auto meets = [&](const qzvector3d& direction)
+    {
+        for (uint64_t t = 0; t + 2 < indices.count; t += 3)
+        {
+            const qzvector3d& a = corners[indices[t]];
+            const qzvector3d e1 = Minus(corners[indices[t + 1]], a);
+            const qzvector3d e2 = Minus(corners[indices[t + 2]], a);
+            const qzvector3d p = Cross(direction, e2);
+            const double det = Dot(e1, p);
+            if (std::fabs(det) < 1.0e-12)
+            {
+                continue;
+            }
+            const qzvector3d s{-a.x, -a.y, -a.z};
+            const double u = Dot(s, p) / det;
+            const qzvector3d q = Cross(s, e1);
+            const double v = Dot(direction, q) / det;
+            if (u >= 0.0 && v >= 0.0 && u + v <= 1.0 && Dot(e2, q) / det > 0.0)
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+
+    struct ray_case
+    {
+        double azimuth;   // degrees
+        double elevation; // degrees
+        bool held;
+    };
+
+    // The dome reaches 9 degrees down; the box at least kBoxLowest everywhere, more toward the walls' middles.
+    const ray_case cases[] = {{0.0, 90.0, true},   {45.0, 60.0, true},   {0.0, 0.0, true},    {45.0, 0.0, true},
+                              {30.0, -9.0, true},  {45.0, -9.9, true},   {0.0, -12.0, true},  {45.0, -10.5, false},
+                              {0.0, -15.0, false}, {10.0, -45.0, false}, {0.0, -90.0, false}, {200.0, -9.5, true}};
+    for (const ray_case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.azimuth << " " << c.elevation);
+        const double a = c.azimuth * 0.017453292519943295;
+        const double e = c.elevation * 0.017453292519943295;
+        EXPECT_EQ(meets(qzvector3d{std::cos(e) * std::cos(a), std::cos(e) * std::sin(a), std::sin(e)}), c.held);
     }
 }
