@@ -4372,10 +4372,22 @@ def contest(program, data, out):
             pylon_race(run)
             air_race(run)
             run.close()
+        # The trainer's throttle and the spot landing's five attempts flown with the keys.
+        with Run(program, data, out, server.display, "1", "contest-spot", settings=LOW_QUALITY) as run:
+            run.start_flight()
+            run.wait_first_frame()
+            spot_landing_round(run)
+            run.close()
         with Run(program, data, out, server.display, "1", "contest-heli", settings=LOW_QUALITY) as run:
             run.start_flight()
             run.wait_first_frame()
             heli_precision(run)
+        write_main_settings(home, CONTEST_AIRCRAFT)
+        with Run(program, data, out, server.display, "1", "contest-autorot", home=home, settings=LOW_QUALITY) as run:
+            run.start_flight()
+            run.wait_first_frame()
+            autorotation(run)
+            run.close()
         balloon_and_limbo(program, data, out, server.display)
     finally:
         shutil.rmtree(home, ignore_errors=True)
@@ -4644,6 +4656,163 @@ def spot_landing(run):
     say("contest: %d pixels show the pad's marking while the window is open and not after Escape" % marked)
     if marked < DECAL_PIXELS:
         raise SmokeFailure("contest: the spot landing pad did not show (%d pixels of its marking)" % marked)
+
+
+SPOT_PAD = (160.0, -120.0)  # default-field's spot landing pad, 10 m along the runway and 5 m across
+SPOT_ATTEMPTS = 5     # landings in a spot landing round
+SPOT_CUT = 2.2        # m above its standing height at which the trainer's throttle is cut: low enough for a glide
+                      # that ends on the wheels more often than not, high enough that it has flying speed
+SPOT_IDLE = 1.5       # s of simulated time S is held: the throttle's whole travel takes 1 s
+SPOT_STARTS = ((0.0, -120.0), SPOT_PAD)  # default-field's runway start and the pad, where B and a crash put it
+SPOT_FAR = 30.0       # m from the pad beyond which a touchdown cannot score
+SPOT_LANDED = "Actual Score: "
+SPOT_BROKEN = "Penalty! (Aircraft broken)"
+SPOT_FINISHED = "Spot Landing Contest finished."
+
+
+def at_spot_start(line, after):
+    """The test line if it is later than after and puts the trainer standing at the runway's start or the pad."""
+    return line if line is not None and line[0] > after and line[1][2] < 1.0 and any(
+        abs(line[1][0] - x) < 1.0 and abs(line[1][1] - y) < 1.0 for x, y in SPOT_STARTS) else None
+
+
+def spot_landing_hop(run, rest):
+    """One attempt flown with the keys: W held until the trainer is SPOT_CUT above its standing height rest, then S
+    to idle; the glide ends in a landing wherever it comes down, which the contest scores. Returns the test line
+    at the touchdown and the console messages from the take-off on."""
+    mark = len(run.log_text())
+    xdotool(run.display, "keydown", "w")
+    try:
+        cut = run.wait("the trainer %.1f m up" % SPOT_CUT,
+                       lambda: (lambda line: line if line is not None and line[1][2] >= rest + SPOT_CUT else None)(
+                           run.last_line()))
+    finally:
+        xdotool(run.display, "keyup", "w")
+    xdotool(run.display, "keydown", "s")
+    try:
+        run.wait_for_time(cut[0] + SPOT_IDLE)
+    finally:
+        xdotool(run.display, "keyup", "s")
+    run.wait("the landing scored on the console",
+             lambda: any(text.startswith(SPOT_LANDED) for text in console_since(run, mark)))
+    landed = run.last_line()
+    # A landing that breaks the model shows its penalty in the frame of the touchdown; a second later it is logged.
+    run.wait_for_time(landed[0] + 1.0)
+    texts = console_since(run, mark)
+    text = run.log_text()
+    message = text.find("test console text=" + SPOT_LANDED, mark)
+    before = [m for m in LINE.finditer(text, mark, message)]
+    down = (float(before[-1].group("x")), float(before[-1].group("y"))) if before else landed[1][:2]
+    away = math.hypot(down[0] - SPOT_PAD[0], down[1] - SPOT_PAD[1])
+    score = next(t for t in texts if t.startswith(SPOT_LANDED))
+    say("contest: throttle cut %.1f m up at t=%.1f, down about %.0f m from the pad: %s" %
+        (cut[1][2] - rest, cut[0], away, ", ".join("\"%s\"" % t for t in texts)))
+    # The last position before the score is at most a second's flight from the touchdown.
+    if away > SPOT_FAR and score != SPOT_LANDED + "0.0":
+        raise SmokeFailure("contest: \"%s\" for a touchdown %.0f m from the pad" % (score, away))
+    return landed, texts
+
+
+def spot_landing_round(run):
+    """Run "contest-spot", the trainer on default-field: Extras > "Spot Landing Contest", Start and a click put the
+    trainer on the pad; five attempts flown with the keys alone (take-off, a short climb, the throttle cut, a glide
+    to a landing wherever it comes down) are each scored on the console with the attempts left, and the fifth
+    finishes the round (contest-spot-round-finished.png). The glide at idle comes down steeply: a touchdown that
+    breaks the trainer is scored first and pays its penalty after, and the crash restart puts it back on the pad;
+    a crash before the touchdown (no landing score, no attempts left line) fails. Between attempts B takes an intact
+    trainer back to the runway's start."""
+    title = open_from_extras(run, "Spot Landing Contest", SPOT_TITLE)
+    start = run.shown("the window's Start button", lambda: laid_out_item(run.item(title, "Start")))
+    mark = len(run.log_text())
+    click_at(run, (start["x"] + start["w"] // 2, start["y"] + start["h"] // 2))
+    run.wait("the round started on the console", lambda: "Get airborne!" in console_since(run, mark))
+    # The first click starts the flight and the mouse steering, sticks centred: the keys fly from here on.
+    run.click()
+    rest = run.wait("the trainer on the pad", lambda: at_spot_start(run.last_line(), 0.0))[1][2]
+    run.capture("contest-spot-round-ready.png")
+    broken = 0
+    for attempt in range(SPOT_ATTEMPTS):
+        landed, texts = spot_landing_hop(run, rest)
+        left = SPOT_ATTEMPTS - attempt - 1
+        expected = "%d out of 5 Attemps remaining!" % left if left > 0 else SPOT_FINISHED
+        scored = [text for text in texts if text.startswith(SPOT_LANDED)]
+        if expected not in texts or not scored or texts.index(scored[0]) > texts.index(expected):
+            raise SmokeFailure("contest: spot landing attempt %d did not end in a score and \"%s\" (%s)" %
+                               (attempt + 1, expected, texts))
+        if left == 0:
+            break
+        if SPOT_BROKEN in texts:
+            # The crash restart puts the model back at the pad (or where B put it last) once its delay has run.
+            broken += 1
+            run.wait("the broken trainer put back", lambda: at_spot_start(run.last_line(), landed[0]))
+        else:
+            xdotool(run.display, "key", "b")
+            run.wait("the trainer back at the runway's start", lambda: at_spot_start(run.last_line(), landed[0]))
+    run.capture("contest-spot-round-finished.png")
+    total = [text for text in console_since(run, mark) if text.startswith(SPOT_LANDED)]
+    say("contest: the spot landing round finished after %d attempts (%d broke the trainer): %s" %
+        (SPOT_ATTEMPTS, broken, ", ".join("\"%s\"" % t for t in total)))
+
+
+AUTOROT_TITLE = "Autorotation"
+AUTOROT_LIFT = 2.0    # m above the pad at which W is let go: the collective then holds a steady climb
+AUTOROT_TOP = 24.0    # m above the pad at which the switch goes on: the contest asks for 20
+AUTOROT_DOWN = 1.0    # s of simulated time S is held there: the collective well down, for the rotor's speed
+AUTOROT_SWITCH = "0"  # the keyboard's Autorotation switch
+
+
+def autorotation(run):
+    """Run "contest-autorot", trainerheli on default-field: Extras > "Autorotation Contest", Start and a click put the
+    helicopter on the circle; W lifts it off and holds a climb past the 20 m the contest asks for, 0 switches the
+    autorotation on and S lowers the collective: the helicopter comes down with the rotor turning on the air alone,
+    and the contest scores the landing ("Actual Score", the attempts left) without damage, the switch on all the way
+    (contest-autorot-ready.png, -top.png, -landed.png)."""
+    title = open_from_extras(run, "Autorotation Contest", AUTOROT_TITLE)
+    start = run.shown("the window's Start button", lambda: laid_out_item(run.item(title, "Start")))
+    mark = len(run.log_text())
+    click_at(run, (start["x"] + start["w"] // 2, start["y"] + start["h"] // 2))
+    run.wait("the round started on the console", lambda: "Ascend to required height!" in console_since(run, mark))
+    run.click()
+    pad = run.wait("the helicopter on the pad", lambda: (lambda line: line if line is not None and line[0] > 0.0 and
+                                                         abs(line[1][0] - 160.0) < 1.0 and
+                                                         abs(line[1][1] + 150.0) < 1.0 else None)(run.last_line()))
+    ground = pad[1][2]
+    run.capture("contest-autorot-ready.png")
+    mark = len(run.log_text())
+    xdotool(run.display, "keydown", "w")
+    try:
+        run.wait("the helicopter %.0f m up" % AUTOROT_LIFT,
+                 lambda: (lambda line: line if line[1][2] >= ground + AUTOROT_LIFT else None)(run.last_line()))
+    finally:
+        xdotool(run.display, "keyup", "w")
+    top = run.wait("the helicopter %.0f m up" % AUTOROT_TOP,
+                   lambda: (lambda line: line if line[1][2] >= ground + AUTOROT_TOP else None)(run.last_line()))
+    run.capture("contest-autorot-top.png")
+    xdotool(run.display, "key", AUTOROT_SWITCH)
+    xdotool(run.display, "keydown", "s")
+    try:
+        run.wait_for_time(top[0] + AUTOROT_DOWN)
+    finally:
+        xdotool(run.display, "keyup", "s")
+    run.wait("the landing scored on the console",
+             lambda: any(text.startswith(SPOT_LANDED) or text.startswith("Fail!") for text in console_since(run, mark)))
+    landed = run.last_line()
+    run.wait_for_time(landed[0] + 1.0)
+    run.capture("contest-autorot-landed.png")
+    texts = console_since(run, mark)
+    highest = max(line[1][2] for line in run.lines() if line[0] >= top[0])
+    say("contest: switched at %.1f m (t=%.1f), up to %.1f m, down at %.0f,%.0f (t=%.1f): %s" %
+        (top[1][2] - ground, top[0], highest - ground, landed[1][0], landed[1][1], landed[0],
+         ", ".join("\"%s\"" % t for t in texts)))
+    expected = ["5 out of 5 Attemps remaining!", "4 out of 5 Attemps remaining!"]
+    scored = [t for t in texts if t.startswith(SPOT_LANDED)]
+    if not scored or any(t not in texts for t in expected) or \
+            not texts.index(expected[0]) < texts.index(scored[0]) < texts.index(expected[1]):
+        raise SmokeFailure("contest: the autorotation landing was not scored as an attempt (%s)" % texts)
+    if any(t.startswith("Fail!") for t in texts):
+        raise SmokeFailure("contest: the autorotation contest did not see the switch on (%s)" % texts)
+    if SPOT_BROKEN in texts or "crashed" in run.log_text()[mark:]:
+        raise SmokeFailure("contest: trainerheli broke coming down in autorotation (%s)" % texts)
 
 
 BALLOON_TITLE = "Balloon Pop"
