@@ -21,6 +21,7 @@ namespace
 using shaderclass = qzscenery_shaderfactory::shaderclass;
 
 constexpr uint32_t kNormalIndex = 13;
+constexpr uint32_t kSpecularIndex = 14;
 
 // The diffuse texture's file name without its last 10 characters ("house_color.ttx" gives "house"); empty
 // without a diffuse texture or for a name of 10 characters or fewer.
@@ -97,6 +98,11 @@ void SetupObject(qzxglmaterial& material, qzxglpatch& patch, const qzmatrix4d& p
                  const qztexture_ref& defaultTexture, shaderclass kind, bool normalMap)
 {
     qzscenery_LoadCompanionTexture(material, "specular");
+    // Without a specular map the default one is black: the plain object's shader then leaves the highlight out.
+    if (kind == shaderclass::ObjectCxxx && !HasIndex(material, kSpecularIndex))
+    {
+        kind = shaderclass::ObjectCxxxMatte;
+    }
     const shaderclass refraction = shaderclass::ObjectCxxxRefr;
     FillColourSlots(patch, kind, normalMap, placement, &refraction);
     FillDepthSlot(material, patch, placement);

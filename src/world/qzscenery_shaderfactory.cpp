@@ -54,6 +54,8 @@ qzxglshader* qzscenery_shaderfactory::Make(shaderclass kind, bool normalMap, con
         return qzmemory_Create<qzxglshader_object_cxxd>();
     case shaderclass::ObjectCxxx:
         return qzmemory_Create<qzxglshader_object_cxxx>(normalMap);
+    case shaderclass::ObjectCxxxMatte:
+        return qzmemory_Create<qzxglshader_object_cxxx>(normalMap, false);
     case shaderclass::ObjectCxxxRefr:
         return qzmemory_Create<qzxglshader_object_cxxx_refr>(WorldMatrixWriter(placement));
     case shaderclass::GroundDecal:

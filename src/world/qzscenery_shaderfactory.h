@@ -25,6 +25,7 @@ public:
         ObjectCxdd,
         ObjectCxxd,
         ObjectCxxx,
+        ObjectCxxxMatte, // ObjectCxxx for a material without a specular map
         ObjectCxxxRefr,
         GroundDecal,
         GroundGeneral,

@@ -100,6 +100,7 @@ TEST(qzscenery_SetupObjectMaterial, FillsSlotsInOrderWithTheirClasses)
         std::vector<shaderclass> made;  // in the order made
         std::vector<std::string> slots; // 0..4 afterwards ("old" where the set-up leaves the slot)
         bool defaultAsked;              // the default texture, else the empty reference
+        bool specular = false;          // the material has a specular map
     };
 
     const auto ignoreDefault = [](auto f)
@@ -119,13 +120,25 @@ TEST(qzscenery_SetupObjectMaterial, FillsSlotsInOrderWithTheirClasses)
           shaderclass::DepthOnlyTex},
          {"object_cxxd", "object_cxxd", "depth_onlytex", "object_cxxd", "object_cxxx_refr"}, true},
         {"object", qzscenery_SetupObjectMaterial, false,
+         {shaderclass::ObjectCxxxMatte, shaderclass::ObjectCxxxMatte, shaderclass::ObjectCxxxMatte,
+          shaderclass::ObjectCxxxRefr, shaderclass::DepthOnlyTex},
+         {"object_cxxx_ns", "object_cxxx_ns", "depth_onlytex", "object_cxxx_ns", "object_cxxx_refr"}, true},
+        {"object with specular", qzscenery_SetupObjectMaterial, false,
          {shaderclass::ObjectCxxx, shaderclass::ObjectCxxx, shaderclass::ObjectCxxx, shaderclass::ObjectCxxxRefr,
           shaderclass::DepthOnlyTex},
-         {"object_cxxx", "object_cxxx", "depth_onlytex", "object_cxxx", "object_cxxx_refr"}, true},
+         {"object_cxxx", "object_cxxx", "depth_onlytex", "object_cxxx", "object_cxxx_refr"}, true, true},
         {"object with normal", qzscenery_SetupObjectMaterial, true,
+         {shaderclass::ObjectCxxxMatte, shaderclass::ObjectCxxxMatte, shaderclass::ObjectCxxxMatte,
+          shaderclass::ObjectCxxxRefr, shaderclass::DepthOnlyTex},
+         {"object_cxxx_nm_ns", "object_cxxx_nm_ns", "depth_onlytex", "object_cxxx_nm_ns", "object_cxxx_refr"}, true},
+        {"object with normal and specular", qzscenery_SetupObjectMaterial, true,
          {shaderclass::ObjectCxxx, shaderclass::ObjectCxxx, shaderclass::ObjectCxxx, shaderclass::ObjectCxxxRefr,
           shaderclass::DepthOnlyTex},
-         {"object_cxxx_nm", "object_cxxx_nm", "depth_onlytex", "object_cxxx_nm", "object_cxxx_refr"}, true},
+         {"object_cxxx_nm", "object_cxxx_nm", "depth_onlytex", "object_cxxx_nm", "object_cxxx_refr"}, true, true},
+        {"dirt with specular", qzscenery_SetupDirtMaterial, false,
+         {shaderclass::ObjectCxxd, shaderclass::ObjectCxxd, shaderclass::ObjectCxxd, shaderclass::ObjectCxxxRefr,
+          shaderclass::DepthOnlyTex},
+         {"object_cxxd", "object_cxxd", "depth_onlytex", "object_cxxd", "object_cxxx_refr"}, true, true},
         {"decal", [](qzxglmaterial& m, qzxglpatch& p, const qzmatrix4d&, const qztexture_ref&)
          { qzscenery_SetupDecalMaterial(m, p); }, true,
          {shaderclass::GroundDecal, shaderclass::GroundDecal, shaderclass::GroundDecal},
@@ -152,6 +165,10 @@ TEST(qzscenery_SetupObjectMaterial, FillsSlotsInOrderWithTheirClasses)
         if (c.normal)
         {
             Bind(material, 13, MakeTexture("house_normal.ttx"));
+        }
+        if (c.specular)
+        {
+            Bind(material, 14, MakeTexture("house_specular.ttx"));
         }
         qzxglpatch patch;
         for (int slot = 0; slot < qzxglpatch::kShaderSlots; ++slot)

@@ -93,6 +93,7 @@ TEST(qzscenery, GroupsBecomeSceneObjectsAndCollisionEntries)
         const char* slot0;    // the shader in the first patch's slot 0 afterwards, or "" when not checked
     };
 
+    // The test's objects have no specular maps: their shaders leave the highlight out.
     // clang-format off
     const groupcase cases[] = {
         {"virtual", {"Dynamic_Crane"}, "", "", ""},
@@ -104,14 +105,14 @@ TEST(qzscenery, GroupsBecomeSceneObjectsAndCollisionEntries)
         {"decal", {"road__priority7", 0, 30, 5, 0, "object_color_decal_dirt"}, "list9:road__priority7:128:2:7", "", "ground_decal"},
         {"decal", {"road__priorityx", 0, 40}, "list9:road__priorityx:128:2:0", "", "ground_decal"},
         {"decal", {"road__priority", 0, 50, 5, 0, "object_color_dirt"}, "list9:road__priority:128:2:0", "", "object_cxxd"},
-        {"static3d", {"Glass", -100, 0, 5, 3.0, "object", true}, "mesh:glass__transparent:shadow:0", "glass__transparent", "object_cxxx"},
+        {"static3d", {"Glass", -100, 0, 5, 3.0, "object", true}, "mesh:glass__transparent:shadow:0", "glass__transparent", "object_cxxx_ns"},
         {"static3d", {"Runway", 0, 0, 10, 0.2, "object_color_dirt"}, "mesh:combgeom:shadow:0", "combgeom", ""},
         {"static3d", {"Hut", 30, 30, 2, 4.0}, "", "", ""}, // merged with the runway
-        {"static3d", {"Lamp__noshadow", 0, -300, 1, 6.0, "object", false, "Lamp_virtual", 500}, "mesh:lamp__noshadow:noshadow:0", "lamp__noshadow", "object_cxxx"},
+        {"static3d", {"Lamp__noshadow", 0, -300, 1, 6.0, "object", false, "Lamp_virtual", 500}, "mesh:lamp__noshadow:noshadow:0", "lamp__noshadow", "object_cxxx_ns"},
         {"static3d", {"Cage__atc", -200, 0, 3, 2.0}, "mesh:cage__atc:shadow:4", "", ""},
         {"static3d", {"Ghost__invisible", -300, 0}, "", "ghost__invisible", ""},
-        {"", {"Sea_Water", 0, 0, 400, 0.5}, "list0:Sea_Water:1:0:0", "", "object_cxxx"},
-        {"", {"Field", 0, 0, 400, 0.0, "ground_general"}, "list0:Field:1:0:0", "Field", "object_cxxx"},
+        {"", {"Sea_Water", 0, 0, 400, 0.5}, "list0:Sea_Water:1:0:0", "", "object_cxxx_ns"},
+        {"", {"Field", 0, 0, 400, 0.0, "ground_general"}, "list0:Field:1:0:0", "Field", "object_cxxx_ns"},
     };
     // clang-format on
 

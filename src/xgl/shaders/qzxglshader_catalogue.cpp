@@ -119,6 +119,12 @@ template <typename T, auto Variant> std::unique_ptr<qzxglshader> MakeVariant()
     return std::make_unique<T>(Variant);
 }
 
+// The scenery object's form without a specular map, with or without the normal map.
+template <bool NormalMap> std::unique_ptr<qzxglshader> MakeMatteObject()
+{
+    return std::make_unique<qzxglshader_object_cxxx>(NormalMap, false);
+}
+
 template <typename T, auto Variant> std::unique_ptr<qzxglshader> MakeVariantWithCallback()
 {
     return std::make_unique<T>(Variant, typename T::drawcallback());
@@ -234,6 +240,8 @@ const qzxglshader_catalogue::entry kCatalogueEntries[] = {
     {"qzxglshader_ground_decal", MakeVariant<qzxglshader_ground_decal, true>, "ground_decal", {"QZ_SHADERDEFINE_NORMAL"}, false, false},
     {"qzxglshader_object_cxxx", MakeVariant<qzxglshader_object_cxxx, false>, "object_cxxx", {}, false, false},
     {"qzxglshader_object_cxxx", MakeVariant<qzxglshader_object_cxxx, true>, "object_cxxx", {"QZ_SHADERDEFINE_NORMAL"}, false, false},
+    {"qzxglshader_object_cxxx", MakeMatteObject<false>, "object_cxxx", {"QZ_SHADERDEFINE_NO_SPECULAR"}, false, false},
+    {"qzxglshader_object_cxxx", MakeMatteObject<true>, "object_cxxx", {"QZ_SHADERDEFINE_NORMAL", "QZ_SHADERDEFINE_NO_SPECULAR"}, false, false},
     {"qzxglshader_ground_general_refr", MakeWithCallback<qzxglshader_ground_general_refr>, "ground_general_refr", {}, false, false},
     {"qzxglshader_object_cxxx_refr", MakeWithCallback<qzxglshader_object_cxxx_refr>, "object_cxxx_refr", {}, false, false},
     {"qzxglshader_water_ocean_reflection", Make<qzxglshader_water_ocean_reflection>, "water_ocean", {"QZ_SHADERDEFINE_WATER_REFLECTION", "QZ_SHADERDEFINE_WATER_REFRACTION", "QZ_SHADERDEFINE_WATER_SPLASH"}, false, false},

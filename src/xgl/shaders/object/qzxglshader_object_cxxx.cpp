@@ -2,10 +2,34 @@
 
 #include "xgl/shaders/qzxglshader_interface.h"
 
-qzxglshader_object_cxxx::qzxglshader_object_cxxx(bool normalMap)
-    : qzxglshader(normalMap ? qzstring_u8("object_cxxx_nm") : qzstring_u8("object_cxxx"), "object_cxxx",
-                  normalMap ? qzxglshader_literal("QZ_SHADERDEFINE_NORMAL") : qzxglshader_literal(""))
+namespace
+{
+qzstring_u8 ObjectCxxxName(bool normalMap, bool specularMap)
+{
+    if (specularMap)
+    {
+        return normalMap ? qzstring_u8("object_cxxx_nm") : qzstring_u8("object_cxxx");
+    }
+    return normalMap ? qzstring_u8("object_cxxx_nm_ns") : qzstring_u8("object_cxxx_ns");
+}
+
+// The defines in the catalogue's order: the normal map's first.
+qzxglshader_literal ObjectCxxxFirstDefine(bool normalMap, bool specularMap)
+{
+    if (normalMap)
+    {
+        return qzxglshader_literal("QZ_SHADERDEFINE_NORMAL");
+    }
+    return specularMap ? qzxglshader_literal("") : qzxglshader_literal("QZ_SHADERDEFINE_NO_SPECULAR");
+}
+} // namespace
+
+qzxglshader_object_cxxx::qzxglshader_object_cxxx(bool normalMap, bool specularMap)
+    : qzxglshader(ObjectCxxxName(normalMap, specularMap), "object_cxxx", ObjectCxxxFirstDefine(normalMap, specularMap),
+                  normalMap && !specularMap ? qzxglshader_literal("QZ_SHADERDEFINE_NO_SPECULAR")
+                                            : qzxglshader_literal(""))
     , m_NormalMap(normalMap)
+    , m_SpecularMap(specularMap)
 {
 }
 
@@ -14,7 +38,16 @@ qzxglshader_description& qzxglshader_object_cxxx::DescribeInterface(qzxglshader_
     static constexpr qzxglshader_inputdecl kInputs[] = {{0, 3}, {1, 3}, {4, 2}};
     static constexpr qzxglshader_samplerdecl kSamplers[] = {{12}, {14}, {43}, {44}};
     static constexpr qzxglshader_samplerdecl kNormalMapSamplers[] = {{12}, {13}, {14}, {43}, {44}};
-    return qzxglshader_interface{
-        {}, kInputs, m_NormalMap ? std::span<const qzxglshader_samplerdecl>(kNormalMapSamplers) : kSamplers}
-        .Describe(description);
+    static constexpr qzxglshader_samplerdecl kMatteSamplers[] = {{12}, {43}, {44}};
+    static constexpr qzxglshader_samplerdecl kMatteNormalMapSamplers[] = {{12}, {13}, {43}, {44}};
+    std::span<const qzxglshader_samplerdecl> samplers = kSamplers;
+    if (m_SpecularMap)
+    {
+        samplers = m_NormalMap ? std::span<const qzxglshader_samplerdecl>(kNormalMapSamplers) : kSamplers;
+    }
+    else
+    {
+        samplers = m_NormalMap ? std::span<const qzxglshader_samplerdecl>(kMatteNormalMapSamplers) : kMatteSamplers;
+    }
+    return qzxglshader_interface{{}, kInputs, samplers}.Describe(description);
 }
