@@ -22,8 +22,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,7 +36,7 @@ namespace
 constexpr uint32_t kServerBenchLoopback = 0x7F000001;
 constexpr uint32_t kServerBenchState = 2048;
 
-// Hands out one prepared datagram on every receive and sends into nothing.
+// Hands out one prepared datagram a step and sends into nothing.
 class ServerBenchSocket : public qzsysnet_socket
 {
 public:
@@ -45,6 +48,11 @@ public:
 
     int64_t ReceiveFrom(uint8_t* buffer, uint32_t capacity, uint32_t& address, int32_t& port) override
     {
+        if (!pending)
+        {
+            return -1;
+        }
+        pending = false;
         const size_t length = datagram.size() < capacity ? datagram.size() : capacity;
         std::memcpy(buffer, datagram.data(), length);
         address = kServerBenchLoopback;
@@ -52,9 +60,10 @@ public:
         return int64_t(datagram.size());
     }
 
-    int32_t GetLastError() const override { return 0; }
+    int32_t GetLastError() const override { return kWouldBlock; }
 
     std::vector<uint8_t> datagram;
+    bool pending = false; // one datagram a step
     uint64_t sends = 0;
 };
 
@@ -130,6 +139,7 @@ void net_server_step(benchmark::State& state)
     for (auto _ : state)
     {
         socket.datagram = broadcasts[next];
+        socket.pending = true;
         next = (next + 1) % broadcasts.size();
         // 10 ms a step: a message id comes round again only after its receive slot has been freed.
         now += 0.01;
@@ -163,18 +173,74 @@ double ServerBenchThreadCpu(pthread_t thread)
     return double(spent.tv_sec) + 1e-9 * double(spent.tv_nsec);
 }
 
+// What /proc/net/udp tells of the UDP sockets bound to the given local ports: the datagrams the system dropped
+// because their receive buffers were full (its last column), and the bytes waiting in them now.
+struct ServerBenchSocketState
+{
+    uint64_t drops = 0;
+    uint64_t waiting = 0; // bytes, as the system charges them
+};
+
+ServerBenchSocketState ServerBenchSockets(const std::set<int32_t>& ports)
+{
+    std::ifstream table("/proc/net/udp");
+    std::string line;
+    std::getline(table, line);
+    ServerBenchSocketState found;
+    while (std::getline(table, line))
+    {
+        std::istringstream fields(line);
+        std::string slot;
+        std::string local;
+        std::string remote;
+        std::string state;
+        std::string queues; // tx_queue:rx_queue in hexadecimal
+        fields >> slot >> local >> remote >> state >> queues;
+        const size_t colon = local.find(':');
+        const int32_t port =
+            colon == std::string::npos ? 0 : int32_t(std::strtol(local.c_str() + colon + 1, nullptr, 16));
+        const size_t last = line.find_last_of(' ');
+        const size_t split = queues.find(':');
+        if (ports.count(port) != 0 && last != std::string::npos && split != std::string::npos)
+        {
+            found.drops += std::strtoull(line.c_str() + last + 1, nullptr, 10);
+            found.waiting += std::strtoull(queues.c_str() + split + 1, nullptr, 16);
+        }
+    }
+    return found;
+}
+
+// A client's UDP socket that tells when a receive found nothing waiting.
+class ServerBenchClientSocket : public qzsysnet_udpsocket
+{
+public:
+    int64_t ReceiveFrom(uint8_t* buffer, uint32_t capacity, uint32_t& address, int32_t& port) override
+    {
+        const int64_t received = qzsysnet_udpsocket::ReceiveFrom(buffer, capacity, address, port);
+        empty = received <= 0;
+        return received;
+    }
+
+    bool empty = false;
+};
+
 // One session on loopback: a server thread and 15 clients broadcasting model states at 20 Hz, driven from one
 // thread of their own, as a LAN session runs.
 struct ServerBenchSession
 {
     int32_t port = 0;
     std::unique_ptr<qzsysnet> server;
-    std::vector<std::unique_ptr<qzsysnet_udpsocket>> clients;
+    std::vector<std::unique_ptr<ServerBenchClientSocket>> clients;
     std::vector<std::unique_ptr<qzsysnet>> engines;
     std::vector<double> delays;
     uint64_t sent = 0;
     uint64_t relayed = 0;
-    double cpu = 0.0; // s of the server thread
+    double cpu = 0.0;           // s of the server thread
+    double driverCpu = 0.0;     // s of the thread that plays the 15 clients
+    uint64_t serverDrops = 0;   // datagrams the system dropped at the server's socket
+    uint64_t clientDrops = 0;   // and at the clients' sockets
+    uint64_t serverWaiting = 0; // bytes waiting at the server's socket when the last state was sent
+    uint64_t clientWaiting = 0; // and at the clients' sockets
     bool ready = false;
 };
 
@@ -184,7 +250,7 @@ bool ServerBenchOpen(ServerBenchSession& session)
 {
     for (int32_t i = 0; i < kServerBenchClients; ++i)
     {
-        session.clients.push_back(std::make_unique<qzsysnet_udpsocket>());
+        session.clients.push_back(std::make_unique<ServerBenchClientSocket>());
         if (!session.clients.back()->Open(kServerBenchLoopback, 0, false))
         {
             return false;
@@ -226,11 +292,25 @@ void ServerBenchDrive(ServerBenchSession& session, double seconds, uint32_t stat
     }
     const pthread_t thread = session.server->GetThread().thread.native_handle();
     const double cpuStart = ServerBenchThreadCpu(thread);
+    const double driverStart = ServerBenchThreadCpu(pthread_self());
+    std::set<int32_t> clientPorts;
+    for (const auto& client : session.clients)
+    {
+        clientPorts.insert(client->GetLocalPort());
+    }
     const double start = qzsystimer::GetTime();
     double nextSend = start;
     int32_t turn = 0;
+    bool sending = true;
     for (double now = start; now - start < seconds + 0.25; now = qzsystimer::GetTime())
     {
+        if (sending && now - start >= seconds)
+        {
+            // Where the copies still on their way wait: in front of the server or of the clients.
+            sending = false;
+            session.serverWaiting = ServerBenchSockets({session.port}).waiting;
+            session.clientWaiting = ServerBenchSockets(clientPorts).waiting;
+        }
         // One send every 1/300 s, the clients in turn.
         while (nextSend <= now && now - start < seconds)
         {
@@ -248,19 +328,35 @@ void ServerBenchDrive(ServerBenchSession& session, double seconds, uint32_t stat
         ::poll(entries.data(), entries.size(), 1);
         for (size_t i = 0; i < session.clients.size(); ++i)
         {
-            while (session.engines[i]->ReceiveMessage(*session.clients[i], *received) > 0)
+            // Everything waiting: a fragment that completes nothing yet is no reason to stop.
+            for (;;)
             {
-                session.delays.push_back(qzsystimer::GetTime() - qzsysnet_GetFloat64(received->GetPayload()));
-                ++session.relayed;
+                const int32_t size = session.engines[i]->ReceiveMessage(*session.clients[i], *received);
+                if (size > 0)
+                {
+                    session.delays.push_back(qzsystimer::GetTime() - qzsysnet_GetFloat64(received->GetPayload()));
+                    ++session.relayed;
+                }
+                else if (session.clients[i]->empty)
+                {
+                    break;
+                }
             }
         }
     }
     session.cpu = ServerBenchThreadCpu(thread) - cpuStart;
+    session.driverCpu = ServerBenchThreadCpu(pthread_self()) - driverStart;
+    session.serverDrops = ServerBenchSockets({session.port}).drops;
+    session.clientDrops = ServerBenchSockets(clientPorts).drops;
 }
 
 // range(0) sessions side by side, each a server of 15 players at 20 Hz with range(1)-byte states. Counters: the
-// copies delivered a second and their share of those due (each state to 14 others), the server thread's CPU per
-// player in percent of a core (a session's mean), and the 99th percentile of the delay from send to delivery.
+// copies delivered a second and their share of those due (each state to 14 others), the server thread's CPU in
+// percent of a core (a session's mean) and per player, the median and 99th percentile of the delay from send to
+// delivery, the datagrams the system dropped for a full receive buffer at the servers' and at the clients' sockets,
+// the bytes waiting at either when the last state was sent, and the CPU of the thread that plays a session's 15
+// clients: when the clients' side drops or its thread is near a whole core, the clients, not the server, are what falls
+// behind.
 void net_server_loopback(benchmark::State& state)
 {
     const int32_t sessions = int32_t(state.range(0));
@@ -292,22 +388,40 @@ void net_server_loopback(benchmark::State& state)
     uint64_t sent = 0;
     uint64_t relayed = 0;
     double cpu = 0.0;
+    double driverCpu = 0.0;
+    uint64_t serverDrops = 0;
+    uint64_t clientDrops = 0;
+    uint64_t serverWaiting = 0;
+    uint64_t clientWaiting = 0;
     for (ServerBenchSession& session : running)
     {
+        serverWaiting += session.serverWaiting;
+        clientWaiting += session.clientWaiting;
         session.server.reset();
+        driverCpu += session.driverCpu;
+        serverDrops += session.serverDrops;
+        clientDrops += session.clientDrops;
         delays.insert(delays.end(), session.delays.begin(), session.delays.end());
         sent += session.sent;
         relayed += session.relayed;
         cpu += session.cpu;
     }
     std::sort(delays.begin(), delays.end());
+    const double p50 = delays.empty() ? 0.0 : delays[size_t(double(delays.size() - 1) * 0.50)];
     const double p99 = delays.empty() ? 0.0 : delays[size_t(double(delays.size() - 1) * 0.99)];
     const double due = double(sent) * double(kServerBenchClients - 1);
     const double wall = double(state.iterations()) * seconds;
     state.counters["relayed_per_s"] = double(relayed) / wall;
     state.counters["delivered_pct"] = due > 0.0 ? 100.0 * double(relayed) / due : 0.0;
+    state.counters["server_cpu_pct"] = 100.0 * cpu / wall / double(sessions);
     state.counters["cpu_pct_per_player"] = 100.0 * cpu / wall / double(sessions * kServerBenchClients);
+    state.counters["clients_cpu_pct"] = 100.0 * driverCpu / wall / double(sessions);
+    state.counters["server_drops"] = double(serverDrops);
+    state.counters["client_drops"] = double(clientDrops);
+    state.counters["server_waiting_kb"] = double(serverWaiting) / 1024.0;
+    state.counters["client_waiting_kb"] = double(clientWaiting) / 1024.0;
     state.counters["server_cpu_us_per_relay"] = relayed > 0 ? 1e6 * cpu / double(relayed) : 0.0;
+    state.counters["p50_delay_ms"] = 1e3 * p50;
     state.counters["p99_delay_ms"] = 1e3 * p99;
 }
 } // namespace

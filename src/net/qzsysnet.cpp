@@ -10,6 +10,8 @@
 #include "net/qzsysnet_vcserver.h"
 
 #include <arpa/inet.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -41,6 +43,7 @@ qzsysnet::qzsysnet(uint32_t receiveSlots, uint32_t sendSlots, Clock clock)
     m_AckScratch = static_cast<qzsysnet_message*>(qzmemory_Allocate(sizeof(qzsysnet_message), true));
     // Every object's thread bears the server loop's name, clients' too.
     m_Thread.name = qzstring("network_thread_server");
+    m_Wakeup = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     own_record.model_id = -1;
     master_game_info.model_id = -1;
 }
@@ -62,6 +65,10 @@ qzsysnet::~qzsysnet()
     m_FoundSessions.FreeAll();
     qzmemory_Free(m_Scratch);
     qzmemory_Free(m_AckScratch);
+    if (m_Wakeup >= 0)
+    {
+        ::close(m_Wakeup);
+    }
 }
 
 void qzsysnet::DisconnectVoiceClient()
@@ -82,6 +89,27 @@ void qzsysnet::StopVoiceServer()
 bool qzsysnet::PushEvent(qzsysnet_message_queue& queue, const qzsysnet_message& record)
 {
     return queue.Push(record);
+}
+
+bool qzsysnet::PushOutgoing(const qzsysnet_message& message)
+{
+    const bool queued = PushEvent(m_Outgoing, message);
+    if (queued && m_Wakeup >= 0)
+    {
+        const uint64_t one = 1;
+        // A full counter or a failed write only leaves the wake to the loop's time-out.
+        [[maybe_unused]] const ssize_t written = ::write(m_Wakeup, &one, sizeof(one));
+    }
+    return queued;
+}
+
+void qzsysnet::ClearWakeup()
+{
+    if (m_Wakeup >= 0)
+    {
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t read = ::read(m_Wakeup, &count, sizeof(count));
+    }
 }
 
 bool qzsysnet::PushReceivedEvent(qzsysnet_message_queue& queue, const qzsysnet_message& record)
@@ -110,7 +138,7 @@ bool qzsysnet::QueueBroadcast(uint8_t subtype, const void* payload, uint32_t len
     message.reliable_request = 0;
     message.to_server = 1;
     std::lock_guard<std::mutex> lock(m_Mutex);
-    return PushEvent(m_Outgoing, message);
+    return PushOutgoing(message);
 }
 
 bool qzsysnet::QueueGameInfo(const qzsysnet_playerinfo& info)
@@ -124,7 +152,7 @@ bool qzsysnet::QueueGameInfo(const qzsysnet_playerinfo& info)
     message.reliable_request = 1;
     message.to_server = 1;
     std::lock_guard<std::mutex> lock(m_Mutex);
-    return PushEvent(m_Outgoing, message);
+    return PushOutgoing(message);
 }
 
 bool qzsysnet::QueueJoin(const qzsysnet_playerinfo& info, const qzstring& serverAddress, int32_t port, bool withVoice)
@@ -145,7 +173,7 @@ bool qzsysnet::QueueJoin(const qzsysnet_playerinfo& info, const qzstring& server
     voice = withVoice;
     own_record = info;
     own_name = info.GetName();
-    const bool queued = PushEvent(m_Outgoing, message);
+    const bool queued = PushOutgoing(message);
     join_pending = false;
     join_answered = false;
     join_pending = true;

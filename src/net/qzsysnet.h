@@ -76,6 +76,19 @@ public:
     // SendMessage.
     int32_t SendStampedTo(qzsysnet_message& record, qzsysnet_socket& socket, uint32_t address, int32_t port,
                           bool reliable);
+
+    // One address and port of a SendToEach.
+    struct Destination
+    {
+        uint32_t address;
+        int32_t port;
+    };
+
+    // The message, not reliable, to each destination: stamped and compressed once, then for each its own id,
+    // destination and CRC, every datagram handed to the socket in one batch (a relay to many players). The
+    // datagrams sent whole; 0 when refused (too big).
+    uint32_t SendToEach(qzsysnet_message& record, qzsysnet_socket& socket, const Destination* destinations,
+                        uint32_t count);
     // A stamped message as one datagram or as fragments: size + 32, -2 when a single datagram failed, -1 when
     // a fragment did (the rest are not sent).
     int32_t SendFragments(qzsysnet_message& record, qzsysnet_socket& socket, uint32_t address, int32_t port);
@@ -84,6 +97,11 @@ public:
     // -5 no slot for a new fragmented message, -6 fragment index or count, -7 fragment repeated, -8 incomplete,
     // -9 CRC, -10 inflate, -11 sender refused by the admission).
     int32_t ReceiveMessage(qzsysnet_socket& socket, qzsysnet_message& out);
+
+    // True when the last ReceiveMessage found no datagram at all (none waiting, or the receive failed): a loop
+    // that drains the socket stops there.
+    bool ReceiveFoundNothing() const { return m_ReceiveFoundNothing; }
+
     // Inflates a compressed payload in place: the length, -1 when not compressed, -2 on failure.
     int32_t Decompress(qzsysnet_message& record);
 
@@ -145,6 +163,13 @@ public:
     uint32_t NextMessageId();
 
     std::mutex& GetMutex() { return m_Mutex; }
+
+    // Readable when a message has been queued for the network thread since the last ClearWakeup: the client loop
+    // waits on it beside its sockets, so that a queued state goes out at once rather than at the next time-out.
+    // -1 when the system gave none (the loop's time-out then takes its place).
+    int GetWakeupDescriptor() const { return m_Wakeup; }
+
+    void ClearWakeup();
 
     double Now() const { return m_Clock(); }
 
@@ -218,7 +243,11 @@ private:
         kProblemCount,
     };
 
+    // Queues a message for the network thread and wakes it; the caller holds the mutex.
+    bool PushOutgoing(const qzsysnet_message& message);
     bool MayLog(ReceiveProblem kind);
+    // SendMessage's stamping and compression, for the first destination; false when the message is too big.
+    bool StampAndCompress(qzsysnet_message& record, uint32_t address, int32_t port, bool reliable);
     // One more held entry for key's source within its quota (a newcomer's within the newcomers' quotas); false
     // when the quota is spent.
     bool ChargeSource(const qzsysnet_slotkey& key, bool newcomer);
@@ -281,4 +310,6 @@ private:
     qzsysnet_message* m_AckScratch = nullptr;           // the acknowledgement being sent; owned
     std::unique_ptr<qzsysnet_udpsocket> m_ServerSocket; // bound by StartServer, taken by ServerLoop
     double m_LastProblemLog[kProblemCount] = {};        // s; far past at construction
+    bool m_ReceiveFoundNothing = false;
+    int m_Wakeup = -1; // an eventfd, owned
 };

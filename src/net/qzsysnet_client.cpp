@@ -154,7 +154,16 @@ bool qzsysnet_clientloop::Step(bool mainReady, bool broadcastReady)
     }
     if (mainReady)
     {
-        ReadMainSocket(now);
+        // Everything waiting, up to a bound: a session's states come as hundreds of datagrams a second, and a
+        // wait and this step's other work for each one made a loaded machine's client fall behind them.
+        for (uint32_t i = 0; i < kReceivesPerStep; ++i)
+        {
+            ReadMainSocket(now);
+            if (m_Net.ReceiveFoundNothing())
+            {
+                break;
+            }
+        }
     }
     SendOutgoing();
 
@@ -630,13 +639,20 @@ int32_t qzsysnet::ClientLoop(const std::atomic<bool>& stop)
     {
         const int mainFd = mainSocket.GetDescriptor();
         const int broadcastFd = broadcastSocket.GetDescriptor();
+        const int wakeupFd = GetWakeupDescriptor();
         fd_set readable;
         FD_ZERO(&readable);
         FD_SET(mainFd, &readable);
         FD_SET(broadcastFd, &readable);
+        int highest = mainFd > broadcastFd ? mainFd : broadcastFd;
+        if (wakeupFd >= 0)
+        {
+            // A message queued by the simulator wakes the loop: it goes out now, not at the next time-out.
+            FD_SET(wakeupFd, &readable);
+            highest = wakeupFd > highest ? wakeupFd : highest;
+        }
         timeval wait{0, 10000};
-        const int result =
-            ::select((mainFd > broadcastFd ? mainFd : broadcastFd) + 1, &readable, nullptr, nullptr, &wait);
+        const int result = ::select(highest + 1, &readable, nullptr, nullptr, &wait);
         if (stop.load())
         {
             break;
@@ -659,6 +675,10 @@ int32_t qzsysnet::ClientLoop(const std::atomic<bool>& stop)
         {
             mainReady = FD_ISSET(mainFd, &readable) != 0;
             broadcastReady = FD_ISSET(broadcastFd, &readable) != 0;
+            if (wakeupFd >= 0 && FD_ISSET(wakeupFd, &readable) != 0)
+            {
+                ClearWakeup();
+            }
         }
         if (!loop.Step(mainReady, broadcastReady))
         {

@@ -10,8 +10,8 @@ class qzsysnet_socket;
 struct qzsysnet_message;
 
 // One client network object's loop, iteration by iteration: qzsysnet::ClientLoop runs it on the object's thread
-// after a select over the two sockets; tests drive it the same way with their own clock and sockets. It reads
-// what arrived, sends what the simulator queued, resends, watches the join, keeps the connection alive, measures
+// after a select over the two sockets and its wake-up; tests drive it the same way with their own clock and sockets. It
+// reads what arrived, sends what the simulator queued, resends, watches the join, keeps the connection alive, measures
 // the other players' clocks and turns received messages into events. Network thread only.
 class qzsysnet_clientloop
 {
@@ -25,8 +25,12 @@ public:
 
     // Clears the object's server flag; the silence is counted from now.
     void Begin();
-    // One iteration after the wait: reads each ready socket once (the broadcast socket first), then sends,
-    // resends and checks. False when the server has been silent too long and the loop must end.
+    // Datagrams one Step reads at most from the main socket.
+    static constexpr uint32_t kReceivesPerStep = 64;
+
+    // One iteration after the wait: reads the broadcast socket once and what waits at the main socket (up to
+    // kReceivesPerStep) when ready, then sends, resends and checks. False when the server has been silent too long and
+    // the loop must end.
     bool Step(bool mainReady, bool broadcastReady);
     // The goodbye to the session when joined, and the exit line.
     void End();

@@ -37,7 +37,7 @@ bool qzsysnet::SendDiscovery(bool lan, int32_t port)
         // Emptied first, so that the list shows only the sessions that answer this search.
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_FoundSessions.Clear();
-        PushEvent(m_Outgoing, *message);
+        PushOutgoing(*message);
     }
     if (lan)
     {

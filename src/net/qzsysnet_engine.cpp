@@ -47,15 +47,14 @@ qzsysnet_slotkey EngineMessageKey(const qzsysnet_message& record)
 }
 } // namespace
 
-int32_t qzsysnet::SendMessage(qzsysnet_message& record, qzsysnet_socket& socket, uint32_t address, int32_t port,
-                              bool reliable)
+bool qzsysnet::StampAndCompress(qzsysnet_message& record, uint32_t address, int32_t port, bool reliable)
 {
     const uint64_t total = uint64_t(record.GetSize()) + qzsysnet_kHeaderBytes;
     if (total >= qzsysnet_kReceiveLimit)
     {
         qzsysdebug::Debug(true, "qzsysnet", "message size too big (%u bytes)  (%u bytes maximum)\n", total,
                           qzsysnet_kReceiveLimit);
-        return 0;
+        return false;
     }
     record.SetId(NextMessageId());
     record.SetDestIp(address);
@@ -83,6 +82,16 @@ int32_t qzsysnet::SendMessage(qzsysnet_message& record, qzsysnet_socket& socket,
             record.SetRawSize(size);
             record.SetSize(uint32_t(packedLength));
         }
+    }
+    return true;
+}
+
+int32_t qzsysnet::SendMessage(qzsysnet_message& record, qzsysnet_socket& socket, uint32_t address, int32_t port,
+                              bool reliable)
+{
+    if (!StampAndCompress(record, address, port, reliable))
+    {
+        return 0;
     }
     record.SetCrc(record.ComputeCrc());
 
@@ -126,6 +135,71 @@ int32_t qzsysnet::SendStampedTo(qzsysnet_message& record, qzsysnet_socket& socke
         kept->last_send_time = Now();
     }
     return SendFragments(record, socket, address, port);
+}
+
+uint32_t qzsysnet::SendToEach(qzsysnet_message& record, qzsysnet_socket& socket, const Destination* destinations,
+                              uint32_t count)
+{
+    if (count == 0)
+    {
+        return 0;
+    }
+    if (count > kMaxPlayers)
+    {
+        // More than a session holds: in turns of a session's size.
+        uint32_t sent = 0;
+        for (uint32_t first = 0; first < count; first += kMaxPlayers)
+        {
+            const uint32_t turn = count - first < kMaxPlayers ? count - first : kMaxPlayers;
+            sent += SendToEach(record, socket, destinations + first, turn);
+        }
+        return sent;
+    }
+    if (!StampAndCompress(record, destinations[0].address, destinations[0].port, false))
+    {
+        return 0;
+    }
+    // Only the header differs from copy to copy: the payload is checksummed once and every datagram points into
+    // it. Each copy's own header, one a fragment, is kept here until the batch has gone.
+    const uint32_t size = record.GetPayloadLength();
+    const uint32_t fragments =
+        size <= qzsysnet_kFragmentBytes ? 1 : (size + qzsysnet_kFragmentBytes - 1) / qzsysnet_kFragmentBytes;
+    const uint32_t payloadCrc = record.ComputePayloadCrc();
+    uint8_t heads[kMaxPlayers * qzsysnet_kMaxFragments][qzsysnet_kHeaderBytes];
+    qzsysnet_outdatagram datagrams[kMaxPlayers * qzsysnet_kMaxFragments];
+    uint32_t used = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const Destination& destination = destinations[i];
+        if (i > 0)
+        {
+            record.SetId(NextMessageId());
+            record.SetDestIp(destination.address);
+            record.SetDestPort(destination.port);
+        }
+        record.SetCrc(record.FinishCrc(payloadCrc));
+        for (uint32_t f = 0; f < fragments && used < kMaxPlayers * qzsysnet_kMaxFragments; ++f)
+        {
+            const uint32_t offset = f * qzsysnet_kFragmentBytes;
+            const uint32_t piece = size - offset < qzsysnet_kFragmentBytes ? size - offset : qzsysnet_kFragmentBytes;
+            uint8_t* head = heads[used];
+            std::memcpy(head, record.bytes, qzsysnet_kHeaderBytes);
+            if (fragments > 1)
+            {
+                // Every piece carries the whole message's header and CRC; only size and the fragment fields differ.
+                qzsysnet_PutUInt32(head + 4, piece);
+                head[22] = uint8_t(f);
+                head[23] = uint8_t(fragments);
+            }
+            datagrams[used++] = qzsysnet_outdatagram{head,  qzsysnet_kHeaderBytes, record.GetPayload() + offset,
+                                                     piece, destination.address,   destination.port};
+        }
+    }
+    record.destination_address = destinations[count - 1].address;
+    record.destination_port = destinations[count - 1].port;
+    const uint32_t sent = qzsysnet_SendDatagrams(socket, datagrams, used);
+    last_send_time = Now();
+    return sent;
 }
 
 int32_t qzsysnet::SendFragments(qzsysnet_message& record, qzsysnet_socket& socket, uint32_t address, int32_t port)
@@ -325,6 +399,7 @@ int32_t qzsysnet::ReceiveMessage(qzsysnet_socket& socket, qzsysnet_message& out)
 {
     if (m_Scratch == nullptr || m_AckScratch == nullptr)
     {
+        m_ReceiveFoundNothing = true;
         return -1;
     }
     qzsysnet_message& local = *m_Scratch;
@@ -332,6 +407,7 @@ int32_t qzsysnet::ReceiveMessage(qzsysnet_socket& socket, qzsysnet_message& out)
     uint32_t sourceAddress = 0;
     int32_t sourcePort = 0;
     const int64_t received = socket.ReceiveFrom(local.bytes, qzsysnet_kReceiveLimit, sourceAddress, sourcePort);
+    m_ReceiveFoundNothing = received <= 0;
     if (received <= 0)
     {
         // Nothing waiting is no error: select may have announced a datagram the kernel dropped since.

@@ -149,6 +149,11 @@ bool qzsysnet_message::SetRefusal(const qzstring& reason)
 
 uint32_t qzsysnet_message::ComputeCrc() const
 {
+    return FinishCrc(ComputePayloadCrc());
+}
+
+uint32_t qzsysnet_message::ComputePayloadCrc() const
+{
     // The order is the format's: the fields are not covered in the order they stand in the header.
     const uint32_t size = GetPayloadLength();
     uint32_t crc = 0;
@@ -157,7 +162,12 @@ uint32_t qzsysnet_message::ComputeCrc() const
         crc = qzsysnet_Crc32(crc, GetPayload(), size);
         crc = qzsysnet_Crc32(crc, bytes + 4, 4);
     }
-    crc = qzsysnet_Crc32(crc, bytes + 8, 8);
+    return crc;
+}
+
+uint32_t qzsysnet_message::FinishCrc(uint32_t payloadCrc) const
+{
+    uint32_t crc = qzsysnet_Crc32(payloadCrc, bytes + 8, 8);
     const uint8_t kinds[5] = {bytes[26], bytes[24], bytes[25], bytes[20], bytes[21]};
     crc = qzsysnet_Crc32(crc, kinds, 5);
     return qzsysnet_Crc32(crc, bytes + 28, 4);

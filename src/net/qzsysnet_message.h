@@ -148,6 +148,10 @@ struct qzsysnet_message
     // CRC-32 (zlib's crc32) over the payload, the size field when the payload is not empty, id and dest_ip,
     // marker, type, subtype, from_player, to_player and raw_size, in that order. Changes nothing.
     uint32_t ComputeCrc() const;
+    // ComputeCrc in two steps, for one payload sent with many headers: the payload's part (0 when it is empty),
+    // then the header fields' part continued from it.
+    uint32_t ComputePayloadCrc() const;
+    uint32_t FinishCrc(uint32_t payloadCrc) const;
 
     // Checks a received datagram against the format and, when it is valid, copies it into the header and the
     // payload area (bookkeeping untouched). Reads only length bytes of data; an invalid one leaves the record.

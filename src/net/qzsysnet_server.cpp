@@ -132,11 +132,20 @@ void qzsysnet_serverloop::Step(bool readable)
     const double now = m_Net.Now();
     if (readable && m_Socket != nullptr)
     {
+        // Everything waiting, up to a bound, before the time-keeping below and the next wait: a wait, a clock
+        // read and the player list's lock per datagram made a loaded machine's server fall behind its players.
         qzsysnet_message& message = *m_Received;
-        const int32_t size = m_Net.ReceiveMessage(*m_Socket, message);
-        if (size > 0)
+        for (uint32_t i = 0; i < kReceivesPerStep; ++i)
         {
-            Dispatch(message, size, now);
+            const int32_t size = m_Net.ReceiveMessage(*m_Socket, message);
+            if (size > 0)
+            {
+                Dispatch(message, size, now);
+            }
+            else if (m_Net.ReceiveFoundNothing())
+            {
+                break;
+            }
         }
     }
     if (m_Socket != nullptr && std::fabs(now - m_LastResendPass) > kServerResendEvery)
@@ -309,6 +318,17 @@ void qzsysnet_serverloop::Relay(const qzsysnet_message& message)
     // header and the message's own bytes; the rest of the record is never read.
     qzsysnet_message& copy = *m_Scratch;
     message.CopyTo(copy);
+    if (!reliable)
+    {
+        // A model state: every copy in one batch, so that the socket may send them in one system call.
+        qzsysnet::Destination destinations[qzsysnet::kMaxPlayers];
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            destinations[i] = {targets[i].address, targets[i].port};
+        }
+        m_Net.SendToEach(copy, *m_Socket, destinations, count);
+        return;
+    }
     for (uint32_t i = 0; i < count; ++i)
     {
         if (i == 0)

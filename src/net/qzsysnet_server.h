@@ -13,10 +13,11 @@ class qzsysnet_socket;
 struct qzsysnet_message;
 
 // One session server's loop, iteration by iteration: qzsysnet::ServerLoop runs it on the object's thread after a
-// select of at most 1 s; tests drive it the same way with their own clock and socket. It receives one message an
-// iteration and dispatches it (relay, forwarding, alive answers, disconnects), resends, registers the session
-// with the central server and times out silent players. Its timers and the last registered game info are its
-// own, so a game server and a central server in one process keep theirs apart. Network thread only.
+// select of at most 1 s; tests drive it the same way with their own clock and socket. It receives the messages
+// waiting (up to kReceivesPerStep) an iteration and dispatches each (relay, forwarding, alive answers, disconnects),
+// resends, registers the session with the central server and times out silent players. Its timers and the last
+// registered game info are its own, so a game server and a central server in one process keep theirs apart. Network
+// thread only.
 class qzsysnet_serverloop
 {
 public:
@@ -27,6 +28,8 @@ public:
     // the lowest game port it takes.
     static constexpr uint32_t kSessionsPerAddress = 8;
     static constexpr int32_t kLowestRegisteredPort = 1024;
+    // Datagrams one Step receives at most before its time-keeping.
+    static constexpr uint32_t kReceivesPerStep = 64;
 
     // socket may be null (it could not be set up): then nothing is received or sent.
     qzsysnet_serverloop(qzsysnet& net, qzsysnet_socket* socket);
@@ -36,7 +39,7 @@ public:
 
     // Sets the object's server flag and builds the own server record.
     void Begin();
-    // One iteration after the wait: one message received when readable, then the resend pass, registration (or
+    // One iteration after the wait: the messages waiting received when readable, then the resend pass, registration (or
     // the central server's expiry check) and one player time-out.
     void Step(bool readable);
     // Tells every listed player that the server is closing.

@@ -3,6 +3,7 @@
 #include "core/sys/qzsysdebug.h"
 #include "net/qzsysnet_message.h"
 
+#include <cstring>
 #include <string>
 
 qzstring qzsysnet_ReportSocketError(int32_t code, const char* function)
@@ -69,4 +70,54 @@ int64_t qzsysnet_SendDatagram(qzsysnet_socket& socket, const qzsysnet_message& r
     const int32_t code = sent < 0 ? socket.GetLastError() : 10040;
     qzsysnet_ReportSocketError(code, "sendto");
     return -int64_t(code);
+}
+
+uint32_t qzsysnet_socket::SendBatch(const qzsysnet_outdatagram* datagrams, uint32_t count, int32_t& error)
+{
+    uint8_t joined[qzsysnet_kHeaderBytes + qzsysnet_kReceiveLimit];
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const qzsysnet_outdatagram& datagram = datagrams[i];
+        const uint32_t length = datagram.head_length + datagram.body_length;
+        if (length > sizeof(joined))
+        {
+            error = 10040;
+            return i;
+        }
+        if (datagram.head_length > 0)
+        {
+            std::memcpy(joined, datagram.head, datagram.head_length);
+        }
+        if (datagram.body_length > 0)
+        {
+            std::memcpy(joined + datagram.head_length, datagram.body, datagram.body_length);
+        }
+        const int64_t sent = SendTo(joined, length, datagram.address, datagram.port);
+        if (sent != int64_t(length))
+        {
+            error = sent < 0 ? GetLastError() : 10040;
+            return i;
+        }
+    }
+    return count;
+}
+
+uint32_t qzsysnet_SendDatagrams(qzsysnet_socket& socket, const qzsysnet_outdatagram* datagrams, uint32_t count)
+{
+    uint32_t done = 0;
+    uint32_t sent = 0;
+    while (done < count)
+    {
+        int32_t error = 0;
+        const uint32_t went = socket.SendBatch(datagrams + done, count - done, error);
+        sent += went;
+        done += went;
+        if (done < count)
+        {
+            // One copy refused (its target gone, a buffer full) must not keep the rest from going out.
+            qzsysnet_ReportSocketError(error, "sendto");
+            ++done;
+        }
+    }
+    return sent;
 }

@@ -5,6 +5,18 @@
 
 struct qzsysnet_message;
 
+// One datagram of a batch: head then body, to an address and port. The parts are the caller's, read during the
+// send only.
+struct qzsysnet_outdatagram
+{
+    const uint8_t* head = nullptr;
+    uint32_t head_length = 0;
+    const uint8_t* body = nullptr;
+    uint32_t body_length = 0;
+    uint32_t address = 0;
+    int32_t port = 0;
+};
+
 // A datagram socket as the message engine uses it: send to an address and port, receive with the source, never
 // blocking. Errors are reported as the socket-layer codes of the log texts (10035 would block, ...). The UDP
 // implementation is qzsysnet_udpsocket; tests use an in-memory fake. One thread at a time.
@@ -21,7 +33,14 @@ public:
     // waits or the receive failed (GetLastError: kWouldBlock when none waits).
     virtual int64_t ReceiveFrom(uint8_t* buffer, uint32_t capacity, uint32_t& address, int32_t& port) = 0;
     virtual int32_t GetLastError() const = 0;
+    // Sends the datagrams in order and stops at the first that does not go out whole: how many did, with that
+    // one's code in error (10040 for a short send). A relay hands over all its copies at once, so that a socket
+    // able to may send them in one system call; this one sends them one by one.
+    virtual uint32_t SendBatch(const qzsysnet_outdatagram* datagrams, uint32_t count, int32_t& error);
 };
+
+// Every datagram of the list, each failure reported (for "sendto") and the rest still sent: how many went out.
+uint32_t qzsysnet_SendDatagrams(qzsysnet_socket& socket, const qzsysnet_outdatagram* datagrams, uint32_t count);
 
 // The text for a socket-layer code, after one error line "<function> failed (<code>=<text>)".
 qzstring qzsysnet_ReportSocketError(int32_t code, const char* function);

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -121,6 +122,48 @@ int64_t qzsysnet_udpsocket::SendTo(const uint8_t* data, uint32_t length, uint32_
         return -1;
     }
     return int64_t(sent);
+}
+
+uint32_t qzsysnet_udpsocket::SendBatch(const qzsysnet_outdatagram* datagrams, uint32_t count, int32_t& error)
+{
+    mmsghdr headers[kBatch];
+    iovec parts[2 * kBatch];
+    sockaddr_in targets[kBatch];
+    uint32_t done = 0;
+    while (done < count)
+    {
+        const uint32_t chunk = count - done < kBatch ? count - done : kBatch;
+        for (uint32_t i = 0; i < chunk; ++i)
+        {
+            const qzsysnet_outdatagram& datagram = datagrams[done + i];
+            targets[i] = UdpSocketAddress(datagram.address, datagram.port);
+            parts[2 * i] = iovec{const_cast<uint8_t*>(datagram.head), datagram.head_length};
+            parts[2 * i + 1] = iovec{const_cast<uint8_t*>(datagram.body), datagram.body_length};
+            headers[i] = mmsghdr{};
+            headers[i].msg_hdr.msg_name = &targets[i];
+            headers[i].msg_hdr.msg_namelen = sizeof(targets[i]);
+            headers[i].msg_hdr.msg_iov = &parts[2 * i];
+            headers[i].msg_hdr.msg_iovlen = datagram.body_length > 0 ? 2 : 1;
+        }
+        const int sent = ::sendmmsg(m_Descriptor, headers, chunk, 0);
+        if (sent <= 0)
+        {
+            m_LastError = MapErrno(errno);
+            error = m_LastError;
+            return done;
+        }
+        for (int i = 0; i < sent; ++i)
+        {
+            const qzsysnet_outdatagram& datagram = datagrams[done];
+            if (headers[i].msg_len != datagram.head_length + datagram.body_length)
+            {
+                error = 10040;
+                return done;
+            }
+            ++done;
+        }
+    }
+    return done;
 }
 
 int64_t qzsysnet_udpsocket::ReceiveFrom(uint8_t* buffer, uint32_t capacity, uint32_t& address, int32_t& port)

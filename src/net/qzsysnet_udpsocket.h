@@ -25,6 +25,9 @@ public:
 
     int32_t GetLastError() const override { return m_LastError; }
 
+    // The datagrams in system calls of up to kBatch each.
+    uint32_t SendBatch(const qzsysnet_outdatagram* datagrams, uint32_t count, int32_t& error) override;
+
     int32_t GetLocalPort() const;
 
     int GetDescriptor() const { return m_Descriptor; } // for select and poll; -1 when closed
@@ -33,6 +36,8 @@ public:
     static int32_t MapErrno(int value);
 
 private:
+    static constexpr uint32_t kBatch = 64;
+
     int m_Descriptor = -1;
     int32_t m_LastError = 0;
 };

@@ -11,6 +11,7 @@
 #include "net/qzsysnet_startup.h"
 #include "net/qzsysnet_udpsocket.h"
 #include "support/qztest_logcapture.h"
+#include "support/qztest_netsocket.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -645,4 +646,67 @@ TEST(qzsysnet_clientloop, EveryObjectResendsOnItsOwnTimer)
     second.loop->Step(false, false);
     EXPECT_EQ(ClientRigCount(first.SkipTo(9), 9), 1);
     EXPECT_EQ(ClientRigCount(second.SkipTo(9), 9), 1);
+}
+
+TEST(qzsysnet_clientloop, OneStepReadsEverythingWaiting)
+{
+    // Three states of another player, one of them in fragments, wait at the main socket before one step.
+    double now = kClientRigStart;
+    qzsysnet net(64, 64, [&now] { return now; });
+    net.session_address = kClientRigLoopback;
+    net.session_port = 7100;
+    net.own_player_id = 1;
+    qztest_netsocket mainSocket;
+    qztest_netsocket broadcastSocket;
+    qzsysnet_clientloop loop(net, mainSocket, broadcastSocket);
+    loop.Begin();
+    qzsysnet script(64, 64, [&now] { return now; });
+    script.is_server = true;
+    qztest_netsocket wire;
+    std::vector<uint8_t> large(2700);
+    uint32_t seed = 3;
+    for (uint8_t& byte : large)
+    {
+        seed = seed * 1103515245u + 12345u;
+        byte = uint8_t(seed >> 16);
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        auto message = std::make_unique<qzsysnet_message>();
+        message->SetType(qzsysnet_type::kBroadcast);
+        message->SetSubtype(13);
+        message->SetFromPlayer(2);
+        const std::vector<uint8_t> small(40, uint8_t(i));
+        const std::vector<uint8_t>& payload = i == 1 ? large : small;
+        message->AppendPayload(payload.data(), uint32_t(payload.size()));
+        script.SendMessage(*message, wire, kClientRigLoopback, 50001, false);
+    }
+    wire.DeliverTo(mainSocket, kClientRigLoopback, 7100);
+    ASSERT_GT(mainSocket.inbound.size(), 3u);
+    loop.Step(true, false);
+    EXPECT_TRUE(mainSocket.inbound.empty());
+    ASSERT_EQ(net.GetEventQueue().GetCount(), 3u);
+    EXPECT_EQ(net.GetEventQueue()[1].GetPayloadLength(), 2700u);
+}
+
+TEST(qzsysnet_clientloop, QueuedMessageWakesTheNetworkThread)
+{
+    // The loop waits on the wake-up beside its sockets: a queued message makes it readable until cleared.
+    qzsysnet net(64, 64);
+    const int wakeup = net.GetWakeupDescriptor();
+    ASSERT_GE(wakeup, 0);
+    const auto readable = [wakeup]
+    {
+        pollfd entry{wakeup, POLLIN, 0};
+        return ::poll(&entry, 1, 0) == 1;
+    };
+    EXPECT_FALSE(readable());
+    const uint8_t state[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(net.QueueBroadcast(13, state, sizeof(state)));
+    ASSERT_TRUE(net.QueueBroadcast(13, state, sizeof(state)));
+    EXPECT_TRUE(readable());
+    net.ClearWakeup();
+    EXPECT_FALSE(readable());
+    net.QueueGameInfo(ClientRigRecord("pilot", false));
+    EXPECT_TRUE(readable());
 }

@@ -708,3 +708,89 @@ TEST(qzsysnet, DeliveredMessagesKeepOnlyTheirKeys)
     b.socket.Inject(single, kEngineAddressA, kEnginePortA);
     EXPECT_EQ(b.Receive(), 72);
 }
+
+TEST(qzsysnet, SendToEachSendsWhatOneSendPerPlayerWould)
+{
+    // A relay's batch must put on the wire exactly the datagrams of a send to each player in turn: small, one
+    // compressed datagram, and fragments.
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> payload;
+    };
+
+    std::vector<uint8_t> compressible(2700);
+    for (size_t i = 0; i < compressible.size(); ++i)
+    {
+        compressible[i] = uint8_t(i / 16);
+    }
+    const Case cases[] = {
+        {"small", {1, 2, 3, 4, 5}},
+        {"compressed", compressible},
+        {"fragments", EngineRandomBytes(2700, 12)},
+        {"ten fragments", EngineRandomBytes(9900, 13)},
+    };
+    const qzsysnet::Destination destinations[] = {
+        {kEngineAddressB, kEnginePortB}, {kEngineAddressA, 7003}, {kEngineAddressA, 7004}};
+    for (const Case& test : cases)
+    {
+        const auto message = [&test]
+        {
+            auto made = std::make_unique<qzsysnet_message>();
+            made->SetType(qzsysnet_type::kBroadcast);
+            made->SetSubtype(13);
+            made->SetFromPlayer(2);
+            made->AppendPayload(test.payload.data(), uint32_t(test.payload.size()));
+            return made;
+        };
+        EngineSide each("each");
+        EngineSide turn("turn");
+        auto batch = message();
+        const uint32_t sent = each.net->SendToEach(*batch, each.socket, destinations, 3);
+        EXPECT_EQ(sent, each.socket.sent.size()) << test.name;
+        auto single = message();
+        turn.net->SendMessage(*single, turn.socket, destinations[0].address, destinations[0].port, false);
+        for (uint32_t i = 1; i < 3; ++i)
+        {
+            turn.net->SendStampedTo(*single, turn.socket, destinations[i].address, destinations[i].port, false);
+        }
+        ASSERT_EQ(each.socket.sent.size(), turn.socket.sent.size()) << test.name;
+        for (size_t i = 0; i < turn.socket.sent.size(); ++i)
+        {
+            EXPECT_EQ(each.socket.sent[i].bytes, turn.socket.sent[i].bytes) << test.name << " datagram " << i;
+            EXPECT_EQ(each.socket.sent[i].address, turn.socket.sent[i].address) << test.name;
+            EXPECT_EQ(each.socket.sent[i].port, turn.socket.sent[i].port) << test.name;
+        }
+        // And each player's copy arrives whole.
+        EngineSide receiver("receiver");
+        each.socket.DeliverTo(receiver.socket, kEngineAddressA, kEnginePortA);
+        int32_t delivered = 0;
+        while (!receiver.socket.inbound.empty())
+        {
+            if (receiver.Receive() > 0)
+            {
+                EXPECT_EQ(receiver.received, test.payload) << test.name;
+                ++delivered;
+            }
+        }
+        EXPECT_EQ(delivered, 3) << test.name;
+    }
+}
+
+TEST(qzsysnet, SendToEachGoesOnPastAFailedCopy)
+{
+    EngineSide a("a");
+    a.socket.failSendCall = 2;
+    qztest_logcapture log;
+    auto message = std::make_unique<qzsysnet_message>();
+    message->SetType(qzsysnet_type::kBroadcast);
+    const std::vector<uint8_t> payload{1, 2, 3};
+    message->AppendPayload(payload.data(), 3);
+    const qzsysnet::Destination destinations[] = {
+        {kEngineAddressB, 7101}, {kEngineAddressB, 7102}, {kEngineAddressB, 7103}};
+    EXPECT_EQ(a.net->SendToEach(*message, a.socket, destinations, 3), 2u);
+    ASSERT_EQ(a.socket.sent.size(), 2u);
+    EXPECT_EQ(a.socket.sent[0].port, 7101);
+    EXPECT_EQ(a.socket.sent[1].port, 7103);
+    EXPECT_EQ(log.Count("sendto failed (10055=No buffer space available.)"), 1);
+}

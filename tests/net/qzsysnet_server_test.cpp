@@ -737,3 +737,57 @@ TEST(qzsysnet_serverloop, GameInfoCannotTakeAnotherPlayersName)
         EXPECT_EQ(log.Count("names another player: its name is kept (ip=127.0.0.1:50001)"), c.lines) << c.what;
     }
 }
+
+TEST(qzsysnet_serverloop, OneStepRelaysEverythingWaiting)
+{
+    // States of three players, one of them in fragments, all waiting before the loop's one step.
+    ServerRig rig;
+    for (int32_t id = 1; id <= 3; ++id)
+    {
+        rig.AddPlayer(id, id == 1);
+    }
+    rig.Sent();
+    std::vector<uint8_t> large(2700);
+    uint32_t seed = 7;
+    for (uint8_t& byte : large)
+    {
+        seed = seed * 1103515245u + 12345u;
+        byte = uint8_t(seed >> 16); // hardly compressible: it goes as fragments
+    }
+    for (int32_t id = 1; id <= 3; ++id)
+    {
+        auto message = std::make_unique<qzsysnet_message>();
+        message->SetType(qzsysnet_type::kBroadcast);
+        message->SetSubtype(13);
+        message->SetFromPlayer(id);
+        const std::vector<uint8_t> small(40, uint8_t(id));
+        const std::vector<uint8_t>& payload = id == 2 ? large : small;
+        message->AppendPayload(payload.data(), uint32_t(payload.size()));
+        qztest_netsocket wire;
+        rig.script->own_player_id = id;
+        rig.script->SendMessage(*message, wire, kServerRigLoopback, kServerRigPort, false);
+        wire.DeliverTo(rig.socket, kServerRigLoopback, 50000 + id);
+    }
+    ASSERT_GT(rig.socket.inbound.size(), 3u);
+    rig.loop->Step(true);
+    EXPECT_TRUE(rig.socket.inbound.empty());
+
+    // Each state once to each other player; the fragments' pieces make one relayed message.
+    int32_t copies[4][4] = {};
+    for (const qztest_netsocket::Datagram& datagram : rig.socket.sent)
+    {
+        auto piece = std::make_unique<qzsysnet_message>();
+        ASSERT_EQ(piece->LoadDatagram(datagram.bytes.data(), datagram.bytes.size()), qzsysnet_datagram::kValid);
+        if (piece->GetFragIndex() == 0)
+        {
+            ++copies[piece->GetFromPlayer()][datagram.port - 50000];
+        }
+    }
+    for (int32_t from = 1; from <= 3; ++from)
+    {
+        for (int32_t to = 1; to <= 3; ++to)
+        {
+            EXPECT_EQ(copies[from][to], from == to ? 0 : 1) << from << " to " << to;
+        }
+    }
+}

@@ -148,3 +148,43 @@ TEST(qzsysnet_udpsocket, OversizedDatagramIsSeenWholeAndDropped)
     EXPECT_EQ(net.GetHeldMessages(), 0u);
     EXPECT_EQ(net.ReceiveMessage(receiver, *out), -1); // nothing left of it
 }
+
+TEST(qzsysnet_udpsocket, SendBatchSendsEachDatagramWholeToItsPort)
+{
+    // More datagrams than one system call takes, to two sockets, each of a head and a body (one body empty).
+    qzsysnet_udpsocket sender;
+    qzsysnet_udpsocket first;
+    qzsysnet_udpsocket second;
+    ASSERT_TRUE(sender.Open(kUdpLoopback, 0, false));
+    ASSERT_TRUE(first.Open(kUdpLoopback, 0, false));
+    ASSERT_TRUE(second.Open(kUdpLoopback, 0, false));
+    constexpr uint32_t kCount = 70;
+    std::vector<std::vector<uint8_t>> heads(kCount);
+    std::vector<std::vector<uint8_t>> bodies(kCount);
+    std::vector<qzsysnet_outdatagram> datagrams(kCount);
+    for (uint32_t i = 0; i < kCount; ++i)
+    {
+        heads[i].assign(32, uint8_t(i));
+        bodies[i].assign(i == 5 ? 0 : 100 + i, uint8_t(255 - i));
+        qzsysnet_udpsocket& target = i % 2 == 0 ? first : second;
+        datagrams[i] = {heads[i].data(), uint32_t(heads[i].size()), bodies[i].data(), uint32_t(bodies[i].size()),
+                        kUdpLoopback,    target.GetLocalPort()};
+    }
+    int32_t error = 0;
+    EXPECT_EQ(sender.SendBatch(datagrams.data(), kCount, error), kCount);
+    for (uint32_t i = 0; i < kCount; ++i)
+    {
+        qzsysnet_udpsocket& target = i % 2 == 0 ? first : second;
+        ASSERT_TRUE(UdpWaitReadable(target)) << i;
+        std::vector<uint8_t> buffer(2000);
+        uint32_t address = 0;
+        int32_t port = 0;
+        const int64_t length = target.ReceiveFrom(buffer.data(), uint32_t(buffer.size()), address, port);
+        std::vector<uint8_t> expected = heads[i];
+        expected.insert(expected.end(), bodies[i].begin(), bodies[i].end());
+        ASSERT_EQ(length, int64_t(expected.size())) << i;
+        buffer.resize(size_t(length));
+        EXPECT_EQ(buffer, expected) << i;
+        EXPECT_EQ(port, sender.GetLocalPort());
+    }
+}
