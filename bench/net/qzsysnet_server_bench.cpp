@@ -14,8 +14,10 @@
 #include "net/qzsysnet_udpsocket.h"
 
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <poll.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -210,6 +212,35 @@ ServerBenchSocketState ServerBenchSockets(const std::set<int32_t>& ports)
     return found;
 }
 
+// The process's threads by kernel id.
+std::set<int32_t> ServerBenchTasks()
+{
+    std::set<int32_t> tasks;
+    if (DIR* folder = ::opendir("/proc/self/task"))
+    {
+        while (const dirent* entry = ::readdir(folder))
+        {
+            if (entry->d_name[0] != '.')
+            {
+                tasks.insert(std::atoi(entry->d_name));
+            }
+        }
+        ::closedir(folder);
+    }
+    return tasks;
+}
+
+// s a thread has waited, runnable, for a processor (the second field of its schedstat): the scheduler's share of
+// the delays on a loaded machine.
+double ServerBenchRunQueueWait(int32_t task)
+{
+    std::ifstream file("/proc/self/task/" + std::to_string(task) + "/schedstat");
+    uint64_t running = 0;
+    uint64_t waiting = 0;
+    file >> running >> waiting;
+    return 1e-9 * double(waiting);
+}
+
 // A client's UDP socket that tells when a receive found nothing waiting.
 class ServerBenchClientSocket : public qzsysnet_udpsocket
 {
@@ -237,6 +268,9 @@ struct ServerBenchSession
     uint64_t relayed = 0;
     double cpu = 0.0;           // s of the server thread
     double driverCpu = 0.0;     // s of the thread that plays the 15 clients
+    int32_t serverTask = 0;     // the server thread's kernel id
+    double serverWait = 0.0;    // s the server thread waited for a processor
+    double driverWait = 0.0;    // and the clients' thread
     uint64_t serverDrops = 0;   // datagrams the system dropped at the server's socket
     uint64_t clientDrops = 0;   // and at the clients' sockets
     uint64_t serverWaiting = 0; // bytes waiting at the server's socket when the last state was sent
@@ -264,10 +298,15 @@ bool ServerBenchOpen(ServerBenchSession& session)
     session.server = std::make_unique<qzsysnet>();
     qzstring keys;
     qzstring error;
+    const std::set<int32_t> before = ServerBenchTasks();
     if (session.server->StartServer(qzstring("bench"), session.port, 15, false, 0, false, qzstring(), 51000, qzstring(),
                                     keys, error) != 0)
     {
         return false;
+    }
+    for (int32_t task : ServerBenchTasks())
+    {
+        session.serverTask = before.count(task) == 0 ? task : session.serverTask;
     }
     for (int32_t i = 0; i < kServerBenchClients; ++i)
     {
@@ -283,6 +322,8 @@ bool ServerBenchOpen(ServerBenchSession& session)
 // 15 clients at 20 Hz for the given seconds, then a quarter of a second more for what is still on its way.
 void ServerBenchDrive(ServerBenchSession& session, double seconds, uint32_t stateBytes)
 {
+    // The clients' thread runs as a client's network thread does.
+    qzsysnet_AskShortTimeSlices();
     auto message = std::make_unique<qzsysnet_message>();
     auto received = std::make_unique<qzsysnet_message>();
     std::vector<pollfd> entries;
@@ -293,6 +334,9 @@ void ServerBenchDrive(ServerBenchSession& session, double seconds, uint32_t stat
     const pthread_t thread = session.server->GetThread().thread.native_handle();
     const double cpuStart = ServerBenchThreadCpu(thread);
     const double driverStart = ServerBenchThreadCpu(pthread_self());
+    const int32_t driverTask = int32_t(::gettid());
+    const double serverWaitStart = ServerBenchRunQueueWait(session.serverTask);
+    const double driverWaitStart = ServerBenchRunQueueWait(driverTask);
     std::set<int32_t> clientPorts;
     for (const auto& client : session.clients)
     {
@@ -346,6 +390,8 @@ void ServerBenchDrive(ServerBenchSession& session, double seconds, uint32_t stat
     }
     session.cpu = ServerBenchThreadCpu(thread) - cpuStart;
     session.driverCpu = ServerBenchThreadCpu(pthread_self()) - driverStart;
+    session.serverWait = ServerBenchRunQueueWait(session.serverTask) - serverWaitStart;
+    session.driverWait = ServerBenchRunQueueWait(driverTask) - driverWaitStart;
     session.serverDrops = ServerBenchSockets({session.port}).drops;
     session.clientDrops = ServerBenchSockets(clientPorts).drops;
 }
@@ -354,7 +400,8 @@ void ServerBenchDrive(ServerBenchSession& session, double seconds, uint32_t stat
 // copies delivered a second and their share of those due (each state to 14 others), the server thread's CPU in
 // percent of a core (a session's mean) and per player, the median and 99th percentile of the delay from send to
 // delivery, the datagrams the system dropped for a full receive buffer at the servers' and at the clients' sockets,
-// the bytes waiting at either when the last state was sent, and the CPU of the thread that plays a session's 15
+// the bytes waiting at either when the last state was sent, the ms a second the server's thread and the clients'
+// thread waited runnable for a processor (a session's mean), and the CPU of the thread that plays a session's 15
 // clients: when the clients' side drops or its thread is near a whole core, the clients, not the server, are what falls
 // behind.
 void net_server_loopback(benchmark::State& state)
@@ -393,8 +440,12 @@ void net_server_loopback(benchmark::State& state)
     uint64_t clientDrops = 0;
     uint64_t serverWaiting = 0;
     uint64_t clientWaiting = 0;
+    double serverWait = 0.0;
+    double driverWait = 0.0;
     for (ServerBenchSession& session : running)
     {
+        serverWait += session.serverWait;
+        driverWait += session.driverWait;
         serverWaiting += session.serverWaiting;
         clientWaiting += session.clientWaiting;
         session.server.reset();
@@ -416,6 +467,8 @@ void net_server_loopback(benchmark::State& state)
     state.counters["server_cpu_pct"] = 100.0 * cpu / wall / double(sessions);
     state.counters["cpu_pct_per_player"] = 100.0 * cpu / wall / double(sessions * kServerBenchClients);
     state.counters["clients_cpu_pct"] = 100.0 * driverCpu / wall / double(sessions);
+    state.counters["server_runq_ms_per_s"] = 1e3 * serverWait / wall / double(sessions);
+    state.counters["clients_runq_ms_per_s"] = 1e3 * driverWait / wall / double(sessions);
     state.counters["server_drops"] = double(serverDrops);
     state.counters["client_drops"] = double(clientDrops);
     state.counters["server_waiting_kb"] = double(serverWaiting) / 1024.0;

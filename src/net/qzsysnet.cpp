@@ -11,8 +11,11 @@
 
 #include <arpa/inet.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -354,4 +357,37 @@ uint32_t qzsysnet::NextMessageId()
     const int32_t own = own_player_id.load();
     const uint32_t slot = is_server ? qzsysnet_kServerSlot : (own > 0 ? uint32_t(own) : 0);
     return NextSequence() | slot << 16;
+}
+
+bool qzsysnet_AskShortTimeSlices()
+{
+#if defined(__linux__) && defined(SYS_sched_setattr)
+    // The system's own layout (glibc has no wrapper). The slice is sched_runtime of the normal policy; kernels
+    // before 6.12 accept and ignore it.
+    struct Attributes
+    {
+        uint32_t size;
+        uint32_t policy;
+        uint64_t flags;
+        int32_t nice;
+        uint32_t priority;
+        uint64_t runtime; // ns
+        uint64_t deadline;
+        uint64_t period;
+    };
+
+    Attributes current{};
+    if (::syscall(SYS_sched_getattr, 0, &current, sizeof(current), 0) != 0 || current.policy != 0)
+    {
+        return false; // a thread someone gave another policy keeps it
+    }
+    Attributes wanted{};
+    wanted.size = sizeof(wanted);
+    wanted.policy = 0; // the normal policy, nice value as it is
+    wanted.nice = current.nice;
+    wanted.runtime = 300000;
+    return ::syscall(SYS_sched_setattr, 0, &wanted, 0) == 0;
+#else
+    return false;
+#endif
 }

@@ -313,3 +313,9 @@ private:
     bool m_ReceiveFoundNothing = false;
     int m_Wakeup = -1; // an eventfd, owned
 };
+
+// Asks the scheduler to run the calling thread in short time slices (0.3 ms instead of a few): a network loop
+// runs for microseconds at each datagram, and on a loaded machine a thread with the usual slice waits behind
+// busy ones for each wake-up, which made up most of a relayed state's delay. Its share of the processor stays
+// the same. False where the system has no such request (the thread then runs as before).
+bool qzsysnet_AskShortTimeSlices();

@@ -632,6 +632,7 @@ int32_t qzsysnet::ClientLoop(const std::atomic<bool>& stop)
     {
         return -1;
     }
+    qzsysnet_AskShortTimeSlices();
     qzsysnet_clientloop loop(*this, mainSocket, broadcastSocket);
     loop.Begin();
     double lastSelectLog = -1e10;

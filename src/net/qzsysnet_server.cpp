@@ -525,6 +525,7 @@ int32_t qzsysnet::ServerLoop(const std::atomic<bool>& stop)
             socket.reset();
         }
     }
+    qzsysnet_AskShortTimeSlices();
     qzsysnet_serverloop loop(*this, socket.get());
     loop.Begin();
     double lastErrorLog = -1e10;
