@@ -497,6 +497,14 @@ void qzsysnet_clientloop::SendOutgoing()
     {
         std::lock_guard<std::mutex> lock(m_Net.GetMutex());
         m_Sending.Swap(m_Net.GetOutgoingQueue());
+        if (m_Sending.GetCount() > 0)
+        {
+            // The session as it stands with the queue taken: a join queued since this step's snapshot goes to
+            // the server it names, not to where the snapshot pointed (nowhere, before the first join).
+            m_SessionAddress = m_Net.session_address;
+            m_SessionPort = m_Net.session_port;
+            m_Net.SetTrustedSource(m_SessionAddress, m_SessionPort);
+        }
     }
     for (uint64_t i = 0; i < m_Sending.GetCount(); ++i)
     {

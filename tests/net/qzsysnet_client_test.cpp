@@ -710,3 +710,41 @@ TEST(qzsysnet_clientloop, QueuedMessageWakesTheNetworkThread)
     net.QueueGameInfo(ClientRigRecord("pilot", false));
     EXPECT_TRUE(readable());
 }
+
+TEST(qzsysnet_clientloop, JoinQueuedDuringAStepGoesToTheServerItNames)
+{
+    // The simulator queues the join while the loop is between its session snapshot and its sends: here from
+    // inside the step's receive, so the order is fixed.
+    class QueueingSocket : public qztest_netsocket
+    {
+    public:
+        int64_t ReceiveFrom(uint8_t* buffer, uint32_t capacity, uint32_t& address, int32_t& port) override
+        {
+            if (onReceive)
+            {
+                onReceive();
+                onReceive = nullptr;
+            }
+            return qztest_netsocket::ReceiveFrom(buffer, capacity, address, port);
+        }
+
+        std::function<void()> onReceive;
+    };
+
+    double now = kClientRigStart;
+    qzsysnet net(64, 64, [&now] { return now; });
+    QueueingSocket mainSocket;
+    qztest_netsocket broadcastSocket;
+    qzsysnet_clientloop loop(net, mainSocket, broadcastSocket);
+    loop.Begin();
+    mainSocket.onReceive = [&net]
+    { net.QueueJoin(ClientRigRecord("pilot", false), qzstring("127.0.0.1"), 7150, false); };
+    loop.Step(true, false);
+    ASSERT_FALSE(mainSocket.sent.empty());
+    auto join = std::make_unique<qzsysnet_message>();
+    ASSERT_EQ(join->LoadDatagram(mainSocket.sent[0].bytes.data(), mainSocket.sent[0].bytes.size()),
+              qzsysnet_datagram::kValid);
+    EXPECT_EQ(join->GetType(), uint8_t(qzsysnet_type::kJoin));
+    EXPECT_EQ(mainSocket.sent[0].address, kClientRigLoopback);
+    EXPECT_EQ(mainSocket.sent[0].port, 7150);
+}
