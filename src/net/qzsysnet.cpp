@@ -11,7 +11,6 @@
 
 #include <arpa/inet.h>
 #include <sys/eventfd.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
