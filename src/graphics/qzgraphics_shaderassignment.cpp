@@ -3,6 +3,7 @@
 #include "core/memory/qzmemory.h"
 #include "graphics/qzgraphics_callbacks.h"
 #include "graphics/qzgraphicsdrawdata.h"
+#include "physics/visual/qzgraphics.h"
 #include "xgl/geometry/qzxglgeometry.h"
 #include "xgl/geometry/qzxglpatch.h"
 #include "xgl/shaders/lads/qzxglshader_lads_standard.h"
@@ -23,6 +24,22 @@ void qzgraphics_AssignNodeShaders(qzxglpatch& patch, const qzfunction<qzxglshade
     if (depth != nullptr)
     {
         qzgraphics_AssignShader(patch, 2, depth, blended);
+    }
+}
+
+void qzgraphics_ForEachPatch(qzgraphics& node, const qzfunction<void(qzxglpatch&)>& visit)
+{
+    for (qzxglgeometry_base* base : node.GetGeometries())
+    {
+        auto* geometry = dynamic_cast<qzxglgeometry*>(base);
+        if (geometry == nullptr)
+        {
+            continue;
+        }
+        for (qzxglpatch& patch : geometry->patch_list)
+        {
+            visit(patch);
+        }
     }
 }
 

@@ -20,6 +20,10 @@ void qzgraphics_AssignShader(qzxglpatch& patch, int slot, qzxglshader* shader, u
 void qzgraphics_AssignNodeShaders(qzxglpatch& patch, const qzfunction<qzxglshader*()>& makeColour, qzxglshader* depth,
                                   uint8_t blended);
 
+// Each patch of the node's geometries, for a node setting its shaders up; a bare geometry (no mesh library scene)
+// has no patches to draw.
+void qzgraphics_ForEachPatch(qzgraphics& node, const qzfunction<void(qzxglpatch&)>& visit);
+
 // The shaders of a geometry the program built (procedural nodes): each patch gets lads_standard for both colour
 // passes, its callback writing the patch material's texture scaling with the node's values, and a depth shader.
 void qzgraphics_SetUpGeometryShaders(qzgraphics* node, qzxglgeometry& geometry);

@@ -1,7 +1,7 @@
 #include "graphics/bodies/bendingbody2graphics.h"
 
 #include "core/types/qzmember_declare.h"
-#include "xgl/geometry/qzxglgeometry.h"
+#include "graphics/qzgraphics_shaderassignment.h"
 #include "xgl/geometry/qzxglpatch.h"
 
 #include <cmath>
@@ -30,18 +30,7 @@ qztype& bendingbody2graphics::GetObjectType() const
 
 void bendingbody2graphics::SetUp(const qzstring&)
 {
-    for (qzxglgeometry_base* base : GetGeometries())
-    {
-        auto* geometry = dynamic_cast<qzxglgeometry*>(base);
-        if (geometry == nullptr)
-        {
-            continue;
-        }
-        for (qzxglpatch& patch : geometry->patch_list)
-        {
-            AssignStandardBending(patch);
-        }
-    }
+    qzgraphics_ForEachPatch(*this, [this](qzxglpatch& patch) { AssignStandardBending(patch); });
 }
 
 void bendingbody2graphics::UpdateTransform()

@@ -80,32 +80,25 @@ void bendingbodygraphics::AssignStandardBending(qzxglpatch& patch)
 void bendingbodygraphics::SetUp(const qzstring&)
 {
     const bendingbodygraphics* self = this;
-    for (qzxglgeometry_base* base : GetGeometries())
+    const auto assign = [&](qzxglpatch& patch)
     {
-        auto* geometry = dynamic_cast<qzxglgeometry*>(base);
-        if (geometry == nullptr)
+        if (BendingNameHas(patch, "glass") && BendingNameHas(patch, "exterior"))
         {
-            continue;
+            qzgraphics_AssignNodeShaders(
+                patch,
+                [self]()
+                {
+                    return qzmemory_Create<qzxglshader_lads_glass_exterior_bending>(
+                        bendingcallback([self](qzxglshader& shader) { return WriteGlassUniforms(*self, shader); }));
+                },
+                nullptr, 1);
         }
-        for (qzxglpatch& patch : geometry->patch_list)
+        else
         {
-            if (BendingNameHas(patch, "glass") && BendingNameHas(patch, "exterior"))
-            {
-                qzgraphics_AssignNodeShaders(
-                    patch,
-                    [self]()
-                    {
-                        return qzmemory_Create<qzxglshader_lads_glass_exterior_bending>(
-                            bendingcallback([self](qzxglshader& shader) { return WriteGlassUniforms(*self, shader); }));
-                    },
-                    nullptr, 1);
-            }
-            else
-            {
-                AssignStandardBending(patch);
-            }
+            AssignStandardBending(patch);
         }
-    }
+    };
+    qzgraphics_ForEachPatch(*this, assign);
 }
 
 void bendingbodygraphics::AfterLoading()

@@ -7,7 +7,6 @@
 #include "graphics/qzgraphics_callbacks.h"
 #include "graphics/qzgraphics_shaderassignment.h"
 #include "graphics/qzgraphicsdrawdata.h"
-#include "xgl/geometry/qzxglgeometry.h"
 #include "xgl/geometry/qzxglmaterial.h"
 #include "xgl/geometry/qzxglpatch.h"
 #include "xgl/shaders/lads/qzxglshader_lads_darken.h"
@@ -137,19 +136,7 @@ void graphics_lighted::ReadLightInputs()
 
 void graphics_lighted::AssignShaders(const qzstring&)
 {
-    for (qzxglgeometry_base* base : GetGeometries())
-    {
-        // A bare geometry (no mesh library scene) has no patches to draw.
-        auto* geometry = dynamic_cast<qzxglgeometry*>(base);
-        if (geometry == nullptr)
-        {
-            continue;
-        }
-        for (qzxglpatch& patch : geometry->patch_list)
-        {
-            AssignPatchShaders(patch);
-        }
-    }
+    qzgraphics_ForEachPatch(*this, [this](qzxglpatch& patch) { AssignPatchShaders(patch); });
 }
 
 void graphics_lighted::AssignPatchShaders(qzxglpatch& patch)

@@ -51,28 +51,21 @@ void graphics_skin::SetUp(const qzstring&)
     // weights are widened now so the meshes carry the four the shader reads.
     WidenWeights();
     const graphics_skin* self = this;
-    for (qzxglgeometry_base* base : GetGeometries())
+    const auto assign = [&](qzxglpatch& patch)
     {
-        auto* geometry = dynamic_cast<qzxglgeometry*>(base);
-        if (geometry == nullptr)
-        {
-            continue;
-        }
-        for (qzxglpatch& patch : geometry->patch_list)
-        {
-            const qzgraphicsdrawdata capture = qzgraphicsdrawdata::FromPatch(this, patch, SkinInterior(patch));
-            qzgraphics_AssignNodeShaders(
-                patch,
-                [&capture]()
-                {
-                    return qzmemory_Create<qzxglshader_lads_standard_skin>(
-                        skincallback([capture](qzxglshader& shader) { return WriteColorUniforms(capture, shader); }));
-                },
-                qzmemory_Create<qzxglshader_lads_standard_skin_depth>(
-                    skincallback([self](qzxglshader& shader) { return WriteDepthUniforms(*self, shader); })),
-                0);
-        }
-    }
+        const qzgraphicsdrawdata capture = qzgraphicsdrawdata::FromPatch(this, patch, SkinInterior(patch));
+        qzgraphics_AssignNodeShaders(
+            patch,
+            [&capture]()
+            {
+                return qzmemory_Create<qzxglshader_lads_standard_skin>(
+                    skincallback([capture](qzxglshader& shader) { return WriteColorUniforms(capture, shader); }));
+            },
+            qzmemory_Create<qzxglshader_lads_standard_skin_depth>(
+                skincallback([self](qzxglshader& shader) { return WriteDepthUniforms(*self, shader); })),
+            0);
+    };
+    qzgraphics_ForEachPatch(*this, assign);
 }
 
 void graphics_skin::AfterLoading()
@@ -91,23 +84,16 @@ void graphics_skin::UpdateTransform()
 void graphics_skin::WidenWeights()
 {
     constexpr int kWeights = qzxglpatch::kKindWidened;
-    for (qzxglgeometry_base* base : GetGeometries())
+    const auto widen = [](qzxglpatch& patch)
     {
-        auto* geometry = dynamic_cast<qzxglgeometry*>(base);
-        if (geometry == nullptr)
+        // The skin shader reads four weights a vertex; once widened the test fails, so this runs once a patch.
+        if (patch.vertex_attrib_offset[kWeights] >= 0 &&
+            patch.vertex_attrib_size[kWeights] != qzxglpatch::kMaxAttributeSize)
         {
-            continue;
+            patch.WidenAttribute3();
         }
-        for (qzxglpatch& patch : geometry->patch_list)
-        {
-            // The skin shader reads four weights a vertex; once widened the test fails, so this runs once a patch.
-            if (patch.vertex_attrib_offset[kWeights] >= 0 &&
-                patch.vertex_attrib_size[kWeights] != qzxglpatch::kMaxAttributeSize)
-            {
-                patch.WidenAttribute3();
-            }
-        }
-    }
+    };
+    qzgraphics_ForEachPatch(*this, widen);
 }
 
 bool graphics_skin::WriteColorUniforms(const qzgraphicsdrawdata& data, qzxglshader& shader)

@@ -7,7 +7,6 @@
 #include "graphics/qzgraphics_shaderassignment.h"
 #include "graphics/qzgraphicsdrawdata.h"
 #include "physics/visual/qzgraphics_drawrequest.h"
-#include "xgl/geometry/qzxglgeometry.h"
 #include "xgl/shaders/lads/qzxglshader_lads_standard_wheel.h"
 #include "xgl/shaders/lads/qzxglshader_lads_standard_wheel_depth.h"
 #include "xgl/shaders/qzxglshader_uniformwriter.h"
@@ -76,30 +75,23 @@ bool graphics_wheel::HandleMessage(const qzgraphics_message& message)
 
 void graphics_wheel::SetUp(const qzstring&)
 {
-    for (qzxglgeometry_base* base : GetGeometries())
+    const auto assign = [&](qzxglpatch& patch)
     {
-        auto* geometry = dynamic_cast<qzxglgeometry*>(base);
-        if (geometry == nullptr)
-        {
-            continue;
-        }
-        for (qzxglpatch& patch : geometry->patch_list)
-        {
-            const qzgraphicsdrawdata capture = qzgraphicsdrawdata::FromPatch(this, patch, 0.0);
-            const graphics_wheel* self = this;
-            qzgraphics_AssignNodeShaders(
-                patch,
-                [self, &capture]()
-                {
-                    return qzmemory_Create<qzxglshader_lads_standard_wheel>(wheelcallback(
-                        [self, capture](qzxglshader& shader)
-                        { return WriteColourUniforms(*self, capture.texcoord_scaling, capture.interior, shader); }));
-                },
-                qzmemory_Create<qzxglshader_lads_standard_wheel_depth>(
-                    wheelcallback([self](qzxglshader& shader) { return WriteDepthUniforms(*self, shader); })),
-                0);
-        }
-    }
+        const qzgraphicsdrawdata capture = qzgraphicsdrawdata::FromPatch(this, patch, 0.0);
+        const graphics_wheel* self = this;
+        qzgraphics_AssignNodeShaders(
+            patch,
+            [self, &capture]()
+            {
+                return qzmemory_Create<qzxglshader_lads_standard_wheel>(wheelcallback(
+                    [self, capture](qzxglshader& shader)
+                    { return WriteColourUniforms(*self, capture.texcoord_scaling, capture.interior, shader); }));
+            },
+            qzmemory_Create<qzxglshader_lads_standard_wheel_depth>(
+                wheelcallback([self](qzxglshader& shader) { return WriteDepthUniforms(*self, shader); })),
+            0);
+    };
+    qzgraphics_ForEachPatch(*this, assign);
 }
 
 void graphics_wheel::AfterLoading()

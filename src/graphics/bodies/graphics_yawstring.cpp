@@ -7,7 +7,6 @@
 #include "graphics/math/graphics_bodymath.h"
 #include "graphics/qzgraphics_shaderassignment.h"
 #include "graphics/qzgraphicsdrawdata.h"
-#include "xgl/geometry/qzxglgeometry.h"
 #include "xgl/geometry/qzxglpatch.h"
 #include "xgl/shaders/lads/qzxglshader_lads_standard_yawstring.h"
 #include "xgl/shaders/qzxglshader.h"
@@ -110,27 +109,20 @@ bool graphics_yawstring::HandleMessage(const qzgraphics_message& message)
 
 void graphics_yawstring::SetUp(const qzstring&)
 {
-    for (qzxglgeometry_base* base : GetGeometries())
+    const auto assign = [&](qzxglpatch& patch)
     {
-        auto* geometry = dynamic_cast<qzxglgeometry*>(base);
-        if (geometry == nullptr)
-        {
-            continue;
-        }
-        for (qzxglpatch& patch : geometry->patch_list)
-        {
-            const qzgraphicsdrawdata capture = qzgraphicsdrawdata::FromPatch(this, patch, 0.0);
-            // The depth pass keeps the plain depth shader: the shadow of a thin string does not show its turn.
-            qzgraphics_AssignNodeShaders(
-                patch,
-                [&capture]()
-                {
-                    return qzmemory_Create<qzxglshader_lads_standard_yawstring>(yawstringcallback(
-                        [capture](qzxglshader& shader) { return WriteColorUniforms(capture, shader); }));
-                },
-                nullptr, 0);
-        }
-    }
+        const qzgraphicsdrawdata capture = qzgraphicsdrawdata::FromPatch(this, patch, 0.0);
+        // The depth pass keeps the plain depth shader: the shadow of a thin string does not show its turn.
+        qzgraphics_AssignNodeShaders(
+            patch,
+            [&capture]()
+            {
+                return qzmemory_Create<qzxglshader_lads_standard_yawstring>(
+                    yawstringcallback([capture](qzxglshader& shader) { return WriteColorUniforms(capture, shader); }));
+            },
+            nullptr, 0);
+    };
+    qzgraphics_ForEachPatch(*this, assign);
 }
 
 void graphics_yawstring::AfterLoading()
