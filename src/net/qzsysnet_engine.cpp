@@ -45,6 +45,19 @@ qzsysnet_slotkey EngineMessageKey(const qzsysnet_message& record)
 {
     return qzsysnet_slotkey{record.source_address, record.source_port, record.GetId()};
 }
+
+// The header of a message's piece: every piece carries the whole message's header and CRC; only size and the
+// fragment fields differ. A message in one piece keeps its header as it is.
+void EnginePieceHead(uint8_t* head, const qzsysnet_message& record, uint32_t index, uint32_t count, uint32_t piece)
+{
+    std::memcpy(head, record.bytes, qzsysnet_kHeaderBytes);
+    if (count > 1)
+    {
+        qzsysnet_PutUInt32(head + 4, piece);
+        head[22] = uint8_t(index);
+        head[23] = uint8_t(count);
+    }
+}
 } // namespace
 
 bool qzsysnet::StampAndCompress(qzsysnet_message& record, uint32_t address, int32_t port, bool reliable)
@@ -183,14 +196,7 @@ uint32_t qzsysnet::SendToEach(qzsysnet_message& record, qzsysnet_socket& socket,
             const uint32_t offset = f * qzsysnet_kFragmentBytes;
             const uint32_t piece = size - offset < qzsysnet_kFragmentBytes ? size - offset : qzsysnet_kFragmentBytes;
             uint8_t* head = heads[used];
-            std::memcpy(head, record.bytes, qzsysnet_kHeaderBytes);
-            if (fragments > 1)
-            {
-                // Every piece carries the whole message's header and CRC; only size and the fragment fields differ.
-                qzsysnet_PutUInt32(head + 4, piece);
-                head[22] = uint8_t(f);
-                head[23] = uint8_t(fragments);
-            }
+            EnginePieceHead(head, record, f, fragments, piece);
             datagrams[used++] = qzsysnet_outdatagram{head,  qzsysnet_kHeaderBytes, record.GetPayload() + offset,
                                                      piece, destination.address,   destination.port};
         }
@@ -222,11 +228,7 @@ int32_t qzsysnet::SendFragments(qzsysnet_message& record, qzsysnet_socket& socke
         {
             const uint32_t offset = i * qzsysnet_kFragmentBytes;
             const uint32_t piece = size - offset < qzsysnet_kFragmentBytes ? size - offset : qzsysnet_kFragmentBytes;
-            // Every piece carries the whole message's header and CRC; only size and the fragment fields differ.
-            std::memcpy(datagram, record.bytes, qzsysnet_kHeaderBytes);
-            qzsysnet_PutUInt32(datagram + 4, piece);
-            datagram[22] = uint8_t(i);
-            datagram[23] = uint8_t(count);
+            EnginePieceHead(datagram, record, i, count, piece);
             std::memcpy(datagram + qzsysnet_kHeaderBytes, record.GetPayload() + offset, piece);
             const int64_t sent = socket.SendTo(datagram, qzsysnet_kHeaderBytes + piece, address, port);
             if (sent != int64_t(qzsysnet_kHeaderBytes + piece))
