@@ -5,6 +5,7 @@
 #include "core/strings/qzlocalizedtext.h"
 #include "core/strings/qzstring_path.h"
 #include "core/strings/qzstring_u8.h"
+#include "core/sys/qzsysdebug.h"
 #include "extras/qz_autopilot.h"
 #include "extras/qz_extras_console.h"
 #include "extras/qz_extras_scorepanel.h"
@@ -28,6 +29,7 @@
 #include "sim/qzsim_groundmodel.h"
 #include "sim/qzsim_placement.h"
 #include "sim/qzsim_players.h"
+#include "sim/qzsim_testswitch.h"
 #include "sim/qzsimplayer.h"
 #include "sim/settings/qzsettings_simulator.h"
 #include "sim/settings/qzsim_settings.h"
@@ -532,6 +534,14 @@ void qz_extras_base::StepContest(const qzvector3d& start, double heading, qzvect
             PlaceOnGround(*player, *model, rotation,
                           qzvector3d{start.x - side.x * offset, start.y - side.y * offset, start.z - side.z * offset});
             offset += spacing;
+            if (qzsim_testswitch::Get().GetMode() != qzsim_testswitch::mode::off)
+            {
+                // The test switch's own lines follow pilot 1 only: a smoke test sees every pilot's start here.
+                const qzvector3d placed = model->GetPosition();
+                qzsysdebug::Debug(false, "qz_extras_base",
+                                  "test contest pilot %d placed at %.3f %.3f %.3f start %.3f %.3f %.3f\n", pilot + 1,
+                                  placed.x, placed.y, placed.z, start.x, start.y, start.z);
+            }
         }
         if (qzsim::IsPhotoScenery())
         {

@@ -230,6 +230,20 @@ protected:
         EXPECT_FLOAT_EQ(actual[3], expected.w);
     }
 
+    static void ExpectColour(const qzvector4f& actual, const qzvector4f& expected)
+    {
+        const float rgba[4] = {actual.x, actual.y, actual.z, actual.w};
+        ExpectColour(rgba, expected);
+    }
+
+    // A standard gate at the origin, then a turn pylon of the kind 100 m north of it, both facing north; one lap.
+    qz_scenery_race* AddTurnCourse(const char* turnKind, bool airRace)
+    {
+        const qz_scenery_race_testgate gates[] = {{"standard", {0.0, 0.0, 0.0}, 0.0},
+                                                  {turnKind, {0.0, 100.0, 0.0}, 0.0}};
+        return AddCourse(MakeTestCourse(gates, 1, 5.0, {0.0, -50.0, 5.0}), airRace);
+    }
+
     qztest_clock clock{kFrame};
     qztest_transcript transcript{clock};
     qztest_soundrecorder recorder{&transcript};
@@ -600,5 +614,59 @@ TEST_F(qz_contest_pylonrace_test, TheCourseListOffersEveryCourseAndSetsTheChosen
         EXPECT_EQ(Pylon().GetCourse(), second);
         EXPECT_EQ(Line(Pylon(), 1, 3), "Laps to go: 2");
         Pylon().Close();
+    }
+}
+
+TEST_F(qz_contest_race_test, ReachingTheTurnPylonAsksTheRightPilotForTheTurn)
+{
+    const struct
+    {
+        const char* name;
+        bool airRace;
+        const char* kind;
+        int32_t pilot; // 0-based; pilot 2 races beside an idle pilot 1
+    } cases[] = {
+        {"air race, left turn, pilot 1", true, "turn_left", 0},
+        {"pylon race, right turn, pilot 1", false, "turn_right", 0},
+        {"air race, right turn, pilot 2", true, "turn_right", 1},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        clock = qztest_clock(kFrame);
+        if (c.pilot == 1)
+        {
+            SecondPilot();
+        }
+        qz_scenery_race* course = AddTurnCourse(c.kind, c.airRace);
+        qz_contest_race& window = c.airRace ? static_cast<qz_contest_race&>(Air()) : Pylon();
+        window.OnMenu();
+        transcript.entries.clear();
+        // Through gate 1, out to the pylon's closed side, then across its line 20 m short of it, towards the open
+        // side; the flight ends before the pylon, so no pass follows the turn.
+        const double open = qz_scenery_gate::KindFromName(c.kind) == qz_scenery_gate::kTurnLeft ? 1.0 : -1.0;
+        script flight({0.0, -50.1, 5.0}, 0.0);
+        flight.MoveTo({0.0, 50.0, 5.0}, 20.0).MoveTo({-20.0 * open, 70.0, 5.0}, 20.0);
+        flight.MoveTo({20.0 * open, 90.0, 5.0}, 20.0);
+        qztest_scriptedpilot pilot(flight, scene.models[c.pilot + 1], clock, kRacer);
+        Fly({&pilot}, flight.GetEndTime());
+
+        EXPECT_EQ(Console(c.pilot), (std::vector<std::string>{"Timing Started.", "Make your turn!"}));
+        EXPECT_TRUE(Console(1 - c.pilot).empty()) << "nothing for the other pilot";
+        const qztest_transcript::entry* turn = Find("Make your turn!");
+        ASSERT_NE(turn, nullptr);
+        ExpectColour(turn->colour, qz_contest_race::kCyan);
+        EXPECT_EQ(Line(window, c.pilot + 1, 1), "Make your turn!");
+        ExpectColour(window.GetScorePanel()->GetPilotLine(c.pilot + 1, 1)->GetColour(), qz_contest_race::kCyan);
+        EXPECT_EQ(std::count_if(transcript.entries.begin(), transcript.entries.end(),
+                                [](const qztest_transcript::entry& e)
+                                { return e.kind == "play" && e.text == "contest_ready_for_turn.wav"; }),
+                  1);
+        EXPECT_EQ(course->GetRacer(c.pilot)->GetNextGate().Get(), course->gates[1]) << "the pylon is still ahead";
+
+        window.Close();
+        (c.airRace ? contests.contests->air_races : contests.contests->pylon_races).Clear();
+        delete course;
     }
 }

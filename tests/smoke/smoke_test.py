@@ -4372,6 +4372,8 @@ def contest(program, data, out):
             pylon_race(run)
             air_race(run)
             run.close()
+        # A program of its own: the second player's trainer splits the screen for the rest of the run.
+        air_race_split(program, data, out, server.display)
         # The trainer's throttle and the spot landing's five attempts flown with the keys.
         with Run(program, data, out, server.display, "1", "contest-spot", settings=LOW_QUALITY) as run:
             run.start_flight()
@@ -4597,6 +4599,98 @@ def air_race(run):
                            (climbed, AIR_RACE_ROLL))
     xdotool(run.display, "key", "Escape")
     run.wait("the air race window closed", lambda: title not in run.open_windows())
+
+
+# Each pilot a contest puts at its start, under the test switch: the test lines follow pilot 1 only.
+CONTEST_PLACED = re.compile(r"test contest pilot (?P<pilot>\d+) placed at (?P<x>[-0-9.]+) (?P<y>[-0-9.]+) "
+                            r"(?P<z>[-0-9.]+) start (?P<sx>[-0-9.]+) (?P<sy>[-0-9.]+) (?P<sz>[-0-9.]+)\n")
+AIR_RACE_SPLIT_NEAR = 10.0  # m across the ground from the course's start within which each trainer must stand
+AIR_RACE_SPLIT_APART = 1.0  # m at least between the two trainers: side by side, not one in the other
+AIR_RACE_SPLIT_MOVED = 2.0  # m within which pilot 1's test line must stand at its placed position
+
+
+def contest_placed(run, offset):
+    """The last place logged past offset for each pilot: {pilot: ((x, y, z), (start x, y, z))}."""
+    found = {}
+    for match in CONTEST_PLACED.finditer(run.log_text(), offset):
+        found[int(match.group("pilot"))] = (tuple(float(match.group(k)) for k in ("x", "y", "z")),
+                                            tuple(float(match.group(k)) for k in ("sx", "sy", "sz")))
+    return found
+
+
+def open_window_rects(run):
+    """The rectangles of the GUI's open windows as last logged, in a tuple: no view draws under them, and their close
+    buttons are red."""
+    text = run.log_text()
+    return tuple(state[0] for state in (window_state(text, t) for t in run.open_windows()) if state is not None)
+
+
+def half_red_pixels(picture, covered):
+    """Pylon-red pixels of the left and the right half below the menu bar, outside the covered rectangles."""
+    halves = []
+    middle = picture.width // 2
+    for x0, x1 in ((0, middle), (middle, picture.width)):
+        count = 0
+        for y in range(MENU_STRIP, picture.height):
+            for x in range(x0, x1):
+                if any(cx <= x < cx + cw and cy <= y < cy + ch for cx, cy, cw, ch in covered):
+                    continue
+                if is_pylon_red(*picture.pixel(x, y)):
+                    count += 1
+        halves.append(count)
+    return halves
+
+
+def air_race_split(program, data, out, display):
+    """Run "contest-split", the trainer on default-field with a second trainer loaded for player 2 (split screen):
+    Extras -> "Air Race" puts both trainers side by side at the course's start (a test line for each placed
+    pilot) and each half then looks down the course at its red pylons, which neither half showed before
+    (air-race-split-before.png, air-race-split.png)."""
+    width, height = MENU_SCREEN
+    with Run(program, data, out, display, "1", "contest-split", view="view_fixed", settings=LOW_QUALITY) as run:
+        run.start_flight()
+        run.wait_first_frame()
+        fresh_line(run, "the first frame")
+        load_second_trainer(run, width, height)
+        before_covered = run.shown("the split screen's windows", lambda: ("windows", open_window_rects(run)))[1]
+        before = run.capture("air-race-split-before.png")
+        offset = len(run.read_log())
+        titles = menu_titles(run, "Extras")
+        click_at(run, centre(titles["Extras"]))
+        click_at(run, centre(shown_entry(run, "Air Race")))
+        title = run.wait("the air race window open", lambda: next(
+            (t for t in run.open_windows() if t.startswith(AIR_RACE_TITLE + " ")), None))
+        placed = run.wait("both pilots placed at the air race's start",
+                          lambda: (lambda found: found if {1, 2} <= set(found) else None)(contest_placed(run, offset)))
+        for pilot in (1, 2):
+            position, start = placed[pilot]
+            away = math.hypot(position[0] - start[0], position[1] - start[1])
+            say("contest: the air race placed pilot %d at %s, %.1f m from the start %s" % (pilot, position, away, start))
+            if away > AIR_RACE_SPLIT_NEAR:
+                raise SmokeFailure("contest: the air race placed pilot %d %.1f m from its start" % (pilot, away))
+        apart = math.dist(placed[1][0], placed[2][0])
+        if apart < AIR_RACE_SPLIT_APART:
+            raise SmokeFailure("contest: the air race placed both trainers %.2f m apart" % apart)
+        first = placed[1][0]
+
+        def race_on_screen():
+            line = run.last_line()
+            if line is None or window_state(run.log_text(), title) is None or \
+                    math.dist(line[1], first) > AIR_RACE_SPLIT_MOVED:
+                return None
+            return open_window_rects(run)
+
+        covered = run.shown("both trainers at the air race's start", race_on_screen)
+        ready = run.capture("air-race-split.png")
+        before_red = half_red_pixels(before, before_covered)
+        ready_red = half_red_pixels(ready, covered)
+        say("contest: pylon-red pixels in the left and right half: %s before the air race, %s after" %
+            (before_red, ready_red))
+        for side, was, now in zip(("left", "right"), before_red, ready_red):
+            if was > PYLON_RED_PIXELS // 4 or now < PYLON_RED_PIXELS:
+                raise SmokeFailure("contest: the air race's pylons did not appear in the %s half (%d red pixels "
+                                   "before, %d after)" % (side, was, now))
+        run.close()
 
 
 SPOT_TITLE = "Spot Landing"
@@ -5424,6 +5518,23 @@ def mouse_photo(program, data, out, display):
         shutil.rmtree(home, ignore_errors=True)
 
 
+def load_second_trainer(run, width, height):
+    """Aircraft -> "Load Player 2 Aircraft" and the trainer's row loaded through the picker: the screen splits into
+    two halves, player 1 left, player 2 right; returns once a fresh test line follows the load."""
+    move_pointer(run, (width // 4, height // 8))
+    titles = menu_titles(run, "Aircraft")
+    click_at(run, centre(titles["Aircraft"]))
+    click_at(run, centre(shown_entry(run, "Load Player 2 Aircraft")))
+    row = run.shown("the trainer's row in the picker",
+                    lambda: laid_out(picker_rects(run, "row").get(MOUSE_SPLIT_AIRCRAFT)))
+    click_at(run, centre(row))
+    button = run.shown("the picker's Load button", lambda: laid_out(picker_rects(run, "button").get("Load")))
+    loading = len(run.read_log())
+    click_at(run, centre(button))
+    run.wait("player 2's trainer loaded", lambda: "done loading model" in run.read_log()[loading:])
+    fresh_line(run, "the split screen")
+
+
 def mouse_split(program, data, out):
     """A second trainer loaded for player 2 splits the screen into two halves; a camera drag in the right half turns
     player 2's view, not player 1's. The aircraft picker needs a larger screen than 800 x 600."""
@@ -5435,18 +5546,7 @@ def mouse_split(program, data, out):
             run.start_flight()
             run.wait_first_frame()
             fresh_line(run, "the first frame")
-            move_pointer(run, (width // 4, height // 8))
-            titles = menu_titles(run, "Aircraft")
-            click_at(run, centre(titles["Aircraft"]))
-            click_at(run, centre(shown_entry(run, "Load Player 2 Aircraft")))
-            row = run.shown("the trainer's row in the picker",
-                            lambda: laid_out(picker_rects(run, "row").get(MOUSE_SPLIT_AIRCRAFT)))
-            click_at(run, centre(row))
-            button = run.shown("the picker's Load button", lambda: laid_out(picker_rects(run, "button").get("Load")))
-            loading = len(run.read_log())
-            click_at(run, centre(button))
-            run.wait("player 2's trainer loaded", lambda: "done loading model" in run.read_log()[loading:])
-            fresh_line(run, "the split screen")
+            load_second_trainer(run, width, height)
             run.capture("mouse-split.png")
             press = (width * 7 // 8, height * 3 // 4)
             offset = mouse_drag(run, press, MOUSE_TURN_PIXELS // 5, (5, 0))
