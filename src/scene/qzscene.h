@@ -261,8 +261,9 @@ public:
     // cannot be made (then the view draws everything directly). The faces have sky_impostor_density times the texels
     // the view (viewHeight pixels high) shows on the same angle. Sets sky_impostor_ready for the next main view.
     void RenderSkyImpostor(qzrenderer_state* ctx, const qzcamera& camera, uint64_t passMask, int32_t viewHeight);
-    // The view's sky from the impostor, over a box around the camera; the caller's stencil test applies.
-    void DrawSkyImpostor(qzrenderer_state* ctx, const qzcamera& camera);
+    // The view's sky from the impostor, over a box around the camera, which ends just below the horizon when the
+    // pass draws ground that surely hides the rest; the caller's stencil test applies.
+    void DrawSkyImpostor(qzrenderer_state* ctx, const qzcamera& camera, uint64_t passMask);
     // Whether a view composes its sky and the layers the impostor holds from it. The main view RenderSkyImpostor
     // prepared (mainView 1, skyPixels 0): when it set sky_impostor_ready. Any other view whose target is skyPixels
     // high (a headset's eye, a cube-map face): when the impostor's picture holds what this camera would put in it

@@ -179,7 +179,7 @@ void qzscene::DrawScene(qzrenderer_state* ctx, qzcamera& camera, qzvector4d& amb
         // A view whose sky impostor serves it lays the picture of the sky and the far clouds there instead.
         if (passIndex <= 1 && ComposesSky(camera, view.main_view, view.sky_pixels, passMask))
         {
-            DrawSkyImpostor(ctx, camera);
+            DrawSkyImpostor(ctx, camera, passMask);
         }
         else
         {

@@ -6,7 +6,9 @@
 #include "renderer/qzxglvertexformat.h"
 #include "scene/draw/qzscene_drawstates.h"
 #include "scene/lights/qzscene_pointlightrenderer.h"
+#include "scene/objects/qzscene_object.h"
 #include "scene/qzscene.h"
+#include "scene/qzscene_bounds.h"
 #include "scene/sky/qzscene_sky.h"
 #include "scene/sky/qzscene_skyimpostor.h"
 #include "scene/sky/qzscene_sphere.h"
@@ -17,6 +19,7 @@
 #include "xgl/textures/qztexturecache.h"
 #include "xgl/textures/qzxgltexture_set.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -36,6 +39,7 @@ constexpr uint8_t kPrimitiveTriangles = 1;
 constexpr uint8_t kDomeCullNone = 0;
 constexpr uint8_t kDomeDepthLess = 0;
 constexpr int32_t kCubeMapSize = 128;
+constexpr int32_t kGroundKindList = 0; // the terrain and the scenery's ground pieces
 
 qzvector3d Scaled(const qzvector3d& v, double s)
 {
@@ -237,7 +241,7 @@ void qzscene::DrawSkydome(qzrenderer_state* ctx, const qzcamera& camera, uint64_
     }
 }
 
-void qzscene::DrawSkyImpostor(qzrenderer_state* ctx, const qzcamera& camera)
+void qzscene::DrawSkyImpostor(qzrenderer_state* ctx, const qzcamera& camera, uint64_t passMask)
 {
     qzrenderer* renderer = qzrenderer::GetCurrent();
     qztexture* cube = sky_impostor != nullptr ? sky_impostor->GetFrontTexture() : nullptr;
@@ -245,12 +249,48 @@ void qzscene::DrawSkyImpostor(qzrenderer_state* ctx, const qzcamera& camera)
     {
         return;
     }
-    // The dome's state and matrices: the picture goes where the dome would, behind everything.
+    // The dome's matrices: the picture goes where the dome would, behind everything. The stencil alone keeps it
+    // off what was drawn before it, so the depth test, which would only repeat that, is off: a software rasteriser
+    // pays for it on every sample.
     SetDomeState(*renderer, ctx, camera);
+    renderer->gl_PipelineStateSetParts(ctx, qzrenderer_blendstate(), kDomeCullNone, true, true, kDomeDepthLess);
     qzxglshader_sky_impostor& shader = sky_impostor->GetShader();
     // Both back ends store and sample a cube's faces alike (the Vulkan one draws its targets upright).
     shader.SetImpostor(cube, qzscene_skyimpostor::GetAxes());
-    renderer->gl_DrawMesh(ctx, shader, sky_impostor->GetBox(), 0, 0);
+    // Where the ground surely hides the band below the horizon the shallow box saves the rasteriser that band.
+    thread_local qzlist<qzscene_bounds> ground; // render thread; kept to spare an allocation a frame
+    ground.Clear();
+    // Only a pass that draws the ground can leave the band to it.
+    const bool drawsGround = (passMask & qzscene_object::kKindMasks[kGroundKindList]) != 0;
+    for (const qzscene_object* object : kind_lists[kGroundKindList])
+    {
+        if (!drawsGround || object == nullptr || object->enabled == 0)
+        {
+            continue;
+        }
+        qzscene_bounds piece;
+        for (const qzscene_object_part& part : object->parts)
+        {
+            if (!part.world_bounds.IsBoxEmpty())
+            {
+                piece.box_min = qzvector3d{std::min(piece.box_min.x, part.world_bounds.box_min.x),
+                                           std::min(piece.box_min.y, part.world_bounds.box_min.y),
+                                           std::min(piece.box_min.z, part.world_bounds.box_min.z)};
+                piece.box_max = qzvector3d{std::max(piece.box_max.x, part.world_bounds.box_max.x),
+                                           std::max(piece.box_max.y, part.world_bounds.box_max.y),
+                                           std::max(piece.box_max.z, part.world_bounds.box_max.z)};
+            }
+        }
+        if (!piece.IsBoxEmpty())
+        {
+            ground.PushBack(piece);
+        }
+    }
+    const double reach =
+        camera.far_distance > 0.0 ? std::min(camera.far_distance, kViewCullDistance) : kViewCullDistance;
+    const bool shallow =
+        qzscene_skyimpostor::GroundHidesBelow(camera.position, ground, qzscene_skyimpostor::kGroundHides, reach);
+    renderer->gl_DrawMesh(ctx, shader, sky_impostor->GetBox(shallow), 0, 0);
 }
 
 void qzscene::DrawGlobalCubeSphere(qzrenderer_state* ctx, const qzcamera& camera)

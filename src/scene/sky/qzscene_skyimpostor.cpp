@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -131,6 +132,90 @@ void qzscene_skyimpostor::MakeBox(double radius, double lowest, qzlist<float>& v
     }
 }
 
+bool qzscene_skyimpostor::GroundHidesBelow(const qzvector3d& position, const qzlist<qzscene_bounds>& pieces,
+                                           double below, double reach)
+{
+    if (!(below > 0.0) || !(below < 90.0) || !(reach > 0.0) || !std::isfinite(position.x) ||
+        !std::isfinite(position.y) || !std::isfinite(position.z))
+    {
+        return false;
+    }
+    // The pieces whose footprint reaches into the square around the position, and the lowest ground among them.
+    const double widest = std::min(reach, qzscene_bounds::kLargest);
+    std::vector<const qzscene_bounds*> near;
+    double lowest = qzscene_bounds::kLargest;
+    for (uint64_t i = 0; i < pieces.count; ++i)
+    {
+        const qzscene_bounds& piece = pieces[i];
+        if (piece.IsBoxEmpty() || piece.box_max.x < position.x - widest || piece.box_min.x > position.x + widest ||
+            piece.box_max.y < position.y - widest || piece.box_min.y > position.y + widest)
+        {
+            continue;
+        }
+        if (near.size() == kMostGroundPieces)
+        {
+            return false;
+        }
+        near.push_back(&piece);
+        lowest = std::min(lowest, piece.box_min.z);
+    }
+    if (near.empty() || !(position.z > lowest))
+    {
+        return false;
+    }
+    // A direction below degrees down has fallen to the lowest ground within this distance, over a piece, and so
+    // met the ground's surface on its way.
+    const double needed = (position.z - lowest) / std::tan(below * kImpostorDegrees);
+    if (!(needed <= reach))
+    {
+        return false;
+    }
+    const double x0 = position.x - needed;
+    const double x1 = position.x + needed;
+    const double y0 = position.y - needed;
+    const double y1 = position.y + needed;
+    // The square is covered when every cell between the pieces' edges inside it lies in some piece.
+    std::vector<double> xs{x0, x1};
+    std::vector<double> ys{y0, y1};
+    for (const qzscene_bounds* piece : near)
+    {
+        for (const double x : {piece->box_min.x, piece->box_max.x})
+        {
+            if (x > x0 && x < x1)
+            {
+                xs.push_back(x);
+            }
+        }
+        for (const double y : {piece->box_min.y, piece->box_max.y})
+        {
+            if (y > y0 && y < y1)
+            {
+                ys.push_back(y);
+            }
+        }
+    }
+    std::sort(xs.begin(), xs.end());
+    std::sort(ys.begin(), ys.end());
+    for (size_t i = 0; i + 1 < xs.size(); ++i)
+    {
+        for (size_t j = 0; j + 1 < ys.size(); ++j)
+        {
+            const double x = 0.5 * (xs[i] + xs[i + 1]);
+            const double y = 0.5 * (ys[j] + ys[j + 1]);
+            const bool covered = std::any_of(near.begin(), near.end(),
+                                             [&](const qzscene_bounds* piece) {
+                                                 return x >= piece->box_min.x && x <= piece->box_max.x &&
+                                                        y >= piece->box_min.y && y <= piece->box_max.y;
+                                             });
+            if (!covered)
+            {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool qzscene_skyimpostor::Prepare(void* handle, int32_t faceSize)
 {
     if (faceSize <= 0)
@@ -171,20 +256,26 @@ bool qzscene_skyimpostor::Prepare(void* handle, int32_t faceSize)
                           faceSize, faceSize);
         return false;
     }
-    if (m_Box.renderer_object == nullptr)
+    const auto makeBox = [&](qzrenderer_mesh& mesh, const char* name, double lowest)
     {
+        if (mesh.renderer_object != nullptr)
+        {
+            return;
+        }
         qzlist<float> vertices;
         qzlist<uint32_t> indices;
-        MakeBox(qzscene_sphere::kDomeRadius, kBoxLowest, vertices, indices);
+        MakeBox(qzscene_sphere::kDomeRadius, lowest, vertices, indices);
         qzlist<uint8_t> bytes;
         bytes.Resize(vertices.count * sizeof(float));
         std::memcpy(bytes.data, vertices.data, bytes.count);
         qzxglvertexformat format;
         format.AddAttribute(0, qzxglvertexformat::kTypeFloat, 3); // qz_Vertex: position
         format.Finish();
-        renderer->gl_MeshCreateIndexed(handle, qzstring_u8("sky_impostor_box"), m_Box, bytes, format,
+        renderer->gl_MeshCreateIndexed(handle, qzstring_u8::ConstructFromCString(name), mesh, bytes, format,
                                        kImpostorTriangles, indices);
-    }
+    };
+    makeBox(m_Box, "sky_impostor_box", kBoxLowest);
+    makeBox(m_ShallowBox, "sky_impostor_box_shallow", kShallowBoxLowest);
     m_RefusedSize = 0;
     m_FaceSize = faceSize;
     m_Prepared = true;

@@ -3,6 +3,7 @@
 #include "core/numerics/qzvector3d.h"
 #include "renderer/qzrenderer_framebuffer.h"
 #include "renderer/qzrenderer_mesh.h"
+#include "scene/qzscene_bounds.h"
 #include "xgl/shaders/sky/qzxglshader_sky_impostor.h"
 
 #include <array>
@@ -35,6 +36,13 @@ public:
     static constexpr double kMostTurn = 5.0;      // degrees the view may turn before its puffs are drawn again
     // Degrees below the horizon the view's box reaches at least: beyond the dome's 9, below which the cube is black.
     static constexpr double kBoxLowest = 10.0;
+    // The shallow box, for a view whose ground hides every direction more than kGroundHides degrees down: the band
+    // between the horizon and the deep box's edge is mostly ground, which the rasteriser would still cover with the
+    // picture (with multisampling llvmpipe shades fragments whose samples all fail the stencil test).
+    static constexpr double kShallowBoxLowest = 1.0;
+    static constexpr double kGroundHides = 0.5;
+    // Ground pieces in reach beyond which the coverage is not worked out (the deep box is used).
+    static constexpr uint64_t kMostGroundPieces = 64;
 
     // What the cube holds besides the sky: a layer is in it only when nothing opaque can be seen through it.
     struct content
@@ -76,6 +84,13 @@ public:
     // ground below (all hidden or, as in the cube, black) costs the rasteriser nothing. Positions (x, y, z floats) and
     // triangle indices.
     static void MakeBox(double radius, double lowest, qzlist<float>& vertices, qzlist<uint32_t>& indices);
+    // Whether the ground hides from position every direction more than below degrees down, within reach (m): the
+    // position is above the lowest ground in reach, and the footprints of the ground pieces (their boxes) together
+    // cover the square around it out to where such a direction has fallen to that height, no farther than reach.
+    // A piece counts as covering its box's footprint, as the tiles of a scenery's ground do; false with more than
+    // kMostGroundPieces pieces in reach.
+    static bool GroundHidesBelow(const qzvector3d& position, const qzlist<qzscene_bounds>& pieces, double below,
+                                 double reach);
 
     // Makes both cubes at faceSize texels a side (clamped to kLeastFaceSize..kMostFaceSize), again only when the
     // size changes. False when there is no renderer or a cube cannot be made: one log line says so, and the same
@@ -127,7 +142,7 @@ public:
 
     qzxglshader_sky_impostor& GetShader() { return m_Shader; }
 
-    qzrenderer_mesh& GetBox() { return m_Box; }
+    qzrenderer_mesh& GetBox(bool shallow = false) { return shallow ? m_ShallowBox : m_Box; }
 
     uint64_t faces_drawn = 0;    // since the start
     uint64_t refreshes_done = 0; // pictures completed since the start
@@ -146,7 +161,8 @@ private:
 
     qzrenderer_framebuffer m_Cubes[2]; // "sky_impostor_a", "sky_impostor_b"
     qzxglshader_sky_impostor m_Shader;
-    qzrenderer_mesh m_Box; // "sky_impostor_box"
+    qzrenderer_mesh m_Box;        // "sky_impostor_box"
+    qzrenderer_mesh m_ShallowBox; // "sky_impostor_box_shallow"
     picture m_Front;
     picture m_Back;
     int32_t m_BackIndex = 0;

@@ -274,7 +274,7 @@ TEST(qzscene_skyimpostor, StillCameraDrawsOneFaceAFrameUntilThePictureIsDoneThen
     s.scene.DrawClouds(&s.ctx, camera, qzscene_passmask::kClouds, 1);
     EXPECT_EQ(s.renderer.indirect_draws.size(), fieldDraws);
     s.renderer.ClearCalls();
-    s.scene.DrawSkyImpostor(&s.ctx, camera);
+    s.scene.DrawSkyImpostor(&s.ctx, camera, ~0ull);
     EXPECT_EQ(s.renderer.CountDraws("sky_impostor"), 1);
 }
 
@@ -448,45 +448,8 @@ TEST(qzscene_skyimpostor, OtherViewsComposeFromThePictureOnlyNearWhereItWasDrawn
     }
 }
 
-TEST(qzscene_skyimpostor, BoxHoldsEveryDirectionFromBelowTheDomesEdgeUpWithinTheDome)
+TEST(qzscene_skyimpostor, BoxHoldsEveryDirectionFromBelowItsLowestUpWithinTheDome)
 {
-    qzlist<float> vertices;
-    qzlist<uint32_t> indices;
-    const double radius = 90000.0;
-    qzscene_skyimpostor::MakeBox(radius, qzscene_skyimpostor::kBoxLowest, vertices, indices);
-    ASSERT_EQ(indices.count % 3, 0u);
-    std::vector<qzvector3d> corners;
-    for (uint64_t i = 0; i + 2 < vertices.count; i += 3)
-    {
-        corners.push_back(qzvector3d{vertices[i], vertices[i + 1], vertices[i + 2]});
-        EXPECT_LE(std::sqrt(Dot(corners.back(), corners.back())), radius * (1.0 + 1.0e-6));
-    }
-    // Whether a ray from the centre meets one of the triangles (Moller and Trumbore).
-    const auto meets = [&](const qzvector3d& direction)
-    {
-        for (uint64_t t = 0; t + 2 < indices.count; t += 3)
-        {
-            const qzvector3d& a = corners[indices[t]];
-            const qzvector3d e1 = Minus(corners[indices[t + 1]], a);
-            const qzvector3d e2 = Minus(corners[indices[t + 2]], a);
-            const qzvector3d p = Cross(direction, e2);
-            const double det = Dot(e1, p);
-            if (std::fabs(det) < 1.0e-12)
-            {
-                continue;
-            }
-            const qzvector3d s{-a.x, -a.y, -a.z};
-            const double u = Dot(s, p) / det;
-            const qzvector3d q = Cross(s, e1);
-            const double v = Dot(direction, q) / det;
-            if (u >= 0.0 && v >= 0.0 && u + v <= 1.0 && Dot(e2, q) / det > 0.0)
-            {
-                return true;
-            }
-        }
-        return false;
-    };
-
     struct ray_case
     {
         double azimuth;   // degrees
@@ -494,15 +457,152 @@ TEST(qzscene_skyimpostor, BoxHoldsEveryDirectionFromBelowTheDomesEdgeUpWithinThe
         bool held;
     };
 
-    // The dome reaches 9 degrees down; the box at least kBoxLowest everywhere, more toward the walls' middles.
-    const ray_case cases[] = {{0.0, 90.0, true},   {45.0, 60.0, true},   {0.0, 0.0, true},    {45.0, 0.0, true},
-                              {30.0, -9.0, true},  {45.0, -9.9, true},   {0.0, -12.0, true},  {45.0, -10.5, false},
-                              {0.0, -15.0, false}, {10.0, -45.0, false}, {0.0, -90.0, false}, {200.0, -9.5, true}};
-    for (const ray_case& c : cases)
+    struct box_case
     {
-        SCOPED_TRACE(testing::Message() << c.azimuth << " " << c.elevation);
-        const double a = c.azimuth * 0.017453292519943295;
-        const double e = c.elevation * 0.017453292519943295;
-        EXPECT_EQ(meets(qzvector3d{std::cos(e) * std::cos(a), std::cos(e) * std::sin(a), std::sin(e)}), c.held);
+        double lowest;
+        std::vector<ray_case> rays;
+    };
+
+    // The dome reaches 9 degrees down; the deep box at least kBoxLowest everywhere, more toward the walls' middles.
+    // The shallow one holds what the ground does not surely hide (kGroundHides) and not much more.
+    const box_case boxes[] = {
+        {qzscene_skyimpostor::kBoxLowest,
+         {{0.0, 90.0, true},
+          {45.0, 60.0, true},
+          {0.0, 0.0, true},
+          {45.0, 0.0, true},
+          {30.0, -9.0, true},
+          {45.0, -9.9, true},
+          {0.0, -12.0, true},
+          {45.0, -10.5, false},
+          {0.0, -15.0, false},
+          {10.0, -45.0, false},
+          {0.0, -90.0, false},
+          {200.0, -9.5, true}}},
+        {qzscene_skyimpostor::kShallowBoxLowest,
+         {{0.0, 90.0, true},
+          {45.0, 0.0, true},
+          {45.0, -qzscene_skyimpostor::kGroundHides, true},
+          {135.0, -0.95, true},
+          {0.0, -1.3, true},
+          {45.0, -1.1, false},
+          {0.0, -2.0, false},
+          {0.0, -9.0, false}}},
+    };
+    const double radius = 90000.0;
+    for (const box_case& box : boxes)
+    {
+        SCOPED_TRACE(testing::Message() << "lowest " << box.lowest);
+        qzlist<float> vertices;
+        qzlist<uint32_t> indices;
+        qzscene_skyimpostor::MakeBox(radius, box.lowest, vertices, indices);
+        ASSERT_EQ(indices.count % 3, 0u);
+        std::vector<qzvector3d> corners;
+        for (uint64_t i = 0; i + 2 < vertices.count; i += 3)
+        {
+            corners.push_back(qzvector3d{vertices[i], vertices[i + 1], vertices[i + 2]});
+            EXPECT_LE(std::sqrt(Dot(corners.back(), corners.back())), radius * (1.0 + 1.0e-6));
+        }
+        // Whether a ray from the centre meets one of the triangles (Moller and Trumbore).
+        const auto meets = [&](const qzvector3d& direction)
+        {
+            for (uint64_t t = 0; t + 2 < indices.count; t += 3)
+            {
+                const qzvector3d& a = corners[indices[t]];
+                const qzvector3d e1 = Minus(corners[indices[t + 1]], a);
+                const qzvector3d e2 = Minus(corners[indices[t + 2]], a);
+                const qzvector3d p = Cross(direction, e2);
+                const double det = Dot(e1, p);
+                if (std::fabs(det) < 1.0e-12)
+                {
+                    continue;
+                }
+                const qzvector3d s{-a.x, -a.y, -a.z};
+                const double u = Dot(s, p) / det;
+                const qzvector3d q = Cross(s, e1);
+                const double v = Dot(direction, q) / det;
+                if (u >= 0.0 && v >= 0.0 && u + v <= 1.0 && Dot(e2, q) / det > 0.0)
+                {
+                    return true;
+                }
+            }
+            return false;
+        };
+        for (const ray_case& c : box.rays)
+        {
+            SCOPED_TRACE(testing::Message() << c.azimuth << " " << c.elevation);
+            const double a = c.azimuth * 0.017453292519943295;
+            const double e = c.elevation * 0.017453292519943295;
+            EXPECT_EQ(meets(qzvector3d{std::cos(e) * std::cos(a), std::cos(e) * std::sin(a), std::sin(e)}), c.held);
+        }
+    }
+}
+
+namespace
+{
+qzscene_bounds GroundPiece(double x0, double y0, double x1, double y1, double z0 = 0.0, double z1 = 0.5)
+{
+    qzscene_bounds piece;
+    piece.box_min = qzvector3d{x0, y0, z0};
+    piece.box_max = qzvector3d{x1, y1, z1};
+    return piece;
+}
+
+// The ground as tiles: a 2 km field of four meadows round a runway strip, as the sample field lays it out.
+qzlist<qzscene_bounds> TiledField(bool withRunway)
+{
+    qzlist<qzscene_bounds> pieces;
+    pieces.PushBack(GroundPiece(-1000.0, -1000.0, -20.0, 1000.0));
+    pieces.PushBack(GroundPiece(20.0, -1000.0, 1000.0, 1000.0));
+    pieces.PushBack(GroundPiece(-20.0, -1000.0, 20.0, -600.0));
+    pieces.PushBack(GroundPiece(-20.0, 600.0, 20.0, 1000.0));
+    if (withRunway)
+    {
+        pieces.PushBack(GroundPiece(-20.0, -600.0, 20.0, 600.0, -0.2, 0.1));
+    }
+    return pieces;
+}
+} // namespace
+
+// A direction more than the given degrees down from the camera falls to the lowest ground within the distance
+// (height / tan); the shallow box is safe only when the pieces cover the square out to there, and no farther
+// than the view reaches.
+TEST(qzscene_skyimpostor, GroundHidesBelowOnlyWhereThePiecesCoverTheSquareOutToTheFall)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    qzlist<qzscene_bounds> crowd;
+    for (int32_t i = 0; i < int32_t(qzscene_skyimpostor::kMostGroundPieces) + 1; ++i)
+    {
+        crowd.PushBack(GroundPiece(-1000.0 + 20.0 * i, -1000.0, -980.0 + 20.0 * i, 1000.0));
+    }
+    crowd.PushBack(GroundPiece(-1000.0, -1000.0, 1000.0, 1000.0));
+
+    struct ground_case
+    {
+        const char* name;
+        qzlist<qzscene_bounds> pieces;
+        qzvector3d position;
+        double reach;
+        bool hides;
+    };
+
+    const ground_case cases[] = {
+        {"the pilot's eye on the field", TiledField(true), {0.0, -120.0, 1.7}, 24000.0, true},
+        {"a hole where the runway was", TiledField(false), {0.0, -120.0, 1.7}, 24000.0, false},
+        {"the hole beyond the fall", TiledField(false), {300.0, -120.0, 1.7}, 24000.0, true},
+        {"high above the field", TiledField(true), {0.0, 0.0, 20.0}, 24000.0, false},
+        {"near the field's edge", TiledField(true), {950.0, 0.0, 1.7}, 24000.0, false},
+        {"the view ends short of the fall", TiledField(true), {0.0, 0.0, 1.7}, 150.0, false},
+        {"below the lowest ground", TiledField(true), {0.0, 0.0, -0.5}, 24000.0, false},
+        {"a position that is not a number", TiledField(true), {nan, 0.0, 1.7}, 24000.0, false},
+        {"no ground", {}, {0.0, 0.0, 1.7}, 24000.0, false},
+        {"more pieces in reach than are worked out", crowd, {0.0, 0.0, 1.7}, 24000.0, false},
+    };
+    for (const ground_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(
+            qzscene_skyimpostor::GroundHidesBelow(c.position, c.pieces, qzscene_skyimpostor::kGroundHides, c.reach),
+            c.hides);
     }
 }
