@@ -233,7 +233,8 @@ int32_t qzsysnet::SendFragments(qzsysnet_message& record, qzsysnet_socket& socke
             const int64_t sent = socket.SendTo(datagram, qzsysnet_kHeaderBytes + piece, address, port);
             if (sent != int64_t(qzsysnet_kHeaderBytes + piece))
             {
-                qzsysnet_ReportSocketError(sent < 0 ? socket.GetLastError() : 10040, "sendto");
+                qzsysnet_ReportSocketError(sent < 0 ? socket.GetLastError() : qzsysnet_socket::kMessageTooLong,
+                                           "sendto");
                 return -1;
             }
         }

@@ -67,7 +67,7 @@ int64_t qzsysnet_SendDatagram(qzsysnet_socket& socket, const qzsysnet_message& r
         return sent;
     }
     // A short send leaves no socket error: it is a datagram the network would not take whole.
-    const int32_t code = sent < 0 ? socket.GetLastError() : 10040;
+    const int32_t code = sent < 0 ? socket.GetLastError() : qzsysnet_socket::kMessageTooLong;
     qzsysnet_ReportSocketError(code, "sendto");
     return -int64_t(code);
 }
@@ -81,7 +81,7 @@ uint32_t qzsysnet_socket::SendBatch(const qzsysnet_outdatagram* datagrams, uint3
         const uint32_t length = datagram.head_length + datagram.body_length;
         if (length > sizeof(joined))
         {
-            error = 10040;
+            error = kMessageTooLong;
             return i;
         }
         if (datagram.head_length > 0)
@@ -95,7 +95,7 @@ uint32_t qzsysnet_socket::SendBatch(const qzsysnet_outdatagram* datagrams, uint3
         const int64_t sent = SendTo(joined, length, datagram.address, datagram.port);
         if (sent != int64_t(length))
         {
-            error = sent < 0 ? GetLastError() : 10040;
+            error = sent < 0 ? GetLastError() : kMessageTooLong;
             return i;
         }
     }

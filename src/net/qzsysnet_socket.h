@@ -24,6 +24,7 @@ class qzsysnet_socket
 {
 public:
     static constexpr int32_t kWouldBlock = 10035;
+    static constexpr int32_t kMessageTooLong = 10040; // also what a short send reports: the datagram did not go whole
 
     virtual ~qzsysnet_socket() = default;
 
@@ -34,8 +35,8 @@ public:
     virtual int64_t ReceiveFrom(uint8_t* buffer, uint32_t capacity, uint32_t& address, int32_t& port) = 0;
     virtual int32_t GetLastError() const = 0;
     // Sends the datagrams in order and stops at the first that does not go out whole: how many did, with that
-    // one's code in error (10040 for a short send). A relay hands over all its copies at once, so that a socket
-    // able to may send them in one system call; this one sends them one by one.
+    // one's code in error (kMessageTooLong for a short send). A relay hands over all its copies at once, so that a
+    // socket able to may send them in one system call; this one sends them one by one.
     virtual uint32_t SendBatch(const qzsysnet_outdatagram* datagrams, uint32_t count, int32_t& error);
 };
 

@@ -157,7 +157,7 @@ uint32_t qzsysnet_udpsocket::SendBatch(const qzsysnet_outdatagram* datagrams, ui
             const qzsysnet_outdatagram& datagram = datagrams[done];
             if (headers[i].msg_len != datagram.head_length + datagram.body_length)
             {
-                error = 10040;
+                error = kMessageTooLong;
                 return done;
             }
             ++done;

@@ -4807,6 +4807,19 @@ def spot_landing_hop(run, rest):
     return landed, texts
 
 
+def start_round(run, entry, title, prompt):
+    """Extras > entry opens the contest's window, its Start button starts a round (prompt on the console), and the
+    first click starts the flight and the mouse steering, sticks centred: the keys fly from here on. The log's
+    length at the Start."""
+    window = open_from_extras(run, entry, title)
+    start = run.shown("the window's Start button", lambda: laid_out_item(run.item(window, "Start")))
+    mark = len(run.log_text())
+    click_at(run, (start["x"] + start["w"] // 2, start["y"] + start["h"] // 2))
+    run.wait("the round started on the console", lambda: prompt in console_since(run, mark))
+    run.click()
+    return mark
+
+
 def spot_landing_round(run):
     """Run "contest-spot", the trainer on default-field: Extras > "Spot Landing Contest", Start and a click put the
     trainer on the pad; five attempts flown with the keys alone (take-off, a short climb, the throttle cut, a glide
@@ -4815,13 +4828,7 @@ def spot_landing_round(run):
     breaks the trainer is scored first and pays its penalty after, and the crash restart puts it back on the pad;
     a crash before the touchdown (no landing score, no attempts left line) fails. Between attempts B takes an intact
     trainer back to the runway's start."""
-    title = open_from_extras(run, "Spot Landing Contest", SPOT_TITLE)
-    start = run.shown("the window's Start button", lambda: laid_out_item(run.item(title, "Start")))
-    mark = len(run.log_text())
-    click_at(run, (start["x"] + start["w"] // 2, start["y"] + start["h"] // 2))
-    run.wait("the round started on the console", lambda: "Get airborne!" in console_since(run, mark))
-    # The first click starts the flight and the mouse steering, sticks centred: the keys fly from here on.
-    run.click()
+    mark = start_round(run, "Spot Landing Contest", SPOT_TITLE, "Get airborne!")
     rest = run.wait("the trainer on the pad", lambda: at_spot_start(run.last_line(), 0.0))[1][2]
     run.capture("contest-spot-round-ready.png")
     broken = 0
@@ -4861,12 +4868,7 @@ def autorotation(run):
     autorotation on and S lowers the collective: the helicopter comes down with the rotor turning on the air alone,
     and the contest scores the landing ("Actual Score", the attempts left) with the switch on all the way; a landing
     hard enough to break it is scored first and penalised after (contest-autorot-ready.png, -top.png, -landed.png)."""
-    title = open_from_extras(run, "Autorotation Contest", AUTOROT_TITLE)
-    start = run.shown("the window's Start button", lambda: laid_out_item(run.item(title, "Start")))
-    mark = len(run.log_text())
-    click_at(run, (start["x"] + start["w"] // 2, start["y"] + start["h"] // 2))
-    run.wait("the round started on the console", lambda: "Ascend to required height!" in console_since(run, mark))
-    run.click()
+    start_round(run, "Autorotation Contest", AUTOROT_TITLE, "Ascend to required height!")
     pad = run.wait("the helicopter on the pad", lambda: (lambda line: line if line is not None and line[0] > 0.0 and
                                                          abs(line[1][0] - 160.0) < 1.0 and
                                                          abs(line[1][1] + 150.0) < 1.0 else None)(run.last_line()))

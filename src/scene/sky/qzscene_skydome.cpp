@@ -262,25 +262,14 @@ void qzscene::DrawSkyImpostor(qzrenderer_state* ctx, const qzcamera& camera, uin
     ground.Clear();
     // Only a pass that draws the ground can leave the band to it.
     const bool drawsGround = (passMask & qzscene_object::kKindMasks[kGroundKindList]) != 0;
-    for (const qzscene_object* object : kind_lists[kGroundKindList])
+    for (qzscene_object* object : kind_lists[kGroundKindList])
     {
         if (!drawsGround || object == nullptr || object->enabled == 0)
         {
             continue;
         }
         qzscene_bounds piece;
-        for (const qzscene_object_part& part : object->parts)
-        {
-            if (!part.world_bounds.IsBoxEmpty())
-            {
-                piece.box_min = qzvector3d{std::min(piece.box_min.x, part.world_bounds.box_min.x),
-                                           std::min(piece.box_min.y, part.world_bounds.box_min.y),
-                                           std::min(piece.box_min.z, part.world_bounds.box_min.z)};
-                piece.box_max = qzvector3d{std::max(piece.box_max.x, part.world_bounds.box_max.x),
-                                           std::max(piece.box_max.y, part.world_bounds.box_max.y),
-                                           std::max(piece.box_max.z, part.world_bounds.box_max.z)};
-            }
-        }
+        object->GetWorldBox(piece.box_min, piece.box_max);
         if (!piece.IsBoxEmpty())
         {
             ground.PushBack(piece);

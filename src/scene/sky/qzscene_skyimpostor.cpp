@@ -9,9 +9,9 @@
 #include "scene/sky/qzscene_sphere.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 namespace
 {
@@ -25,6 +25,14 @@ constexpr uint8_t kImpostorTriangles = 1;
 // z; set is + and, for z, the top).
 constexpr uint32_t kImpostorBoxIndices[30] = {0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3, 0, 4, 5,
                                               0, 5, 1, 2, 3, 7, 2, 7, 6, 4, 6, 7, 4, 7, 5};
+
+double Distance(const qzvector3d& a, const qzvector3d& b)
+{
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    const double dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
 
 double Dot(const qzvector3d& a, const qzvector3d& b)
 {
@@ -141,25 +149,24 @@ bool qzscene_skyimpostor::GroundHidesBelow(const qzvector3d& position, const qzl
         return false;
     }
     // The pieces whose footprint reaches into the square around the position, and the lowest ground among them.
-    const double widest = std::min(reach, qzscene_bounds::kLargest);
-    std::vector<const qzscene_bounds*> near;
+    std::array<const qzscene_bounds*, kMostGroundPieces> near{};
+    uint64_t nearCount = 0;
     double lowest = qzscene_bounds::kLargest;
-    for (uint64_t i = 0; i < pieces.count; ++i)
+    for (const qzscene_bounds& piece : pieces)
     {
-        const qzscene_bounds& piece = pieces[i];
-        if (piece.IsBoxEmpty() || piece.box_max.x < position.x - widest || piece.box_min.x > position.x + widest ||
-            piece.box_max.y < position.y - widest || piece.box_min.y > position.y + widest)
+        if (piece.IsBoxEmpty() || piece.box_max.x < position.x - reach || piece.box_min.x > position.x + reach ||
+            piece.box_max.y < position.y - reach || piece.box_min.y > position.y + reach)
         {
             continue;
         }
-        if (near.size() == kMostGroundPieces)
+        if (nearCount == kMostGroundPieces)
         {
             return false;
         }
-        near.push_back(&piece);
+        near[nearCount++] = &piece;
         lowest = std::min(lowest, piece.box_min.z);
     }
-    if (near.empty() || !(position.z > lowest))
+    if (nearCount == 0 || !(position.z > lowest))
     {
         return false;
     }
@@ -174,35 +181,38 @@ bool qzscene_skyimpostor::GroundHidesBelow(const qzvector3d& position, const qzl
     const double x1 = position.x + needed;
     const double y0 = position.y - needed;
     const double y1 = position.y + needed;
-    // The square is covered when every cell between the pieces' edges inside it lies in some piece.
-    std::vector<double> xs{x0, x1};
-    std::vector<double> ys{y0, y1};
-    for (const qzscene_bounds* piece : near)
+    // The square is covered when every cell between the pieces' edges inside it lies in some piece. Fixed room:
+    // this runs for every view of every frame.
+    std::array<double, 2 + 2 * kMostGroundPieces> xs{x0, x1};
+    std::array<double, 2 + 2 * kMostGroundPieces> ys{y0, y1};
+    uint64_t xCount = 2;
+    uint64_t yCount = 2;
+    for (uint64_t n = 0; n < nearCount; ++n)
     {
-        for (const double x : {piece->box_min.x, piece->box_max.x})
+        for (const double x : {near[n]->box_min.x, near[n]->box_max.x})
         {
             if (x > x0 && x < x1)
             {
-                xs.push_back(x);
+                xs[xCount++] = x;
             }
         }
-        for (const double y : {piece->box_min.y, piece->box_max.y})
+        for (const double y : {near[n]->box_min.y, near[n]->box_max.y})
         {
             if (y > y0 && y < y1)
             {
-                ys.push_back(y);
+                ys[yCount++] = y;
             }
         }
     }
-    std::sort(xs.begin(), xs.end());
-    std::sort(ys.begin(), ys.end());
-    for (size_t i = 0; i + 1 < xs.size(); ++i)
+    std::sort(xs.begin(), xs.begin() + xCount);
+    std::sort(ys.begin(), ys.begin() + yCount);
+    for (uint64_t i = 0; i + 1 < xCount; ++i)
     {
-        for (size_t j = 0; j + 1 < ys.size(); ++j)
+        for (uint64_t j = 0; j + 1 < yCount; ++j)
         {
             const double x = 0.5 * (xs[i] + xs[i + 1]);
             const double y = 0.5 * (ys[j] + ys[j + 1]);
-            const bool covered = std::any_of(near.begin(), near.end(),
+            const bool covered = std::any_of(near.begin(), near.begin() + nearCount,
                                              [&](const qzscene_bounds* piece) {
                                                  return x >= piece->box_min.x && x <= piece->box_max.x &&
                                                         y >= piece->box_min.y && y <= piece->box_max.y;
@@ -293,11 +303,7 @@ bool qzscene_skyimpostor::NeedsRefresh(const qzcamera& view, const content& want
     {
         return true;
     }
-    const double dx = camera.x - m_Front.position.x;
-    const double dy = camera.y - m_Front.position.y;
-    const double dz = camera.z - m_Front.position.z;
-    const double travel = std::sqrt(dx * dx + dy * dy + dz * dz);
-    if (!(travel <= m_Front.allowed_travel))
+    if (!(Distance(camera, m_Front.position) <= m_Front.allowed_travel))
     {
         return true;
     }
@@ -316,11 +322,8 @@ bool qzscene_skyimpostor::CanServe(const qzvector3d& position, const content& wa
     {
         return false;
     }
-    const double dx = position.x - m_Front.position.x;
-    const double dy = position.y - m_Front.position.y;
-    const double dz = position.z - m_Front.position.z;
     const double coarser = std::max(1.0, double(m_FaceSize) / double(targetFaceSize));
-    return std::sqrt(dx * dx + dy * dy + dz * dz) <= m_Front.allowed_travel * coarser;
+    return Distance(position, m_Front.position) <= m_Front.allowed_travel * coarser;
 }
 
 void qzscene_skyimpostor::BeginRefresh(const qzcamera& view, const content& wanted, const snapshot& sky, double nearest)

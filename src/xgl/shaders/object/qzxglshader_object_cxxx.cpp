@@ -40,14 +40,8 @@ qzxglshader_description& qzxglshader_object_cxxx::DescribeInterface(qzxglshader_
     static constexpr qzxglshader_samplerdecl kNormalMapSamplers[] = {{12}, {13}, {14}, {43}, {44}};
     static constexpr qzxglshader_samplerdecl kMatteSamplers[] = {{12}, {43}, {44}};
     static constexpr qzxglshader_samplerdecl kMatteNormalMapSamplers[] = {{12}, {13}, {43}, {44}};
-    std::span<const qzxglshader_samplerdecl> samplers = kSamplers;
-    if (m_SpecularMap)
-    {
-        samplers = m_NormalMap ? std::span<const qzxglshader_samplerdecl>(kNormalMapSamplers) : kSamplers;
-    }
-    else
-    {
-        samplers = m_NormalMap ? std::span<const qzxglshader_samplerdecl>(kMatteNormalMapSamplers) : kMatteSamplers;
-    }
+    using samplerlist = std::span<const qzxglshader_samplerdecl>;
+    const samplerlist samplers = m_SpecularMap ? (m_NormalMap ? samplerlist(kNormalMapSamplers) : kSamplers)
+                                               : (m_NormalMap ? samplerlist(kMatteNormalMapSamplers) : kMatteSamplers);
     return qzxglshader_interface{{}, kInputs, samplers}.Describe(description);
 }
