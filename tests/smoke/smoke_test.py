@@ -1401,6 +1401,15 @@ def throttle_after_reset(run, rest_position):
         raise SmokeFailure("keys: W after S held through Space moved the trainer only %.1f m" % rolled)
 
 
+def held(run, key, wait):
+    """wait() with the key held down; what it returns."""
+    xdotool(run.display, "keydown", key)
+    try:
+        return wait()
+    finally:
+        xdotool(run.display, "keyup", key)
+
+
 def hold_throttle(run, name, t0, meanwhile=None):
     """W held from simulation time t0 until THROTTLE_TIME later (meanwhile runs once it is down); the state line
     at its release."""
@@ -2745,21 +2754,15 @@ def ground(program, data, out):
             start = pick_aircraft(run, titles, "trainerheli", "Trainer Heli")[1]
             run.click()
 
-            def held(key, what, test):
-                xdotool(run.display, "keydown", key)
-                try:
-                    return run.wait(what, test)
-                finally:
-                    xdotool(run.display, "keyup", key)
-
             def last():
                 return model_lines(run, "trainerheli")[-1]
 
-            climbed = held("w", "the helicopter %.0f m up" % HELI_CLIMB,
-                           lambda: last() if last()[1][2] > start[2] + HELI_CLIMB else None)
+            climbed = held(run, "w", lambda: run.wait("the helicopter %.0f m up" % HELI_CLIMB,
+                                                      lambda: last() if last()[1][2] > start[2] + HELI_CLIMB else None))
             say("ground: the helicopter climbed to %.1f m by t=%.2f" % (climbed[1][2], climbed[0]))
-            away = held("Up", "the helicopter %.0f m from its start" % HELI_AWAY,
-                        lambda: last() if math.dist(last()[1][:2], start[:2]) > HELI_AWAY else None)
+            away = held(run, "Up", lambda: run.wait(
+                "the helicopter %.0f m from its start" % HELI_AWAY,
+                lambda: last() if math.dist(last()[1][:2], start[:2]) > HELI_AWAY else None))
             say("ground: %.1f m from the start at t=%.2f, %.1f m up" %
                 (math.dist(away[1][:2], start[:2]), away[0], away[1][2]))
             run.capture("ground-heli-away.png")
@@ -2771,7 +2774,7 @@ def ground(program, data, out):
                 a, b = lines[-2][1], lines[-1][1]
                 return lines[-1] if b[2] < GROUND_HEIGHT + ON_GROUND and math.dist(a, b) < 0.2 else None
 
-            rest = held("s", "the helicopter down and still", down_and_still)
+            rest = held(run, "s", lambda: run.wait("the helicopter down and still", down_and_still))
             low = min(l[1][2] for l in model_lines(run, "trainerheli") if l[0] >= climbed[0])
             run.capture("ground-heli-down.png")
             say("ground: the helicopter came down to stand at %.2f %.2f %.2f (t=%.2f); its lowest point %.2f m" %
@@ -4775,18 +4778,10 @@ def spot_landing_hop(run, rest):
     to idle; the glide ends in a landing wherever it comes down, which the contest scores. Returns the test line
     at the touchdown and the console messages from the take-off on."""
     mark = len(run.log_text())
-    xdotool(run.display, "keydown", "w")
-    try:
-        cut = run.wait("the trainer %.1f m up" % SPOT_CUT,
-                       lambda: (lambda line: line if line is not None and line[1][2] >= rest + SPOT_CUT else None)(
-                           run.last_line()))
-    finally:
-        xdotool(run.display, "keyup", "w")
-    xdotool(run.display, "keydown", "s")
-    try:
-        run.wait_for_time(cut[0] + SPOT_IDLE)
-    finally:
-        xdotool(run.display, "keyup", "s")
+    cut = held(run, "w", lambda: run.wait(
+        "the trainer %.1f m up" % SPOT_CUT,
+        lambda: (lambda line: line if line is not None and line[1][2] >= rest + SPOT_CUT else None)(run.last_line())))
+    held(run, "s", lambda: run.wait_for_time(cut[0] + SPOT_IDLE))
     run.wait("the landing scored on the console",
              lambda: any(text.startswith(SPOT_LANDED) for text in console_since(run, mark)))
     landed = run.last_line()
@@ -4875,21 +4870,14 @@ def autorotation(run):
     ground = pad[1][2]
     run.capture("contest-autorot-ready.png")
     mark = len(run.log_text())
-    xdotool(run.display, "keydown", "w")
-    try:
-        run.wait("the helicopter %.0f m up" % AUTOROT_LIFT,
-                 lambda: (lambda line: line if line[1][2] >= ground + AUTOROT_LIFT else None)(run.last_line()))
-    finally:
-        xdotool(run.display, "keyup", "w")
+    held(run, "w", lambda: run.wait("the helicopter %.0f m up" % AUTOROT_LIFT,
+                                    lambda: (lambda line: line if line[1][2] >= ground + AUTOROT_LIFT else None)(
+                                        run.last_line())))
     top = run.wait("the helicopter %.0f m up" % AUTOROT_TOP,
                    lambda: (lambda line: line if line[1][2] >= ground + AUTOROT_TOP else None)(run.last_line()))
     run.capture("contest-autorot-top.png")
     xdotool(run.display, "key", AUTOROT_SWITCH)
-    xdotool(run.display, "keydown", "s")
-    try:
-        run.wait_for_time(top[0] + AUTOROT_DOWN)
-    finally:
-        xdotool(run.display, "keyup", "s")
+    held(run, "s", lambda: run.wait_for_time(top[0] + AUTOROT_DOWN))
     run.wait("the landing scored on the console",
              lambda: any(text.startswith(SPOT_LANDED) or text.startswith("Fail!") for text in console_since(run, mark)))
     landed = run.last_line()
